@@ -1,0 +1,140 @@
+#include "csv_rows.h"
+#include "database_loader.h"
+#include "jukebox_export.h"
+#include "position_list.h"
+#include "song_sort.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+enum Exit { Success = 0, BadInput = 1, Usage = 2 };
+
+int fail(int status, const QString& message)
+{
+    std::fprintf(stderr, "torvin-cli: %s\n", qPrintable(message));
+    return status;
+}
+
+struct SortChoice
+{
+    int column = -1; // no sorting
+    SortOrder order = SortOrder::Ascending;
+};
+
+std::optional<SortChoice> sortChoice(const QCommandLineParser& parser)
+{
+    SortChoice choice;
+    if (parser.isSet(QStringLiteral("descending")))
+        choice.order = SortOrder::Descending;
+    if (!parser.isSet(QStringLiteral("sort")))
+        return choice;
+    bool ok = false;
+    const int column = parser.value(QStringLiteral("sort")).toInt(&ok);
+    if (!ok || column < 1 || column > cell::Count)
+        return std::nullopt;
+    choice.column = column - 1;
+    return choice;
+}
+
+int loadSorted(const QString& path, const SortChoice& sort, SongList& list)
+{
+    const FileResult loaded = loadDatabase(path, list, MissingDatabase::Fail);
+    if (!loaded.ok())
+        return fail(BadInput, loaded.error);
+    if (sort.column >= 0)
+        sortRows(list, sort.column, sort.order);
+    return Success;
+}
+
+int rows(const QStringList& args, const SortChoice& sort)
+{
+    if (args.size() != 2)
+        return fail(Usage, QStringLiteral("usage: torvin-cli rows DB [--sort N] [--descending]"));
+    SongList list;
+    if (const int status = loadSorted(args[1], sort, list); status != Success)
+        return status;
+    if (!writeCsvRows(list, stdout))
+        return fail(BadInput, QStringLiteral("cannot write to standard output"));
+    return Success;
+}
+
+int exportRows(const QStringList& args, const QCommandLineParser& parser, const SortChoice& sort)
+{
+    if (args.size() != 3 || !parser.isSet(QStringLiteral("mark")))
+        return fail(Usage, QStringLiteral("usage: torvin-cli export DB OUT --mark LIST "
+                                          "[--sort N] [--descending]"));
+    const auto positions = parsePositionList(parser.value(QStringLiteral("mark")));
+    if (!positions)
+        return fail(Usage, QStringLiteral("--mark wants positions such as 2,5,9 or 1-1000, not "
+                                          "\"%1\"")
+                               .arg(parser.value(QStringLiteral("mark"))));
+    SongList list;
+    if (const int status = loadSorted(args[1], sort, list); status != Success)
+        return status;
+    std::vector<bool> marked(list.recordCount(), false);
+    for (const PositionRange& range : *positions) {
+        if (range.last > list.recordCount())
+            return fail(BadInput, QStringLiteral("position %1 is out of range: %2 has %3 rows")
+                                      .arg(range.last)
+                                      .arg(args[1])
+                                      .arg(list.recordCount()));
+        for (std::size_t p = range.first; p <= range.last; ++p)
+            marked[p - 1] = true;
+    }
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+        if (marked[i])
+            list.toggleMark(i);
+    }
+    const FileResult written = exportMarkedRows(list, args[2]);
+    if (!written.ok())
+        return fail(BadInput, written.error);
+    return Success;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("torvin-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TORVIN_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Lists the songs of a BMS song database and writes jukebox lists."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("rows DB: print every row as CSV\n"
+                                                "export DB OUT: write the marked rows to OUT"));
+    parser.addOption({QStringLiteral("sort"),
+                      QStringLiteral("Sort by list column N (1 to 11, in header order)."),
+                      QStringLiteral("N")});
+    parser.addOption({QStringLiteral("descending"), QStringLiteral("Sort in descending order.")});
+    parser.addOption({QStringLiteral("mark"),
+                      QStringLiteral("Mark the rows at these 1-based positions, e.g. 2,5,9 or "
+                                     "1-1000."),
+                      QStringLiteral("LIST")});
+    if (!parser.parse(QCoreApplication::arguments()))
+        return fail(Usage, parser.errorText());
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(Success);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+
+    const auto sort = sortChoice(parser);
+    if (!sort)
+        return fail(Usage, QStringLiteral("--sort wants a column from 1 to 11"));
+    const QStringList args = parser.positionalArguments();
+    if (args.isEmpty())
+        return fail(Usage, QStringLiteral("no command given; try --help"));
+    if (args[0] == QLatin1String("rows"))
+        return rows(args, *sort);
+    if (args[0] == QLatin1String("export"))
+        return exportRows(args, parser, *sort);
+    return fail(Usage, QStringLiteral("unknown command \"%1\"; try --help").arg(args[0]));
+}

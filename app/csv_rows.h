@@ -1,0 +1,10 @@
+#pragma once
+
+#include "song_list.h"
+
+#include <cstdio>
+
+// Writes every row as one CSV record (RFC 4180, UTF-8, CR LF): the eleven
+// cells as the list holds them, escaped bytes shown as U+FFFD. Returns false
+// when the output could not be written.
+bool writeCsvRows(const SongList& list, std::FILE* out);

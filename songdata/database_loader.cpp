@@ -1,0 +1,85 @@
+#include "database_loader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <vector>
+
+namespace {
+
+constexpr qint64 recordsPerRead = 4096;
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+FileResult createEmpty(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return FileResult::failure(
+            QStringLiteral("%1: cannot create: %2").arg(shown(path), file.errorString()));
+    return FileResult::success();
+}
+
+// Room for the text of all rows, judged from the first rows read, so that
+// the buffer does not grow by doubling (and briefly need three times its
+// size) while a large database loads.
+void reserveFor(SongList& list, qint64 fileSize)
+{
+    const std::size_t rows = static_cast<std::size_t>(fileSize / recordLayout::size);
+    if (list.recordCount() == 0 || rows <= list.recordCount())
+        return;
+    const double bytesPerRow = double(list.textBytes()) / double(list.recordCount());
+    list.reserve(rows, static_cast<std::size_t>(bytesPerRow * 1.05 * double(rows)) + 4096);
+}
+
+} // namespace
+
+FileResult loadDatabase(const QString& path, SongList& list, MissingDatabase missing)
+{
+    list.clear();
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        if (missing == MissingDatabase::Create)
+            return createEmpty(path);
+        return FileResult::failure(QStringLiteral("%1: no such file").arg(shown(path)));
+    }
+    if (info.isDir())
+        return FileResult::failure(QStringLiteral("%1: is a folder").arg(shown(path)));
+    if (info.exists() && !info.isFile())
+        return FileResult::failure(QStringLiteral("%1: not a regular file").arg(shown(path)));
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FileResult::failure(
+            QStringLiteral("%1: cannot open: %2").arg(shown(path), file.errorString()));
+
+    const qint64 size = file.size();
+    list.reserve(static_cast<std::size_t>(std::min<qint64>(size / recordLayout::size,
+                                                           recordsPerRead)),
+                 0);
+    std::vector<char> buffer(recordsPerRead * recordLayout::size);
+    qint64 filled = 0;
+    bool reserved = false;
+    for (;;) {
+        const qint64 got = file.read(buffer.data() + filled, qint64(buffer.size()) - filled);
+        if (got < 0)
+            return FileResult::failure(
+                QStringLiteral("%1: read failed: %2").arg(shown(path), file.errorString()));
+        if (got == 0)
+            break;
+        filled += got;
+        const qint64 whole = filled / recordLayout::size;
+        for (qint64 r = 0; r < whole; ++r)
+            list.appendEncoded(buffer.data() + r * recordLayout::size);
+        const qint64 rest = filled - whole * recordLayout::size;
+        std::copy(buffer.data() + whole * recordLayout::size, buffer.data() + filled,
+                  buffer.data());
+        filled = rest;
+        if (!reserved) {
+            reserveFor(list, size);
+            reserved = true;
+        }
+    }
+    return FileResult::success();
+}

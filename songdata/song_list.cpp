@@ -1,0 +1,241 @@
+#include "song_list.h"
+
+#include "cp932.h"
+#include "parse_leading_number.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace recordLayout;
+
+namespace {
+
+struct Span
+{
+    const char* begin;
+    int length;
+};
+
+// A space unit only ever comes from a 0x20 byte, and 0x20 is never part of
+// a double-byte character, so trimming bytes trims the decoded text.
+Span trimmed(const char* field, int width)
+{
+    int begin = 0;
+    while (begin < width && field[begin] == ' ')
+        ++begin;
+    while (width > begin && field[width - 1] == ' ')
+        --width;
+    return {field + begin, width - begin};
+}
+
+int trailingSpaces(const char* field, int width)
+{
+    int n = 0;
+    while (n < width && field[width - 1 - n] == ' ')
+        ++n;
+    return n;
+}
+
+int writeDecimal(unsigned value, char16_t* out)
+{
+    char16_t digits[3];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char16_t>(u'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int i = 0; i < n; ++i)
+        out[i] = digits[n - 1 - i];
+    return n;
+}
+
+int writeThreeCharacters(unsigned value, char16_t* out)
+{
+    char16_t digits[3];
+    const int n = writeDecimal(value, digits);
+    for (int i = 0; i < 3 - n; ++i)
+        out[i] = u' ';
+    std::copy(digits, digits + n, out + 3 - n);
+    return 3;
+}
+
+int writeLatin1(const char* text, int length, char16_t* out)
+{
+    for (int i = 0; i < length; ++i)
+        out[i] = static_cast<unsigned char>(text[i]);
+    return length;
+}
+
+int decoded(const char* bytes, int length, char16_t* out)
+{
+    return int(cp932::decode(reinterpret_cast<const unsigned char*>(bytes),
+                             std::size_t(length), out));
+}
+
+void putField(const char* bytes, int length, char* field, int width)
+{
+    std::memcpy(field, bytes, std::size_t(length));
+    std::memset(field + length, ' ', std::size_t(width - length));
+}
+
+} // namespace
+
+void SongList::clear()
+{
+    // Give the memory back: a new database may be much smaller.
+    std::vector<PackedRow>().swap(m_rows);
+    std::vector<char>().swap(m_text);
+}
+
+void SongList::reserve(std::size_t rows, std::size_t textBytes)
+{
+    m_rows.reserve(rows);
+    m_text.reserve(textBytes);
+}
+
+void SongList::append(const SongRecord& record)
+{
+    const RecordBytes bytes = encodeRecord(record);
+    appendEncoded(bytes.data());
+}
+
+void SongList::appendEncoded(const char* bytes)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    const char* title = bytes + titleOffset;
+    const int trail = trailingSpaces(title, titleWidth);
+    const Span artist = trimmed(bytes + artistOffset, artistWidth);
+    const Span genre = trimmed(bytes + genreOffset, genreWidth);
+    const Span location = trimmed(bytes + locationOffset, locationWidth);
+
+    PackedRow row;
+    row.text = m_text.size();
+    row.titleLength = static_cast<std::uint8_t>(titleWidth - trail);
+    row.titleTrailingSpaces = static_cast<std::uint8_t>(trail);
+    row.artistLength = static_cast<std::uint8_t>(artist.length);
+    row.genreLength = static_cast<std::uint8_t>(genre.length);
+    row.locationLength = static_cast<std::uint8_t>(location.length);
+    row.level = b[levelOffset];
+    row.rank = b[rankOffset];
+    row.bmp = b[bmpOffset];
+    row.midi = b[midiOffset];
+    row.player = b[playerOffset];
+    row.bpm = bpmCell(readBpm(bytes));
+
+    m_text.insert(m_text.end(), title, title + row.titleLength);
+    m_text.insert(m_text.end(), artist.begin, artist.begin + artist.length);
+    m_text.insert(m_text.end(), genre.begin, genre.begin + genre.length);
+    m_text.insert(m_text.end(), location.begin, location.begin + location.length);
+    m_rows.push_back(row);
+}
+
+const char* SongList::textOf(const PackedRow& row, int column) const
+{
+    const char* text = m_text.data() + row.text;
+    switch (column) {
+    case cell::Title:
+        return text;
+    case cell::Artist:
+        return text + row.titleLength;
+    case cell::Genre:
+        return text + row.titleLength + row.artistLength;
+    default:
+        return text + row.titleLength + row.artistLength + row.genreLength;
+    }
+}
+
+int SongList::textLength(const PackedRow& row, int column) const
+{
+    switch (column) {
+    case cell::Title:
+        return row.titleLength;
+    case cell::Artist:
+        return row.artistLength;
+    case cell::Genre:
+        return row.genreLength;
+    default:
+        return row.locationLength;
+    }
+}
+
+int SongList::cellUnits(std::size_t index, int column, char16_t* out) const
+{
+    const PackedRow& r = m_rows[index];
+    switch (column) {
+    case cell::Title: {
+        const int n = decoded(textOf(r, column), r.titleLength, out);
+        std::fill(out + n, out + n + r.titleTrailingSpaces, u' ');
+        return n + r.titleTrailingSpaces;
+    }
+    case cell::Artist:
+    case cell::Genre:
+    case cell::Location:
+        return decoded(textOf(r, column), textLength(r, column), out);
+    case cell::Level:
+        return writeThreeCharacters(r.level, out);
+    case cell::Rank:
+        return writeDecimal(r.rank, out);
+    case cell::Bpm:
+        return writeLatin1(r.bpm.data(), 3, out);
+    case cell::Bmp:
+        return writeDecimal(r.bmp, out);
+    case cell::Midi:
+        return writeDecimal(r.midi, out);
+    case cell::Mark:
+        return r.marked ? writeLatin1("on", 2, out) : writeLatin1("off", 3, out);
+    case cell::Player:
+        return writeDecimal(r.player, out);
+    default:
+        return 0;
+    }
+}
+
+QString SongList::cell(std::size_t index, int column) const
+{
+    char16_t units[maxCellLength];
+    const int n = cellUnits(index, column, units);
+    return QString(reinterpret_cast<const QChar*>(units), n);
+}
+
+SongRow SongList::row(std::size_t index) const
+{
+    SongRow row;
+    for (int column = 0; column < cell::Count; ++column)
+        row.cells[column] = cell(index, column);
+    return row;
+}
+
+std::size_t SongList::markedCount() const
+{
+    return static_cast<std::size_t>(std::count_if(
+        m_rows.begin(), m_rows.end(), [](const PackedRow& r) { return r.marked; }));
+}
+
+RecordBytes SongList::encodedRow(std::size_t index) const
+{
+    const PackedRow& r = m_rows[index];
+    RecordBytes bytes;
+    char* b = bytes.data();
+    putField(textOf(r, cell::Title), r.titleLength, b + titleOffset, titleWidth);
+    putField(textOf(r, cell::Genre), r.genreLength, b + genreOffset, genreWidth);
+    putField(textOf(r, cell::Artist), r.artistLength, b + artistOffset, artistWidth);
+    putField(textOf(r, cell::Location), r.locationLength, b + locationOffset, locationWidth);
+    b[levelOffset] = static_cast<char>(r.level);
+    b[rankOffset] = static_cast<char>(r.rank);
+    char16_t units[3];
+    const int n = writeLatin1(r.bpm.data(), 3, units);
+    writeBpm(static_cast<float>(parseLeadingNumber(QStringView(units, n))), b);
+    b[playerOffset] = static_cast<char>(r.player);
+    b[midiOffset] = static_cast<char>(r.midi);
+    b[bmpOffset] = static_cast<char>(r.bmp);
+    return bytes;
+}
+
+void SongList::reorder(const std::vector<std::uint32_t>& order)
+{
+    std::vector<PackedRow> rows;
+    rows.reserve(m_rows.size());
+    for (const std::uint32_t from : order)
+        rows.push_back(m_rows[from]);
+    m_rows.swap(rows);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "song_record.h"
+#include "song_row.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// The rows of the list in display order, top row first.
+//
+// A million rows of eleven strings each would cost several times the size
+// of the database, so a row keeps the bytes of its four text fields, trimmed
+// of their spaces, in one shared buffer, its numbers as numbers and its tempo
+// cell as three characters. Cells are decoded when asked for and read
+// exactly like those of recordToRow. Keeping the bytes also means a record
+// goes back out byte for byte, even where code page 932 has two codes for
+// one character.
+class SongList
+{
+public:
+    void clear();
+    void reserve(std::size_t rows, std::size_t textBytes);
+    void append(const SongRecord& record);
+    // Same as append(decodeRecord(bytes)), without building the strings.
+    void appendEncoded(const char* bytes);
+
+    std::size_t recordCount() const { return m_rows.size(); }
+    bool isEmpty() const { return m_rows.empty(); }
+
+    // Rows are addressed 0 … recordCount() - 1 here.
+    QString cell(std::size_t row, int column) const;
+    // Writes the cell's units into out (room for maxCellLength) and returns
+    // how many there are; for sorting and output without a QString each.
+    int cellUnits(std::size_t row, int column, char16_t* out) const;
+    static constexpr int maxCellLength = 100;
+
+    SongRow row(std::size_t row) const;
+    bool isMarked(std::size_t row) const { return m_rows[row].marked; }
+    void toggleMark(std::size_t row) { m_rows[row].marked = !m_rows[row].marked; }
+    std::size_t markedCount() const;
+
+    // The record that rowToRecord gives for the row, encoded; its text
+    // fields hold the bytes they were loaded from.
+    RecordBytes encodedRow(std::size_t row) const;
+
+    // Puts the rows in the order given: order[k] is the row that becomes row k.
+    void reorder(const std::vector<std::uint32_t>& order);
+
+    std::size_t textBytes() const { return m_text.size(); }
+
+private:
+    struct PackedRow
+    {
+        std::uint64_t text = 0; // title, artist, genre, location, in m_text
+        std::uint8_t titleLength = 0;
+        std::uint8_t titleTrailingSpaces = 0;
+        std::uint8_t artistLength = 0;
+        std::uint8_t genreLength = 0;
+        std::uint8_t locationLength = 0;
+        std::uint8_t level = 0;
+        std::uint8_t rank = 0;
+        std::uint8_t bmp = 0;
+        std::uint8_t midi = 0;
+        std::uint8_t player = 0;
+        std::array<char, 3> bpm{};
+        bool marked = false;
+    };
+
+    const char* textOf(const PackedRow& row, int column) const;
+    int textLength(const PackedRow& row, int column) const;
+
+    std::vector<PackedRow> m_rows;
+    std::vector<char> m_text;
+};

@@ -1,0 +1,189 @@
+#include "csv_rows.h"
+#include "position_list.h"
+#include "record_fixture.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_db;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    struct Run
+    {
+        int status;
+        QByteArray out;
+        QByteArray err;
+    };
+
+    static Run run(const QStringList& args)
+    {
+        QProcess p;
+        p.start(QStringLiteral(TORVIN_CLI), args);
+        p.waitForFinished(30000);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+                p.readAllStandardError()};
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_db = path(QStringLiteral("db.sdb"));
+        QVERIFY(writeFile(m_db, joined({song(QStringLiteral("b, with comma"), 12, 150),
+                                        song(QStringLiteral("a \"quoted\""), 3, -7.5f),
+                                        RawRecord().title("\x80 raw").flags(0),
+                                        song(QStringLiteral("曲名"), 7, 85)})));
+    }
+
+    void positionLists_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("ranges");
+        QTest::newRow("empty") << QString() << true << QString();
+        QTest::newRow("list") << QStringLiteral("2,5,9") << true << QStringLiteral("2-2 5-5 9-9");
+        QTest::newRow("range") << QStringLiteral("1-1000") << true << QStringLiteral("1-1000");
+        QTest::newRow("mixed") << QStringLiteral("1-3, 7") << true << QStringLiteral("1-3 7-7");
+        QTest::newRow("zero") << QStringLiteral("0") << false << QString();
+        QTest::newRow("backwards") << QStringLiteral("5-2") << false << QString();
+        QTest::newRow("word") << QStringLiteral("two") << false << QString();
+        QTest::newRow("trailing comma") << QStringLiteral("1,") << false << QString();
+    }
+
+    void positionLists()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(QString, ranges);
+        const auto parsed = parsePositionList(text);
+        QCOMPARE(bool(parsed), valid);
+        if (!parsed)
+            return;
+        QStringList shown;
+        for (const PositionRange& r : *parsed)
+            shown << QStringLiteral("%1-%2").arg(r.first).arg(r.last);
+        QCOMPARE(shown.join(u' '), ranges);
+    }
+
+    void rowsAsCsv()
+    {
+        const Run r = run({QStringLiteral("rows"), m_db});
+        QCOMPARE(r.status, 0);
+        const QList<QByteArray> lines = r.out.split('\n');
+        QCOMPARE(lines.size(), 5); // four rows and the empty rest
+        const QByteArray pad47 = QByteArray(50 - 13, ' ');
+        QCOMPARE(lines[0], "\"b, with comma" + pad47 +
+                               "\",artist,genre,songs\\a.bms, 12,0,150,0,0,off,0\r");
+        QVERIFY(lines[1].startsWith("\"a \"\"quoted\"\""));
+        QVERIFY(lines[1].contains(", -8,"));
+        QVERIFY(lines[2].startsWith("\xEF\xBF\xBD raw"));
+        QVERIFY(lines[3].startsWith(QStringLiteral("曲名").toUtf8()));
+    }
+
+    void sortedRows_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("firstTitle");
+        QTest::newRow("by level") << QStringList{"--sort", "5"} << QByteArray("\xEF\xBF\xBD raw");
+        QTest::newRow("by level, descending")
+            << QStringList{"--sort", "5", "--descending"} << QByteArray("\"b, with comma");
+        QTest::newRow("by title") << QStringList{"--sort", "1"} << QByteArray("\"a \"\"quoted");
+    }
+
+    void sortedRows()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, firstTitle);
+        const Run r = run(QStringList{QStringLiteral("rows"), m_db} + args);
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.out.startsWith(firstTitle), r.out.left(40).constData());
+    }
+
+    void exportWritesTheMarkedRows()
+    {
+        const QString out = path(QStringLiteral("out.zjl"));
+        Run r = run({QStringLiteral("export"), m_db, out, QStringLiteral("--mark"),
+                     QStringLiteral("1,3-4"), QStringLiteral("--sort"), QStringLiteral("5")});
+        QCOMPARE(r.status, 0);
+        const QByteArray written = readFile(out);
+        QCOMPARE(written.size(), 3 * 219);
+        QCOMPARE(written.mid(0, 4), QByteArray("\x80 ra"));
+        QCOMPARE(written.mid(219 + 110, 1), QByteArray("\x07"));
+        QCOMPARE(written.mid(438 + 110, 1), QByteArray("\x0C"));
+
+        r = run({QStringLiteral("export"), m_db, out, QStringLiteral("--mark"), QString()});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(readFile(out), QByteArray("0\r\n"));
+    }
+
+    void badInput_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("says");
+        const QString db = QStringLiteral("@db");
+        const QString out = QStringLiteral("@out");
+        QTest::newRow("missing database")
+            << QStringList{"rows", "@missing"} << 1 << QStringLiteral("missing.sdb");
+        QTest::newRow("position out of range")
+            << QStringList{"export", db, out, "--mark", "5"} << 1 << QStringLiteral("out of range");
+        QTest::newRow("unwritable output")
+            << QStringList{"export", db, "@nofolder", "--mark", "1"} << 1 << QStringLiteral("x.zjl");
+        QTest::newRow("no command") << QStringList{} << 2 << QStringLiteral("command");
+        QTest::newRow("unknown command") << QStringList{"list", db} << 2 << QStringLiteral("list");
+        QTest::newRow("bad column") << QStringList{"rows", db, "--sort", "12"} << 2
+                                    << QStringLiteral("--sort");
+        QTest::newRow("bad list") << QStringList{"export", db, out, "--mark", "a"} << 2
+                                  << QStringLiteral("--mark");
+        QTest::newRow("export without marks") << QStringList{"export", db, out} << 2
+                                              << QStringLiteral("usage");
+        QTest::newRow("unknown option") << QStringList{"rows", db, "--fast"} << 2
+                                        << QStringLiteral("fast");
+    }
+
+    void badInput()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, says);
+        const QString out = path(QStringLiteral("keep.zjl"));
+        QVERIFY(writeFile(out, "keep"));
+        for (QString& a : args) {
+            if (a == QLatin1String("@db"))
+                a = m_db;
+            else if (a == QLatin1String("@out"))
+                a = out;
+            else if (a == QLatin1String("@missing"))
+                a = path(QStringLiteral("missing.sdb"));
+            else if (a == QLatin1String("@nofolder"))
+                a = path(QStringLiteral("nofolder/x.zjl"));
+        }
+        const Run r = run(args);
+        QCOMPARE(r.status, status);
+        QVERIFY2(QString::fromUtf8(r.err).contains(says), r.err.constData());
+        QCOMPARE(r.err.count('\n'), 1);
+        QCOMPARE(readFile(out), QByteArray("keep"));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("missing.sdb"))));
+    }
+
+    void helpAndVersion()
+    {
+        const Run help = run({QStringLiteral("--help")});
+        QCOMPARE(help.status, 0);
+        QVERIFY(help.out.contains("export"));
+        const Run version = run({QStringLiteral("--version")});
+        QCOMPARE(version.status, 0);
+        QVERIFY(version.out.contains(TORVIN_VERSION));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"

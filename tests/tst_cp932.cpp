@@ -1,0 +1,167 @@
+#include "cp932.h"
+
+#include <QFile>
+#include <QHash>
+#include <QTest>
+
+class TestCp932 : public QObject
+{
+    Q_OBJECT
+
+    QHash<QByteArray, char16_t> m_oracle;
+
+    static bool unmappedBySystem(unsigned char b)
+    {
+        // Bytes that the system converter leaves unmapped although Python's
+        // codec gives them private-use characters; they travel as escapes.
+        return b == 0x80 || b == 0xA0 || b >= 0xFD;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QFile file(QStringLiteral(TORVIN_TEST_DATA "/cp932-decode.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        while (!file.atEnd()) {
+            const QList<QByteArray> parts = file.readLine().trimmed().split(' ');
+            if (parts.size() == 2)
+                m_oracle.insert(QByteArray::fromHex(parts[0]),
+                                char16_t(parts[1].toUShort(nullptr, 16)));
+        }
+        QVERIFY(m_oracle.size() > 9000);
+    }
+
+    void everySingleByteMatchesTheOracle()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray bytes(1, char(b));
+            const QString text = cp932::decode(bytes);
+            QCOMPARE(text.size(), 1);
+            const char16_t expected = m_oracle.contains(bytes) && !unmappedBySystem(b)
+                                          ? m_oracle.value(bytes)
+                                          : char16_t(cp932::escapeBase + b);
+            QVERIFY2(text[0].unicode() == expected, qPrintable(QString::number(b, 16)));
+            QCOMPARE(cp932::encode(text), bytes);
+        }
+    }
+
+    void everyByteSequenceMatchesTheOracle()
+    {
+        int mismatches = 0;
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            if (lead >= 0xA0 && lead < 0xE0)
+                continue;
+            for (int trail = 0; trail < 256; ++trail) {
+                const QByteArray bytes = QByteArray(1, char(lead)) + char(trail);
+                const QString text = cp932::decode(bytes);
+                if (m_oracle.contains(bytes)) {
+                    if (text.size() != 1 || text[0].unicode() != m_oracle.value(bytes))
+                        ++mismatches;
+                    continue;
+                }
+                // Not a character: the lead byte is escaped and the trail
+                // byte decodes on its own.
+                if (text.size() != 2 || text[0].unicode() != cp932::escapeBase + lead ||
+                    text.mid(1) != cp932::decode(bytes.mid(1)))
+                    ++mismatches;
+            }
+        }
+        QCOMPARE(mismatches, 0);
+    }
+
+    void decodedTextEncodesToTheSameCharacters()
+    {
+        // Byte for byte, except where code page 932 has two codes for one
+        // character (NEC and IBM extensions): then the preferred code.
+        for (auto it = m_oracle.cbegin(); it != m_oracle.cend(); ++it) {
+            if (it.key().size() == 1 && unmappedBySystem(uchar(it.key()[0])))
+                continue;
+            const QString text = cp932::decode(it.key());
+            const QByteArray again = cp932::encode(text);
+            if (again != it.key())
+                QVERIFY2(cp932::decode(again) == text, it.key().toHex().constData());
+        }
+    }
+
+    void windowsMappings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("backslash") << QByteArray("\x5C") << QStringLiteral("\\");
+        QTest::newRow("tilde") << QByteArray("\x7E") << QStringLiteral("~");
+        QTest::newRow("wave dash") << QByteArray("\x81\x60") << QString(QChar(0xFF5E));
+        QTest::newRow("minus") << QByteArray("\x81\x7C") << QString(QChar(0xFF0D));
+        QTest::newRow("NEC circled one") << QByteArray("\x87\x40") << QString(QChar(0x2460));
+        QTest::newRow("IBM extension") << QByteArray("\xFA\x40") << QString(QChar(0x2170));
+        QTest::newRow("user area start") << QByteArray("\xF0\x40") << QString(QChar(0xE000));
+        QTest::newRow("user area end") << QByteArray("\xF9\xFC") << QString(QChar(0xE757));
+        QTest::newRow("control bytes") << QByteArray("\x1A\x1C\x7F")
+                                       << QStringLiteral("\x1A\x1C\x7F");
+        QTest::newRow("half-width kana") << QByteArray("\xB1\xB0\xC3\xA8\xBD\xC4")
+                                         << QStringLiteral("ｱｰﾃｨｽﾄ");
+    }
+
+    void windowsMappings()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(cp932::decode(bytes), text);
+        QCOMPARE(cp932::encode(text), bytes);
+    }
+
+    void foreignBytesComeBackUnchanged_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("lone lead byte at the end") << QByteArray("AB\x82");
+        QTest::newRow("EUC-KR title") << QByteArray("\xC7\xD1\xB1\xB9\xBE\xEE \xB0\xEE");
+        QTest::newRow("unmapped single bytes") << QByteArray("\x80\xA0\xFD\xFE\xFF");
+        QTest::newRow("lead byte before a space") << QByteArray("\x81 \x81");
+    }
+
+    void foreignBytesComeBackUnchanged()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString text = cp932::decode(bytes);
+        QCOMPARE(cp932::encode(text), bytes);
+        QVERIFY(!cp932::displayText(text).contains(QChar(u'?')) ||
+                bytes.contains('?'));
+    }
+
+    void escapesAreShownAsReplacementCharacters()
+    {
+        const QString text = cp932::decode(QByteArray("A\x80" "B"));
+        QCOMPARE(cp932::displayText(text), QStringLiteral("A\uFFFDB"));
+    }
+
+    void unrepresentableCharactersBecomeQuestionMarks()
+    {
+        QCOMPARE(cp932::encode(QStringLiteral("한é")), QByteArray("??"));
+    }
+
+    void fieldsAreCutAndPadded_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QByteArray>("field");
+        QTest::newRow("padded") << QStringLiteral("AB") << 5 << QByteArray("AB   ");
+        QTest::newRow("cut") << QStringLiteral("ABCDEF") << 4 << QByteArray("ABCD");
+        QTest::newRow("double-byte padded")
+            << QStringLiteral("曲") << 4 << QByteArray("\x8B\xC8  ");
+        QTest::newRow("half a character kept")
+            << QStringLiteral("曲曲") << 3 << QByteArray("\x8B\xC8\x8B");
+        QTest::newRow("empty") << QString() << 3 << QByteArray("   ");
+    }
+
+    void fieldsAreCutAndPadded()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(QByteArray, field);
+        QByteArray out(width, '\0');
+        cp932::encodeField(text, out.data(), std::size_t(width));
+        QCOMPARE(out, field);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCp932)
+#include "tst_cp932.moc"

@@ -1,0 +1,152 @@
+#include "database_loader.h"
+#include "jukebox_export.h"
+#include "record_fixture.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+class TestDatabaseLoader : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    static QByteArray records(int n)
+    {
+        QByteArray all;
+        for (int i = 0; i < n; ++i)
+            all += song(QStringLiteral("song %1").arg(i + 1), i + 1).bytes;
+        return all;
+    }
+
+private Q_SLOTS:
+    void completeRecordsOnly_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("empty") << QByteArray() << 0;
+        QTest::newRow("three records") << records(3) << 3;
+        QTest::newRow("two and a part") << records(2) + QByteArray(100, 'x') << 2;
+        QTest::newRow("218 bytes") << QByteArray(218, 'x') << 0;
+        QTest::newRow("empty jukebox list") << QByteArray("0\r\n") << 0;
+        QTest::newRow("more than one read") << records(9000) + QByteArray(5, 'x') << 9000;
+    }
+
+    void completeRecordsOnly()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, rows);
+        QVERIFY(writeFile(path(QStringLiteral("db.sdb")), bytes));
+        SongList list;
+        list.appendEncoded(song(QStringLiteral("left over")).bytes.constData());
+        QVERIFY(loadDatabase(path(QStringLiteral("db.sdb")), list).ok());
+        QCOMPARE(list.recordCount(), std::size_t(rows));
+        for (int i = 0; i < rows; ++i) {
+            QCOMPARE(list.cell(std::size_t(i), cell::Title).trimmed(),
+                     QStringLiteral("song %1").arg(i + 1));
+            QCOMPARE(list.cell(std::size_t(i), cell::Mark), QStringLiteral("off"));
+        }
+        QCOMPARE(readFile(path(QStringLiteral("db.sdb"))), bytes);
+    }
+
+    void missingFileIsCreatedEmpty()
+    {
+        const QString missing = path(QStringLiteral("new.sdb"));
+        SongList list;
+        QVERIFY(loadDatabase(missing, list).ok());
+        QCOMPARE(list.recordCount(), std::size_t(0));
+        QVERIFY(QFileInfo(missing).isFile());
+        QCOMPARE(QFileInfo(missing).size(), 0);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("missing");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("no folder") << QStringLiteral("nofolder/x.sdb")
+                                   << int(MissingDatabase::Create) << QStringLiteral("create");
+        QTest::newRow("missing, not created") << QStringLiteral("absent.sdb")
+                                              << int(MissingDatabase::Fail)
+                                              << QStringLiteral("no such file");
+        QTest::newRow("a folder") << QStringLiteral("folder") << int(MissingDatabase::Create)
+                                  << QStringLiteral("folder");
+        QTest::newRow("a fifo") << QStringLiteral("fifo") << int(MissingDatabase::Create)
+                                << QStringLiteral("not a regular file");
+    }
+
+    void failures()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, missing);
+        QFETCH(QString, says);
+        QDir(m_dir.path()).mkdir(QStringLiteral("folder"));
+        ::mkfifo(QFile::encodeName(path(QStringLiteral("fifo"))).constData(), 0600);
+        SongList list;
+        list.appendEncoded(song(QStringLiteral("old")).bytes.constData());
+        const FileResult result = loadDatabase(path(name), list, MissingDatabase(missing));
+        QVERIFY(!result.ok());
+        QVERIFY2(result.error.contains(says), qPrintable(result.error));
+        QVERIFY2(result.error.contains(name.section(u'/', -1)), qPrintable(result.error));
+        QCOMPARE(list.recordCount(), std::size_t(0));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("absent.sdb"))));
+    }
+
+    void unreadableFileFails()
+    {
+        if (::geteuid() == 0)
+            QSKIP("running as root: permission bits do not stop reading");
+        const QString locked = path(QStringLiteral("locked.sdb"));
+        QVERIFY(writeFile(locked, records(1)));
+        QFile::setPermissions(locked, QFileDevice::WriteOwner);
+        SongList list;
+        QVERIFY(!loadDatabase(locked, list).ok());
+        QCOMPARE(list.recordCount(), std::size_t(0));
+    }
+
+    void reloadingForgetsMarks()
+    {
+        const QString db = path(QStringLiteral("marks.sdb"));
+        QVERIFY(writeFile(db, records(4)));
+        SongList list;
+        QVERIFY(loadDatabase(db, list).ok());
+        list.toggleMark(1);
+        QVERIFY(loadDatabase(db, list).ok());
+        QCOMPARE(list.recordCount(), std::size_t(4));
+        QCOMPARE(list.markedCount(), std::size_t(0));
+    }
+
+    void aJukeboxListLoadsAsADatabase()
+    {
+        RawRecord fast = song(QStringLiteral("fast"), 5, 1050.5f);
+        const QString db = path(QStringLiteral("jb.sdb"));
+        QVERIFY(writeFile(db, records(3) + fast.bytes));
+        SongList list;
+        QVERIFY(loadDatabase(db, list).ok());
+        list.toggleMark(3);
+        list.toggleMark(1);
+        const QString jukebox = path(QStringLiteral("jb.zjl"));
+        QVERIFY(exportMarkedRows(list, jukebox).ok());
+        SongList again;
+        QVERIFY(loadDatabase(jukebox, again).ok());
+        QCOMPARE(again.recordCount(), std::size_t(2));
+        for (int c = 0; c < cell::Count; ++c) {
+            if (c == cell::Mark || c == cell::Bpm)
+                continue;
+            QCOMPARE(again.cell(0, c), list.cell(1, c));
+            QCOMPARE(again.cell(1, c), list.cell(3, c));
+        }
+        QCOMPARE(list.cell(3, cell::Bpm), QStringLiteral("050"));
+        QCOMPARE(again.cell(1, cell::Bpm), QStringLiteral(" 50"));
+        QCOMPARE(again.markedCount(), std::size_t(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabaseLoader)
+#include "tst_database_loader.moc"

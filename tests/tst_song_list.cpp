@@ -1,0 +1,101 @@
+#include "record_fixture.h"
+#include "song_list.h"
+#include "song_row.h"
+
+#include <QTest>
+
+#include <limits>
+
+// The compact list must read exactly like rows made one by one with
+// recordToRow, and write exactly what rowToRecord and encodeRecord give.
+class TestSongList : public QObject
+{
+    Q_OBJECT
+
+    static std::vector<RawRecord> awkwardRecords()
+    {
+        std::vector<RawRecord> records;
+        records.push_back(song(QStringLiteral("普通の曲"), 12, 150.5f));
+        records.push_back(RawRecord().title(QByteArray(50, 'x')).location(QByteArray(100, 'L')));
+        records.push_back(RawRecord()); // every text blank
+        records.push_back(RawRecord()
+                              .title("  lead and trail  ")
+                              .artist("  a  ")
+                              .genre(QByteArray("\0NUL\0", 5))
+                              .flags(255)
+                              .bpm(-7.5f));
+        records.push_back(RawRecord()
+                              .title("\xC7\xD1\xB1\xB9\xBE\xEE")
+                              .artist("ends in lead\x82")
+                              .genre("\x80\xA0\xFD\xFE\xFF")
+                              .bpm(std::numeric_limits<float>::quiet_NaN()));
+        records.push_back(RawRecord().title(sjis(QString(26, QChar(0x66F2)))).bpm(1e9f));
+        return records;
+    }
+
+private Q_SLOTS:
+    void cellsReadLikeRecordToRow()
+    {
+        SongList list;
+        const auto records = awkwardRecords();
+        for (const RawRecord& r : records)
+            list.appendEncoded(r.bytes.constData());
+        QCOMPARE(list.recordCount(), records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const SongRow expected = recordToRow(decodeRecord(records[i].bytes.constData()));
+            for (int c = 0; c < cell::Count; ++c)
+                QCOMPARE(list.cell(i, c), expected.cells[c]);
+            const auto record = rowToRecord(expected);
+            QVERIFY(record);
+            QVERIFY(list.encodedRow(i) == encodeRecord(*record));
+        }
+    }
+
+    void foreignTitlesGoBackOutByteForByte()
+    {
+        // UTF-8 Hangul starts with 0xED, which code page 932 reads as an NEC
+        // duplicate of an IBM kanji; re-encoding the text would write the
+        // IBM code instead and garble the title.
+        const QByteArray utf8 = QStringLiteral("한국어 노래").toUtf8();
+        RawRecord raw;
+        raw.title(utf8).artist("  " + utf8).flags(1).bpm(120);
+        SongList list;
+        list.appendEncoded(raw.bytes.constData());
+        const RecordBytes out = list.encodedRow(0);
+        const QByteArray bytes(out.data(), 219);
+        QCOMPARE(bytes.left(50), raw.bytes.left(50));
+        QCOMPARE(bytes.mid(80, 30), utf8 + QByteArray(30 - utf8.size(), ' '));
+        QVERIFY(cp932::encode(list.cell(0, cell::Title)) != raw.bytes.left(50));
+    }
+
+    void appendingARecordMatchesAppendingItsBytes()
+    {
+        SongList list;
+        const RawRecord raw = song(QStringLiteral("ﾊﾝｶｸ title"), 3, 99.0f);
+        list.append(decodeRecord(raw.bytes.constData()));
+        list.appendEncoded(raw.bytes.constData());
+        QCOMPARE(list.row(0).cells, list.row(1).cells);
+    }
+
+    void marksMoveWithTheirRowsAndNothingElseChanges()
+    {
+        SongList list;
+        for (const char* t : {"a", "b", "c"})
+            list.appendEncoded(song(QString::fromLatin1(t)).bytes.constData());
+        list.toggleMark(0);
+        list.toggleMark(2);
+        QCOMPARE(list.markedCount(), std::size_t(2));
+        list.reorder({2, 1, 0});
+        QCOMPARE(list.cell(0, cell::Title).trimmed(), QStringLiteral("c"));
+        QCOMPARE(list.cell(0, cell::Mark), QStringLiteral("on"));
+        QCOMPARE(list.cell(1, cell::Mark), QStringLiteral("off"));
+        QCOMPARE(list.cell(2, cell::Mark), QStringLiteral("on"));
+        list.toggleMark(0);
+        QCOMPARE(list.cell(0, cell::Mark), QStringLiteral("off"));
+        list.clear();
+        QCOMPARE(list.recordCount(), std::size_t(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSongList)
+#include "tst_song_list.moc"
