@@ -75,11 +75,20 @@ int compareNumbers(const WholeNumber& a, const WholeNumber& b)
     return a.negative ? -magnitude : magnitude;
 }
 
-inline char16_t folded(char16_t u)
+} // namespace
+
+char16_t foldedUnit(char16_t u)
 {
     if (u < 0x80)
         return u >= 'A' && u <= 'Z' ? static_cast<char16_t>(u + 32) : u;
     return static_cast<char16_t>(QChar::toCaseFolded(static_cast<char32_t>(u)));
+}
+
+namespace {
+
+inline char16_t folded(char16_t u)
+{
+    return foldedUnit(u);
 }
 
 int compareTexts(QStringView a, QStringView b)

@@ -15,11 +15,13 @@ struct CellKey
 {
     enum Kind : unsigned char { Number, LongNumber, Text };
     Kind kind = Text;
-    bool exact = false;     // value alone orders this cell against any cell of its kind
-    long long number = 0;   // Number
+    bool exact = false;            // value alone orders this cell against any cell of its kind
+    long long number = 0;          // Number
     unsigned long long prefix = 0; // Text: its first four folded units
 };
 
 CellKey cellKey(QStringView text);
+// The unit that texts compare by: the case-folded UTF-16 unit.
+char16_t foldedUnit(char16_t unit);
 // Like compareCells, when the keys decide; sets decided to false otherwise.
 int compareKeys(const CellKey& a, const CellKey& b, bool& decided);

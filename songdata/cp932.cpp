@@ -1,9 +1,8 @@
 #include "cp932.h"
 
-#include <iconv.h>
-
 #include <array>
 #include <cstring>
+#include <iconv.h>
 #include <stdexcept>
 #include <vector>
 
@@ -19,8 +18,8 @@ struct Tables
 {
     std::array<std::uint16_t, 256> single{};
     std::array<std::int8_t, 256> leadIndex{};
-    std::vector<std::uint16_t> pairs;         // 256 units per lead byte
-    std::vector<std::uint16_t> toBytes;       // per BMP code point
+    std::vector<std::uint16_t> pairs;   // 256 units per lead byte
+    std::vector<std::uint16_t> toBytes; // per BMP code point
     std::array<bool, 256> asciiLike{};
 
     Tables()
@@ -162,9 +161,8 @@ std::size_t decode(const unsigned char* in, std::size_t n, char16_t* out)
 QString decode(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
-    const std::size_t n =
-        decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-               reinterpret_cast<char16_t*>(text.data()));
+    const std::size_t n = decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                 reinterpret_cast<char16_t*>(text.data()));
     text.truncate(static_cast<qsizetype>(n));
     return text;
 }

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
-
 #include <cstddef>
 
 // Code page 932 (Windows Shift_JIS) conversion.

@@ -3,14 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <vector>
 
 namespace {
 
 constexpr qint64 recordsPerRead = 4096;
 
-QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 FileResult createEmpty(const QString& path)
 {
@@ -55,9 +57,8 @@ FileResult loadDatabase(const QString& path, SongList& list, MissingDatabase mis
             QStringLiteral("%1: cannot open: %2").arg(shown(path), file.errorString()));
 
     const qint64 size = file.size();
-    list.reserve(static_cast<std::size_t>(std::min<qint64>(size / recordLayout::size,
-                                                           recordsPerRead)),
-                 0);
+    list.reserve(
+        static_cast<std::size_t>(std::min<qint64>(size / recordLayout::size, recordsPerRead)), 0);
     std::vector<char> buffer(recordsPerRead * recordLayout::size);
     qint64 filled = 0;
     bool reserved = false;

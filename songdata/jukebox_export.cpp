@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QSaveFile>
-
 #include <vector>
 
 namespace {
@@ -25,8 +24,8 @@ FileResult exportMarkedRows(const SongList& list, const QString& path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return FileResult::failure(failure(path, QStringLiteral("cannot write"),
-                                           file.errorString()));
+        return FileResult::failure(
+            failure(path, QStringLiteral("cannot write"), file.errorString()));
 
     bool written = true;
     if (list.markedCount() == 0) {
@@ -53,7 +52,7 @@ FileResult exportMarkedRows(const SongList& list, const QString& path)
         return FileResult::failure(failure(path, QStringLiteral("write failed"), why));
     }
     if (!file.commit())
-        return FileResult::failure(failure(path, QStringLiteral("write failed"),
-                                           file.errorString()));
+        return FileResult::failure(
+            failure(path, QStringLiteral("write failed"), file.errorString()));
     return FileResult::success();
 }

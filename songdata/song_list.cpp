@@ -68,8 +68,8 @@ int writeLatin1(const char* text, int length, char16_t* out)
 
 int decoded(const char* bytes, int length, char16_t* out)
 {
-    return int(cp932::decode(reinterpret_cast<const unsigned char*>(bytes),
-                             std::size_t(length), out));
+    return int(
+        cp932::decode(reinterpret_cast<const unsigned char*>(bytes), std::size_t(length), out));
 }
 
 void putField(const char* bytes, int length, char* field, int width)
@@ -207,8 +207,8 @@ SongRow SongList::row(std::size_t index) const
 
 std::size_t SongList::markedCount() const
 {
-    return static_cast<std::size_t>(std::count_if(
-        m_rows.begin(), m_rows.end(), [](const PackedRow& r) { return r.marked; }));
+    return static_cast<std::size_t>(
+        std::count_if(m_rows.begin(), m_rows.end(), [](const PackedRow& r) { return r.marked; }));
 }
 
 RecordBytes SongList::encodedRow(std::size_t index) const

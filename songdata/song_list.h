@@ -4,7 +4,6 @@
 #include "song_row.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <vector>
 

@@ -22,10 +22,9 @@ std::uint8_t byteAt(const char* bytes, int offset)
 
 bool operator==(const SongRecord& a, const SongRecord& b)
 {
-    return a.title == b.title && a.genre == b.genre && a.artist == b.artist &&
-           a.level == b.level && a.rank == b.rank &&
-           std::memcmp(&a.bpm, &b.bpm, sizeof a.bpm) == 0 && a.player == b.player &&
-           a.midi == b.midi && a.bmp == b.bmp && a.location == b.location;
+    return a.title == b.title && a.genre == b.genre && a.artist == b.artist && a.level == b.level &&
+           a.rank == b.rank && std::memcmp(&a.bpm, &b.bpm, sizeof a.bpm) == 0 &&
+           a.player == b.player && a.midi == b.midi && a.bmp == b.bmp && a.location == b.location;
 }
 
 float readBpm(const char* bytes)

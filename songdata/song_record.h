@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 
@@ -22,7 +21,10 @@ struct SongRecord
 };
 
 bool operator==(const SongRecord& a, const SongRecord& b);
-inline bool operator!=(const SongRecord& a, const SongRecord& b) { return !(a == b); }
+inline bool operator!=(const SongRecord& a, const SongRecord& b)
+{
+    return !(a == b);
+}
 
 namespace recordLayout {
 constexpr int size = 219;

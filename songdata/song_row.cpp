@@ -8,7 +8,10 @@
 
 namespace {
 
-QString decimal(std::uint8_t value) { return QString::number(value); }
+QString decimal(std::uint8_t value)
+{
+    return QString::number(value);
+}
 
 } // namespace
 

@@ -3,7 +3,6 @@
 #include "song_record.h"
 
 #include <QString>
-
 #include <array>
 #include <optional>
 

@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-
 #include <initializer_list>
 
 // Builds raw records byte by byte, independently of encodeRecord, so that
@@ -39,10 +38,16 @@ struct RawRecord
         writeBpm(v, bytes.data());
         return *this;
     }
-    RawRecord& flags(int value) { return level(value).rank(value).player(value).midi(value).bmp(value); }
+    RawRecord& flags(int value)
+    {
+        return level(value).rank(value).player(value).midi(value).bmp(value);
+    }
 };
 
-inline QByteArray sjis(const QString& text) { return cp932::encode(text); }
+inline QByteArray sjis(const QString& text)
+{
+    return cp932::encode(text);
+}
 
 inline RawRecord song(const QString& title, int level = 1, float bpm = 150)
 {

@@ -50,12 +50,10 @@ private Q_SLOTS:
         QTest::newRow("by code point") << QStringLiteral("あ") << QStringLiteral("ア") << -1;
         QTest::newRow("digits and text") << QStringLiteral("12a") << QStringLiteral("9") << 1;
         QTest::newRow("plus is text") << QStringLiteral("+1") << QStringLiteral("5") << 1;
-        QTest::newRow("long numbers")
-            << QStringLiteral("123456789012345678901") << QStringLiteral("99999999999999999999")
-            << 1;
-        QTest::newRow("long negative numbers")
-            << QStringLiteral("-123456789012345678901") << QStringLiteral("-99999999999999999999")
-            << -1;
+        QTest::newRow("long numbers") << QStringLiteral("123456789012345678901")
+                                      << QStringLiteral("99999999999999999999") << 1;
+        QTest::newRow("long negative numbers") << QStringLiteral("-123456789012345678901")
+                                               << QStringLiteral("-99999999999999999999") << -1;
         QTest::newRow("spaces dropped") << QStringLiteral("1 2") << QStringLiteral("12") << 0;
         QTest::newRow("lone minus is text") << QStringLiteral("-") << QStringLiteral("a") << -1;
     }
@@ -86,8 +84,8 @@ private Q_SLOTS:
 
     void sortingByNumbersAndMarks()
     {
-        SongList list = listOf({QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"),
-                                QStringLiteral("w")});
+        SongList list = listOf(
+            {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"), QStringLiteral("w")});
         // Levels 0..3 in load order; sort by level descending.
         sortRows(list, cell::Level, SortOrder::Descending);
         QCOMPARE(titles(list), QStringList({"w", "z", "y", "x"}));
@@ -103,11 +101,10 @@ private Q_SLOTS:
     {
         // Titles whose first four units tie, or that hold NUL, need the
         // full comparison; the sorted order must be the same either way.
-        const QStringList input{QStringLiteral("abcdZ"), QStringLiteral("ABCDa"),
-                                QStringLiteral("abc"),   QString::fromLatin1("ab\0", 3),
-                                QStringLiteral("ab"),    QStringLiteral("12"),
-                                QStringLiteral("-3"),    QStringLiteral("日本語表示"),
-                                QStringLiteral("日本語")};
+        const QStringList input{
+            QStringLiteral("abcdZ"),        QStringLiteral("ABCDa"),      QStringLiteral("abc"),
+            QString::fromLatin1("ab\0", 3), QStringLiteral("ab"),         QStringLiteral("12"),
+            QStringLiteral("-3"),           QStringLiteral("日本語表示"), QStringLiteral("日本語")};
         SongList list = listOf(input);
         sortRows(list, cell::Title, SortOrder::Ascending);
         QStringList sorted = titles(list);

@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <cstdio>
 
 class TestCli : public QObject
@@ -29,8 +28,8 @@ class TestCli : public QObject
         QProcess p;
         p.start(QStringLiteral(TORVIN_CLI), args);
         p.waitForFinished(30000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-                p.readAllStandardError()};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                p.readAllStandardOutput(), p.readAllStandardError()};
     }
 
 private Q_SLOTS:
@@ -80,8 +79,8 @@ private Q_SLOTS:
         const QList<QByteArray> lines = r.out.split('\n');
         QCOMPARE(lines.size(), 5); // four rows and the empty rest
         const QByteArray pad47 = QByteArray(50 - 13, ' ');
-        QCOMPARE(lines[0], "\"b, with comma" + pad47 +
-                               "\",artist,genre,songs\\a.bms, 12,0,150,0,0,off,0\r");
+        QCOMPARE(lines[0],
+                 "\"b, with comma" + pad47 + "\",artist,genre,songs\\a.bms, 12,0,150,0,0,off,0\r");
         QVERIFY(lines[1].startsWith("\"a \"\"quoted\"\""));
         QVERIFY(lines[1].contains(", -8,"));
         QVERIFY(lines[2].startsWith("\xEF\xBF\xBD raw"));
@@ -135,18 +134,18 @@ private Q_SLOTS:
             << QStringList{"rows", "@missing"} << 1 << QStringLiteral("missing.sdb");
         QTest::newRow("position out of range")
             << QStringList{"export", db, out, "--mark", "5"} << 1 << QStringLiteral("out of range");
-        QTest::newRow("unwritable output")
-            << QStringList{"export", db, "@nofolder", "--mark", "1"} << 1 << QStringLiteral("x.zjl");
+        QTest::newRow("unwritable output") << QStringList{"export", db, "@nofolder", "--mark", "1"}
+                                           << 1 << QStringLiteral("x.zjl");
         QTest::newRow("no command") << QStringList{} << 2 << QStringLiteral("command");
         QTest::newRow("unknown command") << QStringList{"list", db} << 2 << QStringLiteral("list");
-        QTest::newRow("bad column") << QStringList{"rows", db, "--sort", "12"} << 2
-                                    << QStringLiteral("--sort");
+        QTest::newRow("bad column")
+            << QStringList{"rows", db, "--sort", "12"} << 2 << QStringLiteral("--sort");
         QTest::newRow("bad list") << QStringList{"export", db, out, "--mark", "a"} << 2
                                   << QStringLiteral("--mark");
-        QTest::newRow("export without marks") << QStringList{"export", db, out} << 2
-                                              << QStringLiteral("usage");
-        QTest::newRow("unknown option") << QStringList{"rows", db, "--fast"} << 2
-                                        << QStringLiteral("fast");
+        QTest::newRow("export without marks")
+            << QStringList{"export", db, out} << 2 << QStringLiteral("usage");
+        QTest::newRow("unknown option")
+            << QStringList{"rows", db, "--fast"} << 2 << QStringLiteral("fast");
     }
 
     void badInput()

@@ -95,10 +95,10 @@ private Q_SLOTS:
         QTest::newRow("IBM extension") << QByteArray("\xFA\x40") << QString(QChar(0x2170));
         QTest::newRow("user area start") << QByteArray("\xF0\x40") << QString(QChar(0xE000));
         QTest::newRow("user area end") << QByteArray("\xF9\xFC") << QString(QChar(0xE757));
-        QTest::newRow("control bytes") << QByteArray("\x1A\x1C\x7F")
-                                       << QStringLiteral("\x1A\x1C\x7F");
-        QTest::newRow("half-width kana") << QByteArray("\xB1\xB0\xC3\xA8\xBD\xC4")
-                                         << QStringLiteral("ｱｰﾃｨｽﾄ");
+        QTest::newRow("control bytes")
+            << QByteArray("\x1A\x1C\x7F") << QStringLiteral("\x1A\x1C\x7F");
+        QTest::newRow("half-width kana")
+            << QByteArray("\xB1\xB0\xC3\xA8\xBD\xC4") << QStringLiteral("ｱｰﾃｨｽﾄ");
     }
 
     void windowsMappings()
@@ -123,13 +123,13 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         const QString text = cp932::decode(bytes);
         QCOMPARE(cp932::encode(text), bytes);
-        QVERIFY(!cp932::displayText(text).contains(QChar(u'?')) ||
-                bytes.contains('?'));
+        QVERIFY(!cp932::displayText(text).contains(QChar(u'?')) || bytes.contains('?'));
     }
 
     void escapesAreShownAsReplacementCharacters()
     {
-        const QString text = cp932::decode(QByteArray("A\x80" "B"));
+        const QString text = cp932::decode(QByteArray("A\x80"
+                                                      "B"));
         QCOMPARE(cp932::displayText(text), QStringLiteral("A\uFFFDB"));
     }
 

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,9 +71,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("says");
         QTest::newRow("no folder") << QStringLiteral("nofolder/x.sdb")
                                    << int(MissingDatabase::Create) << QStringLiteral("create");
-        QTest::newRow("missing, not created") << QStringLiteral("absent.sdb")
-                                              << int(MissingDatabase::Fail)
-                                              << QStringLiteral("no such file");
+        QTest::newRow("missing, not created")
+            << QStringLiteral("absent.sdb") << int(MissingDatabase::Fail)
+            << QStringLiteral("no such file");
         QTest::newRow("a folder") << QStringLiteral("folder") << int(MissingDatabase::Create)
                                   << QStringLiteral("folder");
         QTest::newRow("a fifo") << QStringLiteral("fifo") << int(MissingDatabase::Create)

@@ -5,7 +5,6 @@
 
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <unistd.h>
 
 class TestJukeboxExport : public QObject

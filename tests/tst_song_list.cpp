@@ -3,7 +3,6 @@
 #include "song_row.h"
 
 #include <QTest>
-
 #include <limits>
 
 // The compact list must read exactly like rows made one by one with

@@ -3,7 +3,6 @@
 #include "song_row.h"
 
 #include <QTest>
-
 #include <cmath>
 #include <limits>
 

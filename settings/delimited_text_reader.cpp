@@ -1,0 +1,154 @@
+#include "delimited_text_reader.h"
+
+#include "cp932.h"
+
+#include <cfloat>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A whole field as a number: an optional sign, digits with at most one
+// point (".5" and "5." included), an optional exponent; or &H / &O digits.
+// Anything else in the field, a number followed by letters included, does
+// not convert. An empty field is 0.
+std::optional<double> fieldNumber(const QByteArray& field)
+{
+    const QByteArray s = field.trimmed();
+    if (s.isEmpty())
+        return 0.0;
+    if (s.size() > 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
+        bool ok = false;
+        const qulonglong value = s.mid(2).toULongLong(&ok, (s[1] == 'H' || s[1] == 'h') ? 16 : 8);
+        return ok ? std::optional<double>(double(value)) : std::nullopt;
+    }
+    qsizetype i = 0;
+    if (s[i] == '+' || s[i] == '-')
+        ++i;
+    qsizetype digits = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        if (isDigit(s[i]))
+            ++digits;
+        else if (s[i] == '.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        if (i == s.size() || !isDigit(s[i]))
+            return std::nullopt;
+        while (i < s.size() && isDigit(s[i]))
+            ++i;
+    }
+    if (i != s.size())
+        return std::nullopt;
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    const double value = strtod_l(s.constData(), nullptr, cLocale);
+    return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+} // namespace
+
+bool DelimitedTextReader::atLineEnd() const
+{
+    return m_pos < m_text.size() && (m_text[m_pos] == '\r' || m_text[m_pos] == '\n');
+}
+
+void DelimitedTextReader::skipDelimiter()
+{
+    if (m_pos >= m_text.size())
+        return;
+    if (m_text[m_pos] == ',') {
+        ++m_pos;
+        return;
+    }
+    // CR LF, and a bare CR or LF as well, end a line.
+    if (m_text[m_pos] == '\r' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '\n')
+        ++m_pos;
+    ++m_pos;
+}
+
+std::optional<DelimitedTextReader::Field> DelimitedTextReader::nextField()
+{
+    while (m_pos < m_text.size() && isBlank(m_text[m_pos]))
+        ++m_pos;
+    if (m_pos >= m_text.size())
+        return std::nullopt;
+
+    Field field;
+    if (m_text[m_pos] == '"') {
+        const qsizetype close = m_text.indexOf('"', m_pos + 1);
+        if (close < 0)
+            return std::nullopt; // an unclosed quote runs to the end: no field
+        field.text = m_text.mid(m_pos + 1, close - m_pos - 1);
+        field.quoted = true;
+        m_pos = close + 1;
+        // Whatever stands between the closing quote and the next delimiter
+        // belongs to no field and is passed over.
+        while (m_pos < m_text.size() && m_text[m_pos] != ',' && !atLineEnd())
+            ++m_pos;
+    } else {
+        const qsizetype start = m_pos;
+        while (m_pos < m_text.size() && m_text[m_pos] != ',' && !atLineEnd())
+            ++m_pos;
+        field.text = m_text.mid(start, m_pos - start);
+        while (!field.text.isEmpty() && isBlank(field.text.back()))
+            field.text.chop(1);
+    }
+    skipDelimiter();
+    return field;
+}
+
+std::optional<QString> DelimitedTextReader::string()
+{
+    const auto field = nextField();
+    if (!field)
+        return std::nullopt;
+    return cp932::decode(field->text);
+}
+
+std::optional<double> DelimitedTextReader::number()
+{
+    const auto field = nextField();
+    if (!field)
+        return std::nullopt;
+    return fieldNumber(field->text);
+}
+
+std::optional<double> DelimitedTextReader::single()
+{
+    const auto value = number();
+    if (!value || std::fabs(*value) > FLT_MAX)
+        return std::nullopt;
+    return double(float(*value));
+}
+
+std::optional<std::int32_t> DelimitedTextReader::int32()
+{
+    const auto value = number();
+    if (!value)
+        return std::nullopt;
+    // A fraction rounds to the nearest whole number, halves to the even one.
+    const double whole = std::nearbyint(*value);
+    if (whole < -2147483648.0 || whole > 2147483647.0)
+        return std::nullopt;
+    return static_cast<std::int32_t>(whole);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "file_result.h"
+#include "settings_target.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+// The live values that the settings file stores.
+struct SettingsValues
+{
+    int saveSettings = 0;
+    int highlightMarked = 0;
+    int reopenLast = 0;
+    std::int32_t backColor = 0;
+    std::int32_t foreColor = 0;
+    QString fontName;
+    double fontSize = 0;
+    std::array<float, 10> columnWidths{};
+    QString currentFile;
+};
+
+// "option.ini": fifteen lines of delimited text, read once at start-up and
+// written at close.
+namespace SettingsFile {
+
+inline const QString fileName = QStringLiteral("option.ini");
+
+// Applies the stored values to target in the file's order and stops at the
+// first failure: a missing or short file, a field that does not convert, a
+// value refused. Returns whether every value was applied.
+bool read(SettingsTarget& target, const QString& path = fileName);
+
+// The file's bytes for these values.
+QByteArray contents(const SettingsValues& values);
+
+// Writes the file when saveSettings is 1 and leaves it alone otherwise. The
+// new contents replace the old file whole or not at all.
+FileResult write(const SettingsValues& values, const QString& path = fileName);
+
+} // namespace SettingsFile
