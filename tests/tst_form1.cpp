@@ -1,0 +1,562 @@
+#include "form1.h"
+#include "record_fixture.h"
+#include "scripted_dialogs.h"
+#include "settings_file.h"
+#include "twips.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+class TestForm1 : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_startDir;
+    QString m_db;    // three songs
+    QString m_other; // five songs
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    static QByteArray songs(int n, const QString& prefix)
+    {
+        QByteArray all;
+        for (int i = 1; i <= n; ++i)
+            all += song(QStringLiteral("%1%2").arg(prefix).arg(i), n - i + 1, 100.0f + i).bytes;
+        return all;
+    }
+
+    static SettingsValues settings(int save, int highlight, int reopen, const QString& file)
+    {
+        SettingsValues v;
+        v.saveSettings = save;
+        v.highlightMarked = highlight;
+        v.reopenLast = reopen;
+        v.backColor = 0;
+        v.foreColor = 8454143;
+        v.fontName = QStringLiteral("ＭＳ Ｐゴシック");
+        v.fontSize = 12;
+        v.columnWidths = {130, 100, 100, 50, 20, 21, 25, 12, 12, 12};
+        v.currentFile = file;
+        return v;
+    }
+
+    void storeSettings(int save, int highlight, int reopen, const QString& file = QString())
+    {
+        QVERIFY(writeFile(SettingsFile::fileName,
+                          SettingsFile::contents(settings(save, highlight, reopen, file))));
+    }
+
+    static QString title(Form1& w, int row)
+    {
+        return w.songs().cell(std::size_t(row), cell::Title).trimmed();
+    }
+
+    static void clickRow(Form1& w, int row, Qt::MouseButton button = Qt::LeftButton,
+                         Qt::KeyboardModifiers modifiers = {})
+    {
+        ListView1& list = w.listView();
+        const QRect rect = list.visualRect(list.model()->index(row, 0));
+        QTest::mouseClick(list.viewport(), button, modifiers, rect.center());
+    }
+
+    static QList<int> selectedRows(Form1& w)
+    {
+        QList<int> rows;
+        for (std::size_t i = 0; i < w.songs().recordCount(); ++i) {
+            if (w.listView().isSelected(i))
+                rows << int(i);
+        }
+        return rows;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_startDir = QDir::currentPath();
+        QDir::setCurrent(m_dir->path());
+        m_db = path(QStringLiteral("main.sdb"));
+        m_other = path(QStringLiteral("other.sdb"));
+        QVERIFY(writeFile(m_db, songs(3, QStringLiteral("main"))));
+        QVERIFY(writeFile(m_other, songs(5, QStringLiteral("other"))));
+    }
+
+    void cleanup() { QDir::setCurrent(m_startDir); }
+
+    void theWindowAndItsList()
+    {
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        w.Form_Load(m_db);
+        QCOMPARE(w.windowTitle(), QStringLiteral("ＴＯＲＶＩＮ"));
+        QCOMPARE(w.listView().model()->rowCount(), 3);
+        QStringList headers;
+        for (int c = 0; c < 11; ++c)
+            headers << w.listView().model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(headers, QStringList({"曲", "ｱｰﾃｨｽﾄ", "ジャンル", "場所", "LV", "ﾗﾝｸ", "BPM", "絵",
+                                       "MIDI", "", "PLAYER"}));
+        QList<double> widths;
+        for (int c = 1; c <= 11; ++c)
+            widths << w.listView().columnWidth1(c);
+        QCOMPARE(widths, QList<double>({130, 100, 100, 50, 20, 21, 25, 12, 12, 12, 0}));
+        QVERIFY(w.listView().isColumnHidden(10));
+        QCOMPARE(w.listView().fontName(), QStringLiteral("ＭＳ Ｐゴシック"));
+        QCOMPARE(w.listView().fontSize(), 12.0);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.listView().geometry(), w.rect());
+        w.resize(300, 200);
+        QCOMPARE(w.listView().geometry(), QRect(0, 0, 300, 200));
+        w.hide();
+    }
+
+    void listRefusesWhatItCannotShow_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("width 0") << "width" << 0.0 << true;
+        QTest::newRow("width 80") << "width" << 80.0 << true;
+        QTest::newRow("negative width") << "width" << -1.0 << false;
+        QTest::newRow("huge width") << "width" << 1e9 << false;
+        QTest::newRow("font size 9.75") << "size" << 9.75 << true;
+        QTest::newRow("font size 0") << "size" << 0.0 << false;
+        QTest::newRow("colour") << "colour" << double(0x00FF8000) << true;
+        QTest::newRow("system colour") << "colour" << double(std::int32_t(0x80000005u)) << true;
+        QTest::newRow("no colour") << "colour" << double(0x01000000) << false;
+        QTest::newRow("no system colour") << "colour" << double(std::int32_t(0x800000FFu)) << false;
+    }
+
+    void listRefusesWhatItCannotShow()
+    {
+        QFETCH(QString, what);
+        QFETCH(double, value);
+        QFETCH(bool, taken);
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        ListView1& list = w.listView();
+        if (what == QLatin1String("width")) {
+            QCOMPARE(list.setColumnWidth1(4, value), taken);
+            QCOMPARE(list.columnWidth1(4), taken ? value : 50.0);
+            QCOMPARE(list.isColumnHidden(3), taken && value == 0);
+        } else if (what == QLatin1String("size")) {
+            QCOMPARE(list.setFontSize(value), taken);
+            QCOMPARE(list.fontSize(), taken ? value : 12.0);
+        } else {
+            const std::int32_t before = list.backColor();
+            QCOMPARE(list.setBackColor(std::int32_t(qint64(value))), taken);
+            QCOMPARE(list.backColor(), taken ? std::int32_t(qint64(value)) : before);
+        }
+    }
+
+    void startWithADatabase()
+    {
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_db);
+        QVERIFY(!w.ended());
+        QVERIFY(dialogs.log.isEmpty());
+        QCOMPARE(w.songs().recordCount(), std::size_t(3));
+        QCOMPARE(w.songs().markedCount(), std::size_t(0));
+        QCOMPARE(w.currentFile(), m_db);
+        QCOMPARE(w.width(), twipsToPixels(10000, w));
+        QCOMPARE(w.height(), twipsToPixels(10000, w));
+        // No settings file: the highlight runs, and its flag says so.
+        QVERIFY(w.timer().isActive());
+        QCOMPARE(w.highlightMarked(), 1);
+        QVERIFY(!QFileInfo::exists(SettingsFile::fileName));
+    }
+
+    void startWithoutADatabaseEndsOnCancel()
+    {
+        storeSettings(1, 0, 0);
+        const QByteArray before = readFile(SettingsFile::fileName);
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(QString());
+        QCOMPARE(dialogs.log, QStringList({"open:", "end"}));
+        QVERIFY(w.ended());
+        QCOMPARE(w.exitCode(), 0);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(readFile(SettingsFile::fileName), before);
+        QVERIFY(!w.timer().isActive());
+    }
+
+    void startUpTrap_data()
+    {
+        QTest::addColumn<bool>("settings");  // a complete "option.ini"
+        QTest::addColumn<QString>("stored"); // its path, reopenLast 1
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QStringList>("answers"); // of the Open dialog
+        QTest::addColumn<QString>("shown");       // empty: fatal
+        QTest::addColumn<int>("opens");
+        QTest::newRow("first run, folder missing: fatal at once")
+            << false << QString() << "@missing" << QStringList{} << QString() << 0;
+        QTest::newRow("no path stored, bad choice, then a good one")
+            << true << QString() << QString() << QStringList{"@missing", "@db"} << "@db" << 2;
+        QTest::newRow("no path stored, two bad choices: fatal")
+            << true << QString() << QString() << QStringList{"@missing", "@missing"} << QString()
+            << 2;
+        QTest::newRow("stored path gone: asked instead")
+            << true << "@missing" << QString() << QStringList{"@other"} << "@other" << 1;
+        QTest::newRow("stored path loads")
+            << true << "@other" << QString() << QStringList{} << "@other" << 0;
+        QTest::newRow("argument wins over the stored path") << true << "@other"
+                                                            << "@db" << QStringList{} << "@db" << 0;
+        QTest::newRow("bad argument is taken again: fatal")
+            << true << QString() << "@missing" << QStringList{} << QString() << 0;
+        QTest::newRow("no settings, chosen database loads")
+            << false << QString() << QString() << QStringList{"@db"} << "@db" << 1;
+        QTest::newRow("no settings, chosen database fails: fatal")
+            << false << QString() << QString() << QStringList{"@missing"} << QString() << 1;
+    }
+
+    void startUpTrap()
+    {
+        QFETCH(bool, settings);
+        QFETCH(QString, stored);
+        QFETCH(QString, argument);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, shown);
+        QFETCH(int, opens);
+        const auto resolve = [this](const QString& name) {
+            if (name == QLatin1String("@db"))
+                return m_db;
+            if (name == QLatin1String("@other"))
+                return m_other;
+            if (name == QLatin1String("@missing"))
+                return path(QStringLiteral("gone/x.sdb"));
+            return name;
+        };
+        if (settings)
+            storeSettings(0, 1, 1, resolve(stored));
+        ScriptedDialogs dialogs;
+        for (const QString& a : answers)
+            dialogs.openAnswers.push_back(resolve(a));
+        Form1 w(dialogs);
+        w.Form_Load(resolve(argument));
+        QCOMPARE(dialogs.count(QStringLiteral("open:")), opens);
+        if (shown.isEmpty()) {
+            QVERIFY(w.ended());
+            QCOMPARE(w.exitCode(), 1);
+            QCOMPARE(dialogs.count(QStringLiteral("error:")), 1);
+            QVERIFY(dialogs.log.filter(QStringLiteral("error:"))
+                        .first()
+                        .contains(QStringLiteral("x.sdb")));
+            return;
+        }
+        QVERIFY(!w.ended());
+        QCOMPARE(w.currentFile(), resolve(shown));
+        QCOMPARE(dialogs.count(QStringLiteral("error:")), 0);
+    }
+
+    void storedFlagsDriveTheTimer_data()
+    {
+        QTest::addColumn<int>("highlight");
+        QTest::addColumn<bool>("running");
+        QTest::newRow("off") << 0 << false;
+        QTest::newRow("on") << 1 << true;
+        QTest::newRow("grayed") << 2 << true;
+    }
+
+    void storedFlagsDriveTheTimer()
+    {
+        QFETCH(int, highlight);
+        QFETCH(bool, running);
+        storeSettings(1, highlight, 0);
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_db);
+        QCOMPARE(w.timer().isActive(), running);
+        QCOMPARE(w.highlightMarked(), highlight);
+        QCOMPARE(w.saveSettings(), 1);
+    }
+
+    void popupOnTheRightButtonOnly()
+    {
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_db);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        clickRow(w, 0, Qt::LeftButton);
+        clickRow(w, 1, Qt::MiddleButton);
+        QCOMPARE(dialogs.count(QStringLiteral("popup")), 0);
+        clickRow(w, 2, Qt::RightButton);
+        QCOMPARE(dialogs.count(QStringLiteral("popup")), 1);
+        QCOMPARE(dialogs.lastPopupItems,
+                 QStringList({"違うﾌｧｲﾙ読み込み", "ﾘｽﾄﾌｧｲﾙ作成", "-", "設定", "-", "終了"}));
+        QCOMPARE(w.songs().cell(2, cell::Mark), QStringLiteral("off"));
+        dialogs.popupChoices.push_back(QStringLiteral("終了"));
+        QTest::mouseClick(w.listView().viewport(), Qt::RightButton, {}, QPoint(5, 5));
+        QVERIFY(w.ended());
+    }
+
+    void reload()
+    {
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_db);
+        w.ListView1_ItemClick(2);
+        w.resize(200, 150);
+
+        dialogs.openAnswers = {m_other};
+        w.filee_Click();
+        QCOMPARE(w.songs().recordCount(), std::size_t(5));
+        QCOMPARE(w.songs().markedCount(), std::size_t(0));
+        QCOMPARE(w.width(), twipsToPixels(10000, w));
+        QCOMPARE(w.currentFile(), m_other);
+
+        w.ListView1_ItemClick(1);
+        dialogs.openAnswers = {path(QStringLiteral("gone/x.sdb"))};
+        w.filee_Click();
+        QCOMPARE(w.songs().recordCount(), std::size_t(5));
+        QCOMPARE(w.songs().markedCount(), std::size_t(1));
+        QCOMPARE(w.currentFile(), m_other);
+        QVERIFY(dialogs.log.last().contains(QStringLiteral("x.sdb")));
+        QVERIFY(!w.ended());
+
+        w.filee_Click(); // cancelled
+        QCOMPARE(w.songs().recordCount(), std::size_t(5));
+        QCOMPARE(w.currentFile(), QString());
+    }
+
+    void exportCommand()
+    {
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_db);
+        w.ListView1_ItemClick(3);
+        w.ListView1_ItemClick(1);
+        const QString out = path(QStringLiteral("list.zjl"));
+        dialogs.saveAnswers = {out};
+        w.makee_Click();
+        QCOMPARE(dialogs.log.last(), QStringLiteral("save:JukeList.zjl"));
+        QCOMPARE(w.listFile(), out);
+        const QByteArray written = readFile(out);
+        QCOMPARE(written.size(), 2 * 219);
+        QVERIFY(written.startsWith("main1"));
+        QCOMPARE(written.mid(219, 5), QByteArray("main3"));
+
+        w.makee_Click(); // cancelled
+        QCOMPARE(dialogs.log.mid(dialogs.log.size() - 2),
+                 QStringList({QStringLiteral("save:") + out,
+                              QStringLiteral("message:64:警告:ファイルネームが空です")}));
+        QCOMPARE(w.listFile(), QString());
+        QCOMPARE(readFile(out).size(), 2 * 219);
+
+        dialogs.saveAnswers = {path(QStringLiteral("gone/list.zjl"))};
+        w.makee_Click();
+        QCOMPARE(dialogs.log.at(dialogs.log.size() - 2), QStringLiteral("save:"));
+        QVERIFY(dialogs.log.last().contains(QStringLiteral("list.zjl")));
+        QVERIFY(!w.ended());
+    }
+
+    void exitAndClose_data()
+    {
+        QTest::addColumn<bool>("close"); // else the exit command
+        QTest::addColumn<int>("save");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("exit with saving on") << false << 1 << false;
+        QTest::newRow("close with saving on") << true << 1 << true;
+        QTest::newRow("close with saving off") << true << 0 << false;
+        QTest::newRow("close with saving grayed") << true << 2 << false;
+    }
+
+    void exitAndClose()
+    {
+        QFETCH(bool, close);
+        QFETCH(int, save);
+        QFETCH(bool, written);
+        storeSettings(save, 1, 1, m_db);
+        const QByteArray before = readFile(SettingsFile::fileName);
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(QString());
+        w.setColumnWidth(4, 80);
+        w.show();
+        if (close)
+            w.close();
+        else
+            w.endd_Click();
+        QVERIFY(w.ended());
+        QCOMPARE(dialogs.log.last(), QStringLiteral("end"));
+        const QByteArray after = readFile(SettingsFile::fileName);
+        QCOMPARE(after != before, written);
+        if (written)
+            QVERIFY(after.contains("\r\n80\r\n"));
+    }
+
+    void closeThatCannotWriteIsAnErrorReport()
+    {
+        storeSettings(1, 1, 0);
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_db);
+        QFile::remove(SettingsFile::fileName);
+        QVERIFY(QDir().mkdir(SettingsFile::fileName)); // a folder in its place
+        w.close();
+        QVERIFY(w.ended());
+        QCOMPARE(w.exitCode(), 1);
+        QCOMPARE(dialogs.count(QStringLiteral("error:")), 1);
+        QVERIFY(dialogs.log.filter(QStringLiteral("error:"))
+                    .first()
+                    .contains(QStringLiteral("option.ini")));
+    }
+
+    void headerClicksSortAndFlip()
+    {
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_other); // levels 5 … 1 in load order
+        QCOMPARE(title(w, 0), QStringLiteral("other1"));
+        w.ListView1_ColumnClick(1);
+        QCOMPARE(w.listView().sortKey(), 0);
+        QCOMPARE(w.listView().sortOrder(), 1);
+        QCOMPARE(title(w, 0), QStringLiteral("other5"));
+        w.ListView1_ColumnClick(1);
+        QCOMPARE(w.listView().sortOrder(), 0);
+        QCOMPARE(title(w, 0), QStringLiteral("other1"));
+        w.ListView1_ColumnClick(5); // by level, and the direction flips again
+        QCOMPARE(w.listView().sortKey(), 4);
+        QCOMPARE(w.listView().sortOrder(), 1);
+        QCOMPARE(title(w, 0), QStringLiteral("other1"));
+
+        w.ListView1_ItemClick(2);
+        w.ListView1_ItemClick(4);
+        w.ListView1_ColumnClick(10); // the mark column, ascending
+        QCOMPARE(w.songs().cell(3, cell::Mark), QStringLiteral("on"));
+        QCOMPARE(w.songs().cell(4, cell::Mark), QStringLiteral("on"));
+        w.ListView1_ColumnClick(10);
+        QCOMPARE(w.songs().cell(0, cell::Mark), QStringLiteral("on"));
+        QCOMPARE(w.songs().markedCount(), std::size_t(2));
+
+        // A reload keeps the sort state.
+        dialogs.openAnswers = {m_db};
+        w.filee_Click();
+        QCOMPARE(w.listView().sortKey(), 9);
+        w.ListView1_ColumnClick(1);
+        QCOMPARE(title(w, 0), QStringLiteral("main1"));
+    }
+
+    void headerClickFromTheUser()
+    {
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_other);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QHeaderView* header = w.listView().header();
+        const int x = header->sectionViewportPosition(4) + header->sectionSize(4) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+        QCOMPARE(w.listView().sortKey(), 4);
+        QCOMPARE(w.listView().sortOrder(), 1);
+    }
+
+    void rowClicksMarkAndTheTickSelects()
+    {
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_other);
+        w.timer().stop(); // ticks are driven by hand here
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        clickRow(w, 1);
+        clickRow(w, 4);
+        QCOMPARE(w.songs().cell(1, cell::Mark), QStringLiteral("on"));
+        QCOMPARE(w.songs().cell(4, cell::Mark), QStringLiteral("on"));
+        QCOMPARE(selectedRows(w), QList<int>({4})); // the click selects its row alone
+        w.Timer1_Timer();
+        QCOMPARE(selectedRows(w), QList<int>({1, 4}));
+        clickRow(w, 4);
+        QCOMPARE(w.songs().cell(4, cell::Mark), QStringLiteral("off"));
+        w.Timer1_Timer();
+        QCOMPARE(selectedRows(w), QList<int>({1}));
+
+        // Keys: arrows move and select without marking; Space marks.
+        QTest::keyClick(&w.listView(), Qt::Key_Up);
+        QCOMPARE(selectedRows(w), QList<int>({3}));
+        QCOMPARE(w.songs().markedCount(), std::size_t(1));
+        QTest::keyClick(&w.listView(), Qt::Key_Space);
+        QCOMPARE(w.songs().cell(3, cell::Mark), QStringLiteral("on"));
+        w.Timer1_Timer();
+        QCOMPARE(selectedRows(w), QList<int>({1, 3}));
+
+        // A row the user selects without marking loses it at the next tick.
+        clickRow(w, 0, Qt::LeftButton, Qt::ShiftModifier);
+        QCOMPARE(w.songs().cell(0, cell::Mark), QStringLiteral("on"));
+        QCOMPARE(selectedRows(w), QList<int>({0, 1, 2, 3}));
+        w.Timer1_Timer();
+        QCOMPARE(selectedRows(w), QList<int>({0, 1, 3}));
+    }
+
+    void theProgramsOwnSetsRaiseNoEvents()
+    {
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_other);
+        QSignalSpy items(&w.listView(), &ListView1::itemClick);
+        QSignalSpy columns(&w.listView(), &ListView1::columnClick);
+        w.ListView1_ItemClick(1);
+        w.Timer1_Timer();
+        w.listView().setSort(3, 1);
+        w.listView().setSelected(2, true);
+        QCOMPARE(items.count(), 0);
+        QCOMPARE(columns.count(), 0);
+    }
+
+    void aTickWithNothingChangedDoesNothing()
+    {
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_other);
+        w.ListView1_ItemClick(2);
+        w.Timer1_Timer();
+        const std::uint64_t settled = w.listView().changeCount();
+        w.Timer1_Timer();
+        QCOMPARE(w.listView().changeCount(), settled);
+        w.listView().setSelected(0, true); // the user's own selection
+        w.Timer1_Timer();
+        QCOMPARE(selectedRows(w), QList<int>({1}));
+    }
+
+    void theTimerTicksByItself()
+    {
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_other);
+        w.ListView1_ItemClick(3);
+        QTRY_COMPARE_WITH_TIMEOUT(selectedRows(w), QList<int>({2}), 1000);
+    }
+
+    void argumentText_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("none") << QStringList{"torvin"} << QString();
+        QTest::newRow("one") << QStringList{"torvin", "a.sdb"} << "a.sdb";
+        QTest::newRow("spaces") << QStringList{"torvin", "My", "Songs.sdb"} << "My Songs.sdb";
+        QTest::newRow("quoted") << QStringList{"torvin", "\"C:\\My Songs.sdb\""}
+                                << "C:\\My Songs.sdb";
+        QTest::newRow("one quote") << QStringList{"torvin", "\""} << "\"";
+    }
+
+    void argumentText()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, path);
+        QCOMPARE(argumentPath(arguments), path);
+    }
+};
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"

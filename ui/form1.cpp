@@ -1,0 +1,371 @@
+#include "form1.h"
+
+#include "database_loader.h"
+#include "form2.h"
+#include "jukebox_export.h"
+#include "twips.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDir>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+
+Qt::CheckState checkState(int state)
+{
+    return state == 0 ? Qt::Unchecked : state == 1 ? Qt::Checked : Qt::PartiallyChecked;
+}
+
+int stateOf(const QCheckBox* box)
+{
+    switch (box->checkState()) {
+    case Qt::Unchecked:
+        return 0;
+    case Qt::Checked:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+QCheckBox* hiddenFlag(QWidget* parent)
+{
+    auto* box = new QCheckBox(parent);
+    box->setTristate(true);
+    box->hide();
+    return box;
+}
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+QString argumentPath(const QStringList& arguments)
+{
+    QString text = arguments.mid(1).join(u' ');
+    if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
+        text = text.mid(1, text.size() - 2);
+    return text;
+}
+
+Form1::Form1(DialogServices& dialogs, QWidget* parent)
+    : QWidget(parent), m_dialogs(dialogs), m_listView(new ListView1(m_songs, this)),
+      m_check1(hiddenFlag(this)), m_check2(hiddenFlag(this)), m_check3(hiddenFlag(this)),
+      m_timer1(new QTimer(this)), m_pmenu(new QMenu(QStringLiteral("９"), this))
+{
+    setWindowTitle(QStringLiteral("ＴＯＲＶＩＮ"));
+    setWindowIcon(QIcon(QStringLiteral(":/torvin.png")));
+    m_cd.filter = QStringLiteral("*.sdb(ＢＭＳﾃﾞｰﾀﾍﾞｰｽﾌｧｲﾙ)|*.sdb");
+    m_cd2.filter = QStringLiteral("*.zjl(ZQｼﾞｭｰｸﾘｽﾄﾌｧｲﾙ)|*.zjl");
+    m_cd2.fileName = QStringLiteral("JukeList.zjl");
+    buildMenu();
+    m_listView->move(0, 0);
+    connect(m_listView, &ListView1::mouseDown, this, &Form1::ListView1_MouseDown);
+    connect(m_listView, &ListView1::columnClick, this, &Form1::ListView1_ColumnClick);
+    connect(m_listView, &ListView1::itemClick, this, &Form1::ListView1_ItemClick);
+    m_timer1->setInterval(100);
+    connect(m_timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
+    m_timer1->start();
+    resize(twipsToPixels(2805, *this), twipsToPixels(2430, *this));
+}
+
+Form1::~Form1()
+{
+    // The list shows m_songs, which is gone by the time QWidget deletes its
+    // children; the list must go first.
+    delete m_listView;
+}
+
+void Form1::buildMenu()
+{
+    connect(m_pmenu->addAction(QStringLiteral("違うﾌｧｲﾙ読み込み")), &QAction::triggered, this,
+            &Form1::filee_Click);
+    connect(m_pmenu->addAction(QStringLiteral("ﾘｽﾄﾌｧｲﾙ作成")), &QAction::triggered, this,
+            &Form1::makee_Click);
+    m_pmenu->addSeparator();
+    connect(m_pmenu->addAction(QStringLiteral("設定")), &QAction::triggered, this,
+            &Form1::sett_Click);
+    m_pmenu->addSeparator();
+    connect(m_pmenu->addAction(QStringLiteral("終了")), &QAction::triggered, this,
+            &Form1::endd_Click);
+}
+
+void Form1::Form_Load(const QString& argument)
+{
+    // One error trap: a failed settings read spends it; after a complete
+    // read, the first failure of the steps below runs them once more.
+    bool trapArmed = SettingsFile::read(*this);
+    if (!m_highlightApplied) {
+        // No stored flag: the timer was created running, so say so.
+        setState(m_check2, 1);
+    }
+    bool storedFileFailed = false;
+    for (;;) {
+        if (!argument.isEmpty())
+            m_currentFile = argument;
+        else
+            m_currentFile = storedFileFailed ? QString() : m_storedFile;
+        const bool fromStore = argument.isEmpty() && !m_currentFile.isEmpty();
+        if (m_currentFile.isEmpty()) {
+            m_dialogs.showOpen(m_cd, nullptr);
+            m_currentFile = m_cd.fileName;
+        }
+        if (m_currentFile.isEmpty()) {
+            End();
+            return;
+        }
+        QString error;
+        if (loadShownDatabase(error)) {
+            sizeWindowToTwips(10000, 10000);
+            return;
+        }
+        if (!trapArmed) {
+            fatal(error);
+            return;
+        }
+        // A stored path that failed is not tried again: a database on a
+        // removed drive must not keep the program from starting.
+        trapArmed = false;
+        storedFileFailed = fromStore;
+    }
+}
+
+bool Form1::loadShownDatabase(QString& error)
+{
+    SongList loaded;
+    const FileResult result = loadDatabase(m_currentFile, loaded);
+    if (!result.ok()) {
+        error = result.error;
+        return false;
+    }
+    m_songs = std::move(loaded);
+    m_shownFile = m_currentFile;
+    m_listView->rowsReplaced();
+    return true;
+}
+
+void Form1::sizeWindowToTwips(double width, double height)
+{
+    if (isMaximized() || isMinimized())
+        showNormal();
+    const QSize frame = frameGeometry().size() - geometry().size();
+    resize(twipsToPixels(width, *this) - frame.width(), this->height());
+    resize(this->width(), twipsToPixels(height, *this) - frame.height());
+}
+
+void Form1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void Form1::Form_Resize()
+{
+    m_listView->resize(m_listView->width(), height());
+    m_listView->resize(width(), m_listView->height());
+}
+
+void Form1::ListView1_MouseDown(int button)
+{
+    if (button == 2)
+        m_dialogs.popup(*m_pmenu, QCursor::pos());
+}
+
+void Form1::filee_Click()
+{
+    m_dialogs.showOpen(m_cd, this);
+    m_currentFile = m_cd.fileName;
+    if (m_currentFile.isEmpty())
+        return;
+    QString error;
+    if (!loadShownDatabase(error)) {
+        // The list keeps the database it showed, and so does currentFile.
+        m_dialogs.messageBox(
+            QStringLiteral("%1 を読み込めませんでした。\n%2").arg(shown(m_currentFile), error), 48,
+            QStringLiteral("ＴＯＲＶＩＮ"), this);
+        m_currentFile = m_shownFile;
+        return;
+    }
+    sizeWindowToTwips(10000, 10000);
+}
+
+void Form1::makee_Click()
+{
+    m_dialogs.showSave(m_cd2, this);
+    m_listFile = m_cd2.fileName;
+    if (m_listFile.isEmpty()) {
+        m_dialogs.messageBox(QStringLiteral("ファイルネームが空です"), 64, QStringLiteral("警告"),
+                             this);
+        return;
+    }
+    const FileResult result = exportMarkedRows(m_songs, m_listFile);
+    if (!result.ok())
+        m_dialogs.messageBox(
+            QStringLiteral("%1 に書き込めませんでした。\n%2").arg(shown(m_listFile), result.error),
+            48, QStringLiteral("ＴＯＲＶＩＮ"), this);
+}
+
+void Form1::sett_Click()
+{
+    form2 dialog(*this, this);
+    dialog.exec();
+}
+
+void Form1::endd_Click()
+{
+    End();
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (!m_ended)
+        Form_Unload();
+}
+
+void Form1::Form_Unload()
+{
+    const FileResult written = SettingsFile::write(settingsValues());
+    if (!written.ok()) {
+        fatal(QStringLiteral("設定を保存できませんでした。\n%1").arg(written.error));
+        return;
+    }
+    End();
+}
+
+void Form1::End(int exitCode)
+{
+    m_ended = true;
+    m_exitCode = exitCode;
+    m_timer1->stop();
+    hide();
+    m_dialogs.endProgram();
+}
+
+void Form1::fatal(const QString& message)
+{
+    m_dialogs.errorReport(message, isVisible() ? this : nullptr);
+    End(1);
+}
+
+void Form1::ListView1_ColumnClick(int index)
+{
+    const int order = m_listView->sortOrder() == 0 ? 1 : 0;
+    m_listView->setSort(index - 1, order);
+}
+
+void Form1::ListView1_ItemClick(int index)
+{
+    const auto row = std::size_t(index - 1);
+    m_songs.toggleMark(row);
+    m_listView->markChanged(row);
+}
+
+void Form1::Timer1_Timer()
+{
+    // Every row's selection follows its mark; when nothing changed since
+    // the last tick they already agree.
+    if (m_listView->changeCount() == m_tickedAt)
+        return;
+    for (std::size_t i = 0; i < m_songs.recordCount(); ++i)
+        m_listView->setSelected(i, m_songs.isMarked(i));
+    m_tickedAt = m_listView->changeCount();
+}
+
+bool Form1::setState(QCheckBox* box, int state)
+{
+    if (state < 0 || state > 2)
+        return false;
+    box->setCheckState(checkState(state));
+    return true;
+}
+
+int Form1::saveSettings() const
+{
+    return stateOf(m_check1);
+}
+int Form1::highlightMarked() const
+{
+    return stateOf(m_check2);
+}
+int Form1::reopenLast() const
+{
+    return stateOf(m_check3);
+}
+
+bool Form1::setSaveSettings(int state)
+{
+    return setState(m_check1, state);
+}
+
+bool Form1::setHighlightMarked(int state)
+{
+    if (!setState(m_check2, state))
+        return false;
+    m_highlightApplied = true;
+    return true;
+}
+
+bool Form1::setTimerEnabled(bool enabled)
+{
+    if (enabled)
+        m_timer1->start();
+    else
+        m_timer1->stop();
+    return true;
+}
+
+bool Form1::setReopenLast(int state)
+{
+    return setState(m_check3, state);
+}
+bool Form1::setBackColor(std::int32_t colour)
+{
+    return m_listView->setBackColor(colour);
+}
+bool Form1::setForeColor(std::int32_t colour)
+{
+    return m_listView->setForeColor(colour);
+}
+bool Form1::setFontName(const QString& name)
+{
+    return m_listView->setFontName(name);
+}
+bool Form1::setFontSize(double points)
+{
+    return m_listView->setFontSize(points);
+}
+
+bool Form1::setColumnWidth(int column, double pixels)
+{
+    return column >= 1 && column <= 10 && m_listView->setColumnWidth1(column, pixels);
+}
+
+bool Form1::setCurrentFile(const QString& path)
+{
+    m_currentFile = path;
+    m_storedFile = path;
+    return true;
+}
+
+SettingsValues Form1::settingsValues() const
+{
+    SettingsValues v;
+    v.saveSettings = saveSettings();
+    v.highlightMarked = highlightMarked();
+    v.reopenLast = reopenLast();
+    v.backColor = backColor();
+    v.foreColor = foreColor();
+    v.fontName = fontName();
+    v.fontSize = fontSize();
+    for (int column = 1; column <= 10; ++column)
+        v.columnWidths[std::size_t(column - 1)] = float(columnWidth(column));
+    v.currentFile = m_currentFile;
+    return v;
+}

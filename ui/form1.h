@@ -1,0 +1,110 @@
+#pragma once
+
+#include "dialog_services.h"
+#include "list_view.h"
+#include "settings_dialog_host.h"
+#include "settings_file.h"
+#include "song_list.h"
+
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QMenu;
+class QTimer;
+
+// The main window: nothing but the song list; every command is on the popup
+// menu of the right mouse button.
+class Form1 final : public QWidget, public SettingsDialogHost
+{
+    Q_OBJECT
+
+public:
+    explicit Form1(DialogServices& dialogs, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Start-up: settings, the database to show, the first load and the
+    // window's size. Afterwards ended() tells whether the program is over.
+    void Form_Load(const QString& argument);
+    bool ended() const { return m_ended; }
+    int exitCode() const { return m_exitCode; }
+
+    ListView1& listView() { return *m_listView; }
+    const SongList& songs() const { return m_songs; }
+    QString currentFile() const { return m_currentFile; }
+    QString listFile() const { return m_listFile; }
+    const FileDialogState& openDialog() const { return m_cd; }
+    const FileDialogState& saveDialog() const { return m_cd2; }
+    QMenu& popupMenu() { return *m_pmenu; }
+    QTimer& timer() { return *m_timer1; }
+    SettingsValues settingsValues() const;
+
+    // SettingsDialogHost
+    int saveSettings() const override;
+    int highlightMarked() const override;
+    int reopenLast() const override;
+    std::int32_t backColor() const override { return m_listView->backColor(); }
+    std::int32_t foreColor() const override { return m_listView->foreColor(); }
+    QString fontName() const override { return m_listView->fontName(); }
+    double fontSize() const override { return m_listView->fontSize(); }
+    double columnWidth(int column) const override { return m_listView->columnWidth1(column); }
+    DialogServices& dialogServices() override { return m_dialogs; }
+
+    // SettingsTarget
+    bool setSaveSettings(int state) override;
+    bool setHighlightMarked(int state) override;
+    bool setTimerEnabled(bool enabled) override;
+    bool setReopenLast(int state) override;
+    bool setBackColor(std::int32_t colour) override;
+    bool setForeColor(std::int32_t colour) override;
+    bool setFontName(const QString& name) override;
+    bool setFontSize(double points) override;
+    bool setColumnWidth(int column, double pixels) override;
+    bool setCurrentFile(const QString& path) override;
+
+public Q_SLOTS:
+    void filee_Click();
+    void makee_Click();
+    void sett_Click();
+    void endd_Click();
+    void ListView1_MouseDown(int button);
+    void ListView1_ColumnClick(int index);
+    void ListView1_ItemClick(int index);
+    void Timer1_Timer();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Form_Resize();
+    void Form_Unload();
+    void buildMenu();
+    bool setState(QCheckBox* box, int state);
+    void sizeWindowToTwips(double width, double height);
+    bool loadShownDatabase(QString& error);
+    void End(int exitCode = 0);
+    void fatal(const QString& message);
+
+    DialogServices& m_dialogs;
+    SongList m_songs;
+    ListView1* m_listView;
+    QCheckBox* m_check1; // saveSettings
+    QCheckBox* m_check2; // highlightMarked
+    QCheckBox* m_check3; // reopenLast
+    QTimer* m_timer1;
+    QMenu* m_pmenu;
+    FileDialogState m_cd;
+    FileDialogState m_cd2;
+    QString m_currentFile;
+    QString m_listFile;
+    QString m_storedFile; // the path the settings file gave
+    QString m_shownFile;  // the database the list shows
+    bool m_highlightApplied = false;
+    std::uint64_t m_tickedAt = ~std::uint64_t(0);
+    bool m_ended = false;
+    int m_exitCode = 0;
+};
+
+// All of the argument text as one path, without surrounding double quotes.
+QString argumentPath(const QStringList& arguments);

@@ -1,0 +1,94 @@
+#include "qt_dialog_services.h"
+
+#include "windows_colour.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMenu>
+#include <QMessageBox>
+
+namespace {
+
+void showFileDialog(FileDialogState& state, QWidget* parent, QFileDialog::AcceptMode mode)
+{
+    // Qt's dialogs never move the working directory, which "option.ini" is
+    // resolved against.
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilter(qtNameFilter(state.filter));
+    if (!state.fileName.isEmpty())
+        dialog.selectFile(state.fileName);
+    state.fileName = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                         ? dialog.selectedFiles().constFirst()
+                         : QString();
+}
+
+} // namespace
+
+QString qtNameFilter(const QString& filter)
+{
+    const qsizetype bar = filter.indexOf(u'|');
+    if (bar < 0)
+        return filter;
+    return QStringLiteral("%1 (%2)").arg(filter.left(bar), filter.mid(bar + 1));
+}
+
+void QtDialogServices::showOpen(FileDialogState& dialog, QWidget* parent)
+{
+    showFileDialog(dialog, parent, QFileDialog::AcceptOpen);
+}
+
+void QtDialogServices::showSave(FileDialogState& dialog, QWidget* parent)
+{
+    showFileDialog(dialog, parent, QFileDialog::AcceptSave);
+}
+
+void QtDialogServices::showColor(ColorDialogState& dialog, QWidget* parent)
+{
+    const QColor chosen =
+        QColorDialog::getColor(windowsColourToQColor(dialog.color), parent, QString());
+    if (chosen.isValid())
+        dialog.color = qColorToWindowsColour(chosen);
+}
+
+void QtDialogServices::showFont(FontDialogState& dialog, QWidget* parent)
+{
+    QFont start(dialog.fontName);
+    if (dialog.fontSize > 0)
+        start.setPointSizeF(dialog.fontSize);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, start, parent);
+    if (!ok)
+        return;
+    dialog.fontName = chosen.family();
+    dialog.fontSize = chosen.pointSizeF();
+}
+
+void QtDialogServices::messageBox(const QString& prompt, int style, const QString& title,
+                                  QWidget* parent)
+{
+    const QMessageBox::Icon icon = style == 64   ? QMessageBox::Information
+                                   : style == 48 ? QMessageBox::Warning
+                                                 : QMessageBox::NoIcon;
+    QMessageBox box(icon, title, prompt, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void QtDialogServices::errorReport(const QString& message, QWidget* parent)
+{
+    QMessageBox::critical(parent, QStringLiteral("ＴＯＲＶＩＮ"), message);
+}
+
+void QtDialogServices::popup(QMenu& menu, QPoint globalPosition)
+{
+    menu.exec(globalPosition);
+}
+
+void QtDialogServices::endProgram()
+{
+    QApplication::exit(0);
+}
