@@ -37,6 +37,17 @@ void setBackground(QWidget* widget, const QColor& colour)
     widget->setAutoFillBackground(true);
 }
 
+// Where this machine's Japanese font is wider than the one the layout was
+// drawn for, a caption gets a smaller font rather than being cut off.
+void shrinkToFit(QWidget* widget)
+{
+    QFont font = widget->font();
+    while (widget->sizeHint().width() > widget->width() && font.pointSizeF() > 6) {
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+        widget->setFont(font);
+    }
+}
+
 QLabel* boxedLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -48,8 +59,9 @@ QLabel* boxedLabel(const QString& text, QWidget* parent)
 } // namespace
 
 form2::form2(SettingsDialogHost& host, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
       m_host(host), m_dialogs(host.dialogServices()), m_previewFontName(startFont)
 {
     setWindowTitle(QStringLiteral("設定"));
@@ -153,6 +165,12 @@ void form2::buildControls()
     place(m_cmdOK[1], 4440, 3840, 855, 375);
     for (QPushButton* button : {m_cmdOK[0], m_cmdCancel, m_cmdOK[1]})
         button->setDefault(false);
+
+    for (QWidget* captioned :
+         std::initializer_list<QWidget*>{m_check2, m_check3, m_check4, m_label6})
+        shrinkToFit(captioned);
+    for (QCheckBox* check : m_check1)
+        shrinkToFit(check);
 
     connect(m_command1, &QPushButton::clicked, this, &form2::Command1_Click);
     connect(m_command2, &QPushButton::clicked, this, &form2::Command2_Click);
