@@ -3,9 +3,11 @@
 #include "song_sort.h"
 #include "windows_colour.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cmath>
@@ -13,7 +15,9 @@
 namespace {
 
 // Draws a row as selected exactly when its flag is set; the highlight stays
-// visible while the list does not have the focus.
+// visible while the list does not have the focus. Cells are plain text, so
+// they are drawn directly: the style's full item drawing costs several times
+// as much per cell, and a repaint draws a few hundred of them.
 class SelectedRowsDelegate final : public QStyledItemDelegate
 {
 public:
@@ -21,15 +25,27 @@ public:
         : QStyledItemDelegate(parent), m_flags(flags)
     {}
 
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
     {
-        QStyledItemDelegate::initStyleOption(option, index);
         const auto row = std::size_t(index.row());
-        if (row < m_flags.size() && m_flags[row])
-            option->state |= QStyle::State_Selected | QStyle::State_Active;
-        else
-            option->state &= ~QStyle::State_Selected;
+        const bool selected = row < m_flags.size() && m_flags[row];
+        const QPalette& palette = option.palette;
+        if (selected)
+            painter->fillRect(option.rect, palette.brush(QPalette::Active, QPalette::Highlight));
+        painter->setPen(
+            palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(option.font);
+        const int margin = 2;
+        painter->drawText(option.rect.adjusted(margin, 0, -margin, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.backgroundColor = palette.color(selected ? QPalette::Highlight : QPalette::Base);
+            QApplication::style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter);
+        }
     }
 
 private:
@@ -143,8 +159,10 @@ void ListView1::setSelected(std::size_t row, bool selected)
 
 void ListView1::markChanged(std::size_t row)
 {
-    m_model->markChanged(int(row));
-    changed();
+    // A repaint of what is shown, not dataChanged: with a million rows the
+    // tree view spends a search of its rows on every changed index.
+    Q_UNUSED(row);
+    selectionTouched();
 }
 
 double ListView1::columnWidth1(int column) const
