@@ -90,10 +90,12 @@ void BM_Export100kMarked(benchmark::State& state)
     SongList list = loaded();
     std::mt19937 rng(5);
     std::uniform_int_distribution<std::size_t> pick(0, list.recordCount() - 1);
-    while (list.markedCount() < 100000) {
+    for (std::size_t marked = 0; marked < 100000;) {
         const std::size_t row = pick(rng);
-        if (!list.isMarked(row))
+        if (!list.isMarked(row)) {
             list.toggleMark(row);
+            ++marked;
+        }
     }
     const QString out = QDir::temp().filePath(QStringLiteral("torvin-bench.zjl"));
     for (auto _ : state) {

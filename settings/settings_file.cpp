@@ -107,12 +107,19 @@ FileResult write(const SettingsValues& values, const QString& path)
     if (values.saveSettings != 1)
         return FileResult::success();
     const QString shown = QDir::toNativeSeparators(path);
+    // Unbuffered, so that a short write (a full disk) shows in write()'s
+    // result: a buffered QSaveFile can commit a cut file (QTBUG-75077).
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return FileResult::failure(
             QStringLiteral("%1: cannot write: %2").arg(shown, file.errorString()));
     const QByteArray bytes = contents(values);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (const qint64 written = file.write(bytes); written != bytes.size()) {
+        const QString why = writeFailure(written, bytes.size(), file.errorString());
+        file.cancelWriting();
+        return FileResult::failure(QStringLiteral("%1: write failed: %2").arg(shown, why));
+    }
+    if (!file.commit())
         return FileResult::failure(
             QStringLiteral("%1: write failed: %2").arg(shown, file.errorString()));
     return FileResult::success();

@@ -3,16 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <new>
 #include <vector>
 
 namespace {
 
 constexpr qint64 recordsPerRead = 4096;
 
-QString shown(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 FileResult createEmpty(const QString& path)
 {
@@ -35,6 +34,33 @@ void reserveFor(SongList& list, qint64 fileSize)
     list.reserve(rows, static_cast<std::size_t>(bytesPerRow * 1.05 * double(rows)) + 4096);
 }
 
+FileResult readRecords(QIODevice& device, qint64 size, const QString& path, SongList& list)
+{
+    std::vector<char> buffer(recordsPerRead * recordLayout::size);
+    qint64 filled = 0;
+    bool reserved = false;
+    for (;;) {
+        const qint64 got = device.read(buffer.data() + filled, qint64(buffer.size()) - filled);
+        if (got < 0)
+            return FileResult::failure(
+                QStringLiteral("%1: read failed: %2").arg(shown(path), device.errorString()));
+        if (got == 0)
+            return FileResult::success();
+        filled += got;
+        const qint64 whole = filled / recordLayout::size;
+        for (qint64 r = 0; r < whole; ++r)
+            list.appendEncoded(buffer.data() + r * recordLayout::size);
+        const qint64 rest = filled - whole * recordLayout::size;
+        std::copy(buffer.data() + whole * recordLayout::size, buffer.data() + filled,
+                  buffer.data());
+        filled = rest;
+        if (!reserved) {
+            reserveFor(list, size);
+            reserved = true;
+        }
+    }
+}
+
 } // namespace
 
 FileResult loadDatabase(const QString& path, SongList& list, MissingDatabase missing)
@@ -55,32 +81,17 @@ FileResult loadDatabase(const QString& path, SongList& list, MissingDatabase mis
     if (!file.open(QIODevice::ReadOnly))
         return FileResult::failure(
             QStringLiteral("%1: cannot open: %2").arg(shown(path), file.errorString()));
+    return loadRecords(file, file.size(), path, list);
+}
 
-    const qint64 size = file.size();
-    list.reserve(
-        static_cast<std::size_t>(std::min<qint64>(size / recordLayout::size, recordsPerRead)), 0);
-    std::vector<char> buffer(recordsPerRead * recordLayout::size);
-    qint64 filled = 0;
-    bool reserved = false;
-    for (;;) {
-        const qint64 got = file.read(buffer.data() + filled, qint64(buffer.size()) - filled);
-        if (got < 0)
-            return FileResult::failure(
-                QStringLiteral("%1: read failed: %2").arg(shown(path), file.errorString()));
-        if (got == 0)
-            break;
-        filled += got;
-        const qint64 whole = filled / recordLayout::size;
-        for (qint64 r = 0; r < whole; ++r)
-            list.appendEncoded(buffer.data() + r * recordLayout::size);
-        const qint64 rest = filled - whole * recordLayout::size;
-        std::copy(buffer.data() + whole * recordLayout::size, buffer.data() + filled,
-                  buffer.data());
-        filled = rest;
-        if (!reserved) {
-            reserveFor(list, size);
-            reserved = true;
-        }
+FileResult loadRecords(QIODevice& device, qint64 expectedSize, const QString& path,
+                       SongList& list)
+{
+    try {
+        return readRecords(device, expectedSize, path, list);
+    } catch (const std::bad_alloc&) {
+        return FileResult::failure(QStringLiteral("%1: not enough memory for its %2 records")
+                                       .arg(shown(path))
+                                       .arg(expectedSize / recordLayout::size));
     }
-    return FileResult::success();
 }

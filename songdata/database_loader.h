@@ -3,6 +3,7 @@
 #include "file_result.h"
 #include "song_list.h"
 
+#include <QIODevice>
 #include <QString>
 
 enum class MissingDatabase { Create, Fail };
@@ -13,3 +14,9 @@ enum class MissingDatabase { Create, Fail };
 // gets an empty file when missing is Create.
 FileResult loadDatabase(const QString& path, SongList& list,
                         MissingDatabase missing = MissingDatabase::Create);
+
+// Appends one row per complete record read from device until its end; a
+// read that fails keeps the rows read so far. expectedSize, when known,
+// lets the list take its room at once.
+FileResult loadRecords(QIODevice& device, qint64 expectedSize, const QString& path,
+                       SongList& list);

@@ -50,20 +50,33 @@ private Q_SLOTS:
         }
     }
 
-    void foreignTitlesGoBackOutByteForByte()
+    void foreignTitlesGoBackOutByteForByte_data()
     {
+        QTest::addColumn<QByteArray>("title");
         // UTF-8 Hangul starts with 0xED, which code page 932 reads as an NEC
         // duplicate of an IBM kanji; re-encoding the text would write the
         // IBM code instead and garble the title.
-        const QByteArray utf8 = QStringLiteral("한국어 노래").toUtf8();
+        QTest::newRow("UTF-8 Korean") << QStringLiteral("한국어 노래").toUtf8();
+        // An escaped 0xEE before "EE EF" (small roman one, written back as
+        // FA 40): re-encoded, the escaped byte would pair with the FA.
+        QTest::newRow("escape before a duplicate")
+            << QByteArray("  \x11\x11\xEF\xEE\xEE\xEE\xEE\xEE\xEE\xEF\x11");
+    }
+
+    void foreignTitlesGoBackOutByteForByte()
+    {
+        QFETCH(QByteArray, title);
         RawRecord raw;
-        raw.title(utf8).artist("  " + utf8).flags(1).bpm(120);
+        raw.title(title).artist("  " + title).flags(1).bpm(120);
         SongList list;
         list.appendEncoded(raw.bytes.constData());
         const RecordBytes out = list.encodedRow(0);
         const QByteArray bytes(out.data(), 219);
         QCOMPARE(bytes.left(50), raw.bytes.left(50));
-        QCOMPARE(bytes.mid(80, 30), utf8 + QByteArray(30 - utf8.size(), ' '));
+        QByteArray artist = title;
+        while (artist.startsWith(' '))
+            artist.remove(0, 1);
+        QCOMPARE(bytes.mid(80, 30), artist + QByteArray(30 - artist.size(), ' '));
         QVERIFY(cp932::encode(list.cell(0, cell::Title)) != raw.bytes.left(50));
     }
 

@@ -1,0 +1,27 @@
+// Any text for the leading-number parse and the sort comparison.
+#include "cell_compare.h"
+#include "parse_leading_number.h"
+
+#include <QString>
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    (void)parseLeadingNumber(text);
+
+    // Split in two: the keys must agree with the full comparison whenever
+    // they decide.
+    const qsizetype half = text.size() / 2;
+    const QStringView a = QStringView(text).left(half);
+    const QStringView b = QStringView(text).mid(half);
+    const int full = compareCells(a, b);
+    bool decided = false;
+    const int byKey = compareKeys(cellKey(a), cellKey(b), decided);
+    if (decided && (full > 0) - (full < 0) != (byKey > 0) - (byKey < 0))
+        std::abort();
+    if ((compareCells(b, a) > 0) - (compareCells(b, a) < 0) != -((full > 0) - (full < 0)))
+        std::abort();
+    return 0;
+}
