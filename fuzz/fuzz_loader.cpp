@@ -3,7 +3,6 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
@@ -17,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         file.write(reinterpret_cast<const char*>(data), qint64(size));
     }
     SongList list;
-    if (!loadDatabase(path, list, MissingDatabase::Fail).ok() ||
-        list.recordCount() != size / 219)
+    if (!loadDatabase(path, list, MissingDatabase::Fail).ok() || list.recordCount() != size / 219)
         std::abort();
     for (std::size_t i = 0; i < list.recordCount(); ++i) {
         for (int c = 0; c < cell::Count; ++c)

@@ -3,7 +3,6 @@
 #include "parse_leading_number.h"
 
 #include <QString>
-
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <new>
 #include <vector>
 
@@ -11,7 +10,10 @@ namespace {
 
 constexpr qint64 recordsPerRead = 4096;
 
-QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 FileResult createEmpty(const QString& path)
 {
@@ -84,8 +86,7 @@ FileResult loadDatabase(const QString& path, SongList& list, MissingDatabase mis
     return loadRecords(file, file.size(), path, list);
 }
 
-FileResult loadRecords(QIODevice& device, qint64 expectedSize, const QString& path,
-                       SongList& list)
+FileResult loadRecords(QIODevice& device, qint64 expectedSize, const QString& path, SongList& list)
 {
     try {
         return readRecords(device, expectedSize, path, list);

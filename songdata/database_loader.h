@@ -18,5 +18,4 @@ FileResult loadDatabase(const QString& path, SongList& list,
 // Appends one row per complete record read from device until its end; a
 // read that fails keeps the rows read so far. expectedSize, when known,
 // lets the list take its room at once.
-FileResult loadRecords(QIODevice& device, qint64 expectedSize, const QString& path,
-                       SongList& list);
+FileResult loadRecords(QIODevice& device, qint64 expectedSize, const QString& path, SongList& list);

@@ -10,7 +10,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
@@ -173,8 +172,9 @@ private Q_SLOTS:
         }
         QVERIFY(w.ended());
         QCOMPARE(dialogs.count(QStringLiteral("error:")), 1);
-        QVERIFY(dialogs.log.filter(QStringLiteral("error:")).first().contains(
-            QStringLiteral("option.ini")));
+        QVERIFY(dialogs.log.filter(QStringLiteral("error:"))
+                    .first()
+                    .contains(QStringLiteral("option.ini")));
         QCOMPARE(readFile(SettingsFile::fileName), earlier);
     }
 
