@@ -1,23 +1,16 @@
 #include "delimited_text_reader.h"
 
 #include "cp932.h"
+#include "decimal_scan.h"
 
 #include <cfloat>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
-#include <locale.h>
 
 namespace {
 
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
 }
 
 // A whole field as a number: an optional sign, digits with at most one
@@ -34,34 +27,11 @@ std::optional<double> fieldNumber(const QByteArray& field)
         const qulonglong value = s.mid(2).toULongLong(&ok, (s[1] == 'H' || s[1] == 'h') ? 16 : 8);
         return ok ? std::optional<double>(double(value)) : std::nullopt;
     }
-    qsizetype i = 0;
-    if (s[i] == '+' || s[i] == '-')
-        ++i;
-    qsizetype digits = 0;
-    bool point = false;
-    for (; i < s.size(); ++i) {
-        if (isDigit(s[i]))
-            ++digits;
-        else if (s[i] == '.' && !point)
-            point = true;
-        else
-            break;
-    }
-    if (digits == 0)
+    const std::string_view text(s.constData(), std::size_t(s.size()));
+    const DecimalScan scan = scanDecimal(text);
+    if (scan.digits == 0 || scan.end != text.size())
         return std::nullopt;
-    if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-            ++i;
-        if (i == s.size() || !isDigit(s[i]))
-            return std::nullopt;
-        while (i < s.size() && isDigit(s[i]))
-            ++i;
-    }
-    if (i != s.size())
-        return std::nullopt;
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-    const double value = strtod_l(s.constData(), nullptr, cLocale);
+    const double value = decimalValue(text);
     return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 

@@ -1,16 +1,10 @@
 #include "parse_leading_number.h"
 
-#include <clocale>
-#include <cstdlib>
-#include <locale.h>
+#include "decimal_scan.h"
+
 #include <string>
 
 namespace {
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 int digitValue(char c, int radix)
 {
@@ -51,13 +45,6 @@ double radixNumber(const std::string& s, std::size_t from, int radix)
     return value;
 }
 
-double cNumber(const std::string& s)
-{
-    // The decimal point is "." whatever the user's locale.
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-    return strtod_l(s.c_str(), nullptr, cLocale);
-}
-
 } // namespace
 
 double parseLeadingNumber(QStringView text)
@@ -69,31 +56,6 @@ double parseLeadingNumber(QStringView text)
         if (s[1] == 'O' || s[1] == 'o')
             return radixNumber(s, 2, 8);
     }
-    std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        ++i;
-    std::size_t digits = 0;
-    bool point = false;
-    for (; i < s.size(); ++i) {
-        if (isDigit(s[i]))
-            ++digits;
-        else if (s[i] == '.' && !point)
-            point = true;
-        else
-            break;
-    }
-    if (digits == 0)
-        return 0;
-    std::size_t end = i;
-    if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
-        std::size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
-            ++j;
-        if (j < s.size() && isDigit(s[j])) {
-            while (j < s.size() && isDigit(s[j]))
-                ++j;
-            end = j;
-        }
-    }
-    return cNumber(s.substr(0, end));
+    const DecimalScan scan = scanDecimal(s);
+    return scan.digits == 0 ? 0.0 : decimalValue(std::string_view(s).substr(0, scan.end));
 }

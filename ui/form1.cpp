@@ -1,11 +1,11 @@
 #include "form1.h"
 
 #include "database_loader.h"
+#include "flag_check_box.h"
 #include "form2.h"
 #include "jukebox_export.h"
 #include "twips.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
@@ -14,27 +14,9 @@
 
 namespace {
 
-Qt::CheckState checkState(int state)
+FlagCheckBox* hiddenFlag(QWidget* parent)
 {
-    return state == 0 ? Qt::Unchecked : state == 1 ? Qt::Checked : Qt::PartiallyChecked;
-}
-
-int stateOf(const QCheckBox* box)
-{
-    switch (box->checkState()) {
-    case Qt::Unchecked:
-        return 0;
-    case Qt::Checked:
-        return 1;
-    default:
-        return 2;
-    }
-}
-
-QCheckBox* hiddenFlag(QWidget* parent)
-{
-    auto* box = new QCheckBox(parent);
-    box->setTristate(true);
+    auto* box = new FlagCheckBox(parent);
     box->hide();
     return box;
 }
@@ -278,25 +260,27 @@ void Form1::Timer1_Timer()
     m_tickedAt = m_listView->changeCount();
 }
 
-bool Form1::setState(QCheckBox* box, int state)
+bool Form1::setState(FlagCheckBox* box, int state)
 {
     if (state < 0 || state > 2)
         return false;
-    box->setCheckState(checkState(state));
+    box->setState(state);
     return true;
 }
 
 int Form1::saveSettings() const
 {
-    return stateOf(m_check1);
+    return m_check1->state();
 }
+
 int Form1::highlightMarked() const
 {
-    return stateOf(m_check2);
+    return m_check2->state();
 }
+
 int Form1::reopenLast() const
 {
-    return stateOf(m_check3);
+    return m_check3->state();
 }
 
 bool Form1::setSaveSettings(int state)

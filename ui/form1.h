@@ -9,7 +9,7 @@
 #include <QWidget>
 
 class QAction;
-class QCheckBox;
+class FlagCheckBox;
 class QMenu;
 class QTimer;
 
@@ -80,7 +80,7 @@ private:
     void Form_Resize();
     void Form_Unload();
     void buildMenu();
-    bool setState(QCheckBox* box, int state);
+    bool setState(FlagCheckBox* box, int state);
     void sizeWindowToTwips(double width, double height);
     bool loadShownDatabase(QString& error);
     void End(int exitCode = 0);
@@ -89,9 +89,9 @@ private:
     DialogServices& m_dialogs;
     SongList m_songs;
     ListView1* m_listView;
-    QCheckBox* m_check1; // saveSettings
-    QCheckBox* m_check2; // highlightMarked
-    QCheckBox* m_check3; // reopenLast
+    FlagCheckBox* m_check1; // saveSettings
+    FlagCheckBox* m_check2; // highlightMarked
+    FlagCheckBox* m_check3; // reopenLast
     QTimer* m_timer1;
     QMenu* m_pmenu;
     FileDialogState m_cd;
