@@ -42,7 +42,9 @@ Form1::Form1(DialogServices& dialogs, QWidget* parent)
       m_timer1(new QTimer(this)), m_pmenu(new QMenu(QStringLiteral("９"), this))
 {
     setWindowTitle(QStringLiteral("ＴＯＲＶＩＮ"));
-    setWindowIcon(QIcon(QStringLiteral(":/torvin.png")));
+    QIcon icon(QStringLiteral(":/torvin-32.png"));
+    icon.addFile(QStringLiteral(":/torvin.png"));
+    setWindowIcon(icon);
     m_cd.filter = QStringLiteral("*.sdb(ＢＭＳﾃﾞｰﾀﾍﾞｰｽﾌｧｲﾙ)|*.sdb");
     m_cd2.filter = QStringLiteral("*.zjl(ZQｼﾞｭｰｸﾘｽﾄﾌｧｲﾙ)|*.zjl");
     m_cd2.fileName = QStringLiteral("JukeList.zjl");
