@@ -1,4 +1,5 @@
 #include "form1.h"
+#include "qt_dialog_services.h"
 #include "record_fixture.h"
 #include "scripted_dialogs.h"
 #include "settings_file.h"
@@ -536,6 +537,18 @@ private Q_SLOTS:
         w.Form_Load(m_other);
         w.ListView1_ItemClick(3);
         QTRY_COMPARE_WITH_TIMEOUT(selectedRows(w), QList<int>({2}), 1000);
+    }
+
+    void filtersAsQtShowsThem()
+    {
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        QCOMPARE(qtNameFilter(w.openDialog().filter),
+                 QStringLiteral("*.sdb(ＢＭＳﾃﾞｰﾀﾍﾞｰｽﾌｧｲﾙ) (*.sdb)"));
+        QCOMPARE(qtNameFilter(w.saveDialog().filter),
+                 QStringLiteral("*.zjl(ZQｼﾞｭｰｸﾘｽﾄﾌｧｲﾙ) (*.zjl)"));
+        QCOMPARE(w.saveDialog().fileName, QStringLiteral("JukeList.zjl"));
+        QCOMPARE(w.openDialog().fileName, QString());
     }
 
     void argumentText_data()

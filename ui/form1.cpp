@@ -110,7 +110,7 @@ void Form1::Form_Load(const QString& argument)
             return;
         }
         if (!trapArmed) {
-            fatal(error);
+            fatal(QStringLiteral("データベースを読み込めませんでした。\n%1").arg(error));
             return;
         }
         // A stored path that failed is not tried again: a database on a

@@ -157,11 +157,10 @@ void ListView1::setSelected(std::size_t row, bool selected)
     selectionTouched();
 }
 
-void ListView1::markChanged(std::size_t row)
+void ListView1::markChanged(std::size_t)
 {
     // A repaint of what is shown, not dataChanged: with a million rows the
     // tree view spends a search of its rows on every changed index.
-    Q_UNUSED(row);
     selectionTouched();
 }
 

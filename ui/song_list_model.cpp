@@ -56,9 +56,3 @@ void SongListModel::rowsReordered()
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
-
-void SongListModel::markChanged(int row)
-{
-    const QModelIndex mark = index(row, cell::Mark);
-    Q_EMIT dataChanged(mark, mark, {Qt::DisplayRole});
-}

@@ -22,7 +22,6 @@ public:
 
     void reload();
     void rowsReordered();
-    void markChanged(int row);
 
 private:
     const SongList& m_songs;
