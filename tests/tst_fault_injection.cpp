@@ -4,6 +4,7 @@
 #include "record_fixture.h"
 #include "scripted_dialogs.h"
 #include "settings_file.h"
+#include "settings_fixture.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -128,10 +129,7 @@ private Q_SLOTS:
 
     void settingsOntoAFullDiskKeepTheEarlierFile()
     {
-        SettingsValues v;
-        v.saveSettings = 1;
-        v.fontName = QStringLiteral("ＭＳ Ｐゴシック");
-        v.fontSize = 12;
+        SettingsValues v = savedSettings(1, 0, 0, QString());
         QVERIFY(SettingsFile::write(v, SettingsFile::fileName).ok());
         const QByteArray earlier = readFile(SettingsFile::fileName);
         v.reopenLast = 1;
@@ -150,15 +148,7 @@ private Q_SLOTS:
     {
         const QString db = path(QStringLiteral("db.sdb"));
         QVERIFY(writeFile(db, records(2)));
-        SettingsValues v;
-        v.saveSettings = 1;
-        v.highlightMarked = 1;
-        v.reopenLast = 1;
-        v.fontName = QStringLiteral("ＭＳ Ｐゴシック");
-        v.fontSize = 12;
-        v.columnWidths = {130, 100, 100, 50, 20, 21, 25, 12, 12, 12};
-        v.currentFile = db;
-        QVERIFY(SettingsFile::write(v, SettingsFile::fileName).ok());
+        QVERIFY(SettingsFile::write(savedSettings(1, 1, 1, db), SettingsFile::fileName).ok());
         const QByteArray earlier = readFile(SettingsFile::fileName);
 
         ScriptedDialogs dialogs;

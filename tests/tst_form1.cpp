@@ -3,6 +3,7 @@
 #include "record_fixture.h"
 #include "scripted_dialogs.h"
 #include "settings_file.h"
+#include "settings_fixture.h"
 #include "twips.h"
 
 #include <QAbstractItemModelTester>
@@ -33,25 +34,10 @@ class TestForm1 : public QObject
         return all;
     }
 
-    static SettingsValues settings(int save, int highlight, int reopen, const QString& file)
-    {
-        SettingsValues v;
-        v.saveSettings = save;
-        v.highlightMarked = highlight;
-        v.reopenLast = reopen;
-        v.backColor = 0;
-        v.foreColor = 8454143;
-        v.fontName = QStringLiteral("ＭＳ Ｐゴシック");
-        v.fontSize = 12;
-        v.columnWidths = {130, 100, 100, 50, 20, 21, 25, 12, 12, 12};
-        v.currentFile = file;
-        return v;
-    }
-
     void storeSettings(int save, int highlight, int reopen, const QString& file = QString())
     {
         QVERIFY(writeFile(SettingsFile::fileName,
-                          SettingsFile::contents(settings(save, highlight, reopen, file))));
+                          SettingsFile::contents(savedSettings(save, highlight, reopen, file))));
     }
 
     static QString title(Form1& w, int row)

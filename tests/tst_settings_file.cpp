@@ -2,6 +2,7 @@
 #include "delimited_text_writer.h"
 #include "record_fixture.h"
 #include "settings_file.h"
+#include "settings_fixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,15 +47,7 @@ public:
 
 SettingsValues example()
 {
-    SettingsValues v;
-    v.saveSettings = v.highlightMarked = v.reopenLast = 1;
-    v.backColor = 0;
-    v.foreColor = 8454143;
-    v.fontName = QStringLiteral("ＭＳ Ｐゴシック");
-    v.fontSize = 12;
-    v.columnWidths = {130, 100, 100, 50, 20, 21, 25, 12, 12, 12};
-    v.currentFile = QStringLiteral("C:\\Songs\\main.sdb");
-    return v;
+    return savedSettings(1, 1, 1, QStringLiteral("C:\\Songs\\main.sdb"));
 }
 
 const QStringList everyValueOfTheExample{"save=1",
