@@ -1,8 +1,8 @@
-#include "csv_rows.h"
-#include "database_loader.h"
-#include "jukebox_export.h"
-#include "position_list.h"
-#include "song_sort.h"
+#include "app/csv_rows.h"
+#include "app/position_list.h"
+#include "songdata/database_loader.h"
+#include "songdata/jukebox_export.h"
+#include "songdata/song_sort.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

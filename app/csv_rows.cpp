@@ -1,6 +1,6 @@
-#include "csv_rows.h"
+#include "app/csv_rows.h"
 
-#include "cp932.h"
+#include "songdata/cp932.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
-#include "form1.h"
-#include "qt_dialog_services.h"
+#include "ui/form1.h"
+#include "ui/qt_dialog_services.h"
 
 #include <QApplication>
 

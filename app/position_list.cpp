@@ -1,4 +1,4 @@
-#include "position_list.h"
+#include "app/position_list.h"
 
 #include <QStringList>
 

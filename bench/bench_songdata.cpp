@@ -1,7 +1,7 @@
-#include "database_generator.h"
-#include "database_loader.h"
-#include "jukebox_export.h"
-#include "song_sort.h"
+#include "bench/database_generator.h"
+#include "songdata/database_loader.h"
+#include "songdata/jukebox_export.h"
+#include "songdata/song_sort.h"
 
 #include <QDir>
 #include <QString>

@@ -1,8 +1,8 @@
 // The main window with a million rows, offscreen: start-up, a header click,
 // the highlight tick and repaints.
-#include "database_generator.h"
-#include "form1.h"
-#include "qt_dialog_services.h"
+#include "bench/database_generator.h"
+#include "ui/form1.h"
+#include "ui/qt_dialog_services.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

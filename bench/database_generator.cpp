@@ -1,7 +1,7 @@
-#include "database_generator.h"
+#include "bench/database_generator.h"
 
-#include "cp932.h"
-#include "song_record.h"
+#include "songdata/cp932.h"
+#include "songdata/song_record.h"
 
 #include <QDir>
 #include <QFile>

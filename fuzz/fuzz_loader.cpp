@@ -1,5 +1,5 @@
 // Any file as a database.
-#include "database_loader.h"
+#include "songdata/database_loader.h"
 
 #include <QFile>
 #include <QTemporaryDir>

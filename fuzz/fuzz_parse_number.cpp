@@ -1,6 +1,6 @@
 // Any text for the leading-number parse and the sort comparison.
-#include "cell_compare.h"
-#include "parse_leading_number.h"
+#include "songdata/cell_compare.h"
+#include "songdata/parse_leading_number.h"
 
 #include <QString>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Any 219 bytes: the record decoder, the row cells and the way back.
-#include "cp932.h"
-#include "song_list.h"
-#include "song_row.h"
+#include "songdata/cp932.h"
+#include "songdata/song_list.h"
+#include "songdata/song_row.h"
 
 #include <cstdlib>
 #include <cstring>

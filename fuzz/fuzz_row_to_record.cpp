@@ -1,6 +1,6 @@
 // Any cell texts back into a record.
-#include "song_record.h"
-#include "song_row.h"
+#include "songdata/song_record.h"
+#include "songdata/song_row.h"
 
 #include <QString>
 #include <QStringList>

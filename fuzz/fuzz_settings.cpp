@@ -1,5 +1,5 @@
 // Any "option.ini": the reader must stop cleanly wherever the text goes wrong.
-#include "settings_file.h"
+#include "settings/settings_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>

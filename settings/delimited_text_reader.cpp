@@ -1,7 +1,7 @@
-#include "delimited_text_reader.h"
+#include "settings/delimited_text_reader.h"
 
-#include "cp932.h"
-#include "decimal_scan.h"
+#include "songdata/cp932.h"
+#include "songdata/decimal_scan.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "delimited_text_writer.h"
+#include "settings/delimited_text_writer.h"
 
-#include "cp932.h"
+#include "songdata/cp932.h"
 
 #include <cmath>
 

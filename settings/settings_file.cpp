@@ -1,7 +1,7 @@
-#include "settings_file.h"
+#include "settings/settings_file.h"
 
-#include "delimited_text_reader.h"
-#include "delimited_text_writer.h"
+#include "settings/delimited_text_reader.h"
+#include "settings/delimited_text_writer.h"
 
 #include <QDir>
 #include <QFile>

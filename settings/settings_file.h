@@ -1,7 +1,7 @@
 #pragma once
 
-#include "file_result.h"
-#include "settings_target.h"
+#include "settings/settings_target.h"
+#include "songdata/file_result.h"
 
 #include <QString>
 #include <array>

@@ -1,4 +1,4 @@
-#include "cell_compare.h"
+#include "songdata/cell_compare.h"
 
 #include <QChar>
 

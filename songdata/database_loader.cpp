@@ -1,4 +1,4 @@
-#include "database_loader.h"
+#include "songdata/database_loader.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "file_result.h"
-#include "song_list.h"
+#include "songdata/file_result.h"
+#include "songdata/song_list.h"
 
 #include <QIODevice>
 #include <QString>

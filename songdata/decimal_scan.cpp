@@ -1,4 +1,4 @@
-#include "decimal_scan.h"
+#include "songdata/decimal_scan.h"
 
 #include <clocale>
 #include <cstdlib>

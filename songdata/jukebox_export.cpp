@@ -1,4 +1,4 @@
-#include "jukebox_export.h"
+#include "songdata/jukebox_export.h"
 
 #include <QDir>
 #include <QSaveFile>

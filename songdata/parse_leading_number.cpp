@@ -1,6 +1,6 @@
-#include "parse_leading_number.h"
+#include "songdata/parse_leading_number.h"
 
-#include "decimal_scan.h"
+#include "songdata/decimal_scan.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "song_list.h"
+#include "songdata/song_list.h"
 
-#include "cp932.h"
-#include "parse_leading_number.h"
+#include "songdata/cp932.h"
+#include "songdata/parse_leading_number.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "song_record.h"
-#include "song_row.h"
+#include "songdata/song_record.h"
+#include "songdata/song_row.h"
 
 #include <QString>
 #include <cstdint>

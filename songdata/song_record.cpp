@@ -1,6 +1,6 @@
-#include "song_record.h"
+#include "songdata/song_record.h"
 
-#include "cp932.h"
+#include "songdata/cp932.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "song_row.h"
+#include "songdata/song_row.h"
 
-#include "parse_leading_number.h"
+#include "songdata/parse_leading_number.h"
 
 #include <cmath>
 #include <cstdint>

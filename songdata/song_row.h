@@ -1,6 +1,6 @@
 #pragma once
 
-#include "song_record.h"
+#include "songdata/song_record.h"
 
 #include <QString>
 #include <array>

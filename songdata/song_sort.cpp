@@ -1,6 +1,6 @@
-#include "song_sort.h"
+#include "songdata/song_sort.h"
 
-#include "cell_compare.h"
+#include "songdata/cell_compare.h"
 
 #include <algorithm>
 #include <cstring>

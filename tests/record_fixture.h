@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cp932.h"
-#include "song_record.h"
+#include "songdata/cp932.h"
+#include "songdata/song_record.h"
 
 #include <QByteArray>
 #include <QFile>

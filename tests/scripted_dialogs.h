@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialog_services.h"
+#include "ui/dialog_services.h"
 
 #include <QAction>
 #include <QMenu>

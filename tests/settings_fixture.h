@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings_file.h"
+#include "settings/settings_file.h"
 
 // The settings of a typical saved session: black background, light yellow
 // text, the start font and widths.

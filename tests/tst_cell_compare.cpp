@@ -1,6 +1,6 @@
-#include "cell_compare.h"
-#include "record_fixture.h"
-#include "song_sort.h"
+#include "songdata/cell_compare.h"
+#include "songdata/song_sort.h"
+#include "tests/record_fixture.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "csv_rows.h"
-#include "position_list.h"
-#include "record_fixture.h"
+#include "app/csv_rows.h"
+#include "app/position_list.h"
+#include "tests/record_fixture.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

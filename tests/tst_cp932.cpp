@@ -1,4 +1,4 @@
-#include "cp932.h"
+#include "songdata/cp932.h"
 
 #include <QFile>
 #include <QHash>

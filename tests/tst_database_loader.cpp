@@ -1,6 +1,6 @@
-#include "database_loader.h"
-#include "jukebox_export.h"
-#include "record_fixture.h"
+#include "songdata/database_loader.h"
+#include "songdata/jukebox_export.h"
+#include "tests/record_fixture.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
-#include "database_loader.h"
-#include "form1.h"
-#include "jukebox_export.h"
-#include "record_fixture.h"
-#include "scripted_dialogs.h"
-#include "settings_file.h"
-#include "settings_fixture.h"
+#include "settings/settings_file.h"
+#include "songdata/database_loader.h"
+#include "songdata/jukebox_export.h"
+#include "tests/record_fixture.h"
+#include "tests/scripted_dialogs.h"
+#include "tests/settings_fixture.h"
+#include "ui/form1.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "form1.h"
-#include "qt_dialog_services.h"
-#include "record_fixture.h"
-#include "scripted_dialogs.h"
-#include "settings_file.h"
-#include "settings_fixture.h"
-#include "twips.h"
+#include "settings/settings_file.h"
+#include "tests/record_fixture.h"
+#include "tests/scripted_dialogs.h"
+#include "tests/settings_fixture.h"
+#include "ui/form1.h"
+#include "ui/qt_dialog_services.h"
+#include "ui/twips.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
-#include "flag_check_box.h"
-#include "form1.h"
-#include "form2.h"
-#include "record_fixture.h"
-#include "scripted_dialogs.h"
-#include "twips.h"
+#include "tests/record_fixture.h"
+#include "tests/scripted_dialogs.h"
+#include "ui/flag_check_box.h"
+#include "ui/form1.h"
+#include "ui/form2.h"
+#include "ui/twips.h"
 
 #include <QCheckBox>
 #include <QLabel>

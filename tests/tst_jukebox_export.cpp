@@ -1,7 +1,7 @@
-#include "database_loader.h"
-#include "jukebox_export.h"
-#include "record_fixture.h"
-#include "song_sort.h"
+#include "songdata/database_loader.h"
+#include "songdata/jukebox_export.h"
+#include "songdata/song_sort.h"
+#include "tests/record_fixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "delimited_text_reader.h"
-#include "delimited_text_writer.h"
-#include "record_fixture.h"
-#include "settings_file.h"
-#include "settings_fixture.h"
+#include "settings/delimited_text_reader.h"
+#include "settings/delimited_text_writer.h"
+#include "settings/settings_file.h"
+#include "tests/record_fixture.h"
+#include "tests/settings_fixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>

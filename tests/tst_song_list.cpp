@@ -1,6 +1,6 @@
-#include "record_fixture.h"
-#include "song_list.h"
-#include "song_row.h"
+#include "songdata/song_list.h"
+#include "songdata/song_row.h"
+#include "tests/record_fixture.h"
 
 #include <QTest>
 #include <limits>

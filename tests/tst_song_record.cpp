@@ -1,5 +1,5 @@
-#include "record_fixture.h"
-#include "song_record.h"
+#include "songdata/song_record.h"
+#include "tests/record_fixture.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "parse_leading_number.h"
-#include "record_fixture.h"
-#include "song_row.h"
+#include "songdata/parse_leading_number.h"
+#include "songdata/song_row.h"
+#include "tests/record_fixture.h"
 
 #include <QTest>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "form1.h"
+#include "ui/form1.h"
 
-#include "database_loader.h"
-#include "flag_check_box.h"
-#include "form2.h"
-#include "jukebox_export.h"
-#include "twips.h"
+#include "songdata/database_loader.h"
+#include "songdata/jukebox_export.h"
+#include "ui/flag_check_box.h"
+#include "ui/form2.h"
+#include "ui/twips.h"
 
 #include <QCloseEvent>
 #include <QCursor>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dialog_services.h"
-#include "list_view.h"
-#include "settings_dialog_host.h"
-#include "settings_file.h"
-#include "song_list.h"
+#include "settings/settings_file.h"
+#include "songdata/song_list.h"
+#include "ui/dialog_services.h"
+#include "ui/list_view.h"
+#include "ui/settings_dialog_host.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "list_view.h"
+#include "ui/list_view.h"
 
-#include "song_sort.h"
-#include "windows_colour.h"
+#include "songdata/song_sort.h"
+#include "ui/windows_colour.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "song_list.h"
-#include "song_list_model.h"
+#include "songdata/song_list.h"
+#include "ui/song_list_model.h"
 
 #include <QTreeView>
 #include <cstdint>

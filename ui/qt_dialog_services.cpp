@@ -1,6 +1,6 @@
-#include "qt_dialog_services.h"
+#include "ui/qt_dialog_services.h"
 
-#include "windows_colour.h"
+#include "ui/windows_colour.h"
 
 #include <QApplication>
 #include <QColorDialog>

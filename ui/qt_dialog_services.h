@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialog_services.h"
+#include "ui/dialog_services.h"
 
 // The dialog services on Qt's own dialogs.
 class QtDialogServices final : public DialogServices

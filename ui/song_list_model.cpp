@@ -1,6 +1,6 @@
-#include "song_list_model.h"
+#include "ui/song_list_model.h"
 
-#include "cp932.h"
+#include "songdata/cp932.h"
 
 SongListModel::SongListModel(const SongList& songs, QObject* parent)
     : QAbstractTableModel(parent), m_songs(songs)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "song_list.h"
+#include "songdata/song_list.h"
 
 #include <QAbstractTableModel>
 

@@ -1,4 +1,4 @@
-#include "windows_colour.h"
+#include "ui/windows_colour.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "flag_check_box.h"
+#include "ui/flag_check_box.h"
 
 int FlagCheckBox::state() const
 {

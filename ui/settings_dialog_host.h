@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings_target.h"
+#include "settings/settings_target.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "form2.h"
+#include "ui/form2.h"
 
-#include "delimited_text_writer.h"
-#include "flag_check_box.h"
-#include "parse_leading_number.h"
-#include "twips.h"
-#include "windows_colour.h"
+#include "settings/delimited_text_writer.h"
+#include "songdata/parse_leading_number.h"
+#include "ui/flag_check_box.h"
+#include "ui/twips.h"
+#include "ui/windows_colour.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialog_services.h"
-#include "settings_dialog_host.h"
+#include "ui/dialog_services.h"
+#include "ui/settings_dialog_host.h"
 
 #include <QDialog>
 #include <array>
