@@ -1,6 +1,7 @@
 // Any text for the leading-number parse and the sort comparison.
 #include "songdata/cell_compare.h"
 #include "songdata/parse_leading_number.h"
+#include "songdata/sort_key.h"
 
 #include <QString>
 #include <cstdlib>
@@ -10,15 +11,17 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     (void)parseLeadingNumber(text);
 
-    // Split in two: the keys must agree with the full comparison whenever
-    // they decide.
+    // Split in two: the keys the sort uses must agree with the full
+    // comparison whenever they decide, and never decide identical cells.
     const qsizetype half = text.size() / 2;
     const QStringView a = QStringView(text).left(half);
     const QStringView b = QStringView(text).mid(half);
     const int full = compareCells(a, b);
     bool decided = false;
-    const int byKey = compareKeys(cellKey(a), cellKey(b), decided);
+    const int byKey = compareSortKeys(sortKey(a), sortKey(b), decided);
     if (decided && (full > 0) - (full < 0) != (byKey > 0) - (byKey < 0))
+        std::abort();
+    if ((full == 0) != (a == b))
         std::abort();
     if ((compareCells(b, a) > 0) - (compareCells(b, a) < 0) != -((full > 0) - (full < 0)))
         std::abort();

@@ -2,6 +2,7 @@
 
 #include "songdata/cp932.h"
 #include "songdata/decimal_scan.h"
+#include "songdata/radix_scan.h"
 
 #include <cfloat>
 #include <cmath>
@@ -22,12 +23,12 @@ std::optional<double> fieldNumber(const QByteArray& field)
     const QByteArray s = field.trimmed();
     if (s.isEmpty())
         return 0.0;
-    if (s.size() > 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
-        bool ok = false;
-        const qulonglong value = s.mid(2).toULongLong(&ok, (s[1] == 'H' || s[1] == 'h') ? 16 : 8);
-        return ok ? std::optional<double>(double(value)) : std::nullopt;
-    }
     const std::string_view text(s.constData(), std::size_t(s.size()));
+    if (const RadixScan radix = scanRadix(text); radix.prefixed) {
+        if (radix.digits == 0 || radix.end != text.size() || !radix.fitsWhole)
+            return std::nullopt;
+        return double(radix.whole);
+    }
     const DecimalScan scan = scanDecimal(text);
     if (scan.digits == 0 || scan.end != text.size())
         return std::nullopt;

@@ -2,26 +2,29 @@
 
 #include <QStringView>
 
-// The order of list cells when sorting by a column. Two cells that are whole
-// numbers once their spaces are dropped ("-" and digits) compare as numbers,
-// a number comes before a text, and texts compare letter by letter without
-// regard to case. Returns <0, 0 or >0.
+// The order of list cells when sorting by a column. A cell that is a whole
+// number ("-" and digits, with spaces before or after them but none inside)
+// compares as a number, a number comes before a text, and texts compare
+// letter by letter without regard to case. Cells that this calls equal but
+// that are different texts ("abc" and "ABC", "7" and "007") are ordered by
+// their exact text, so that only identical cells compare equal and a sort
+// in the other direction reverses every pair that is not identical.
+// Returns <0, 0 or >0.
 int compareCells(QStringView a, QStringView b);
 
-// A cell's place in that order in one machine word wherever one suffices:
-// sorting a million rows compares these and falls back to compareCells only
-// when two keys cannot tell their cells apart.
-struct CellKey
-{
-    enum Kind : unsigned char { Number, LongNumber, Text };
-    Kind kind = Text;
-    bool exact = false;            // value alone orders this cell against any cell of its kind
-    long long number = 0;          // Number
-    unsigned long long prefix = 0; // Text: its first four folded units
-};
+// The same order for cells whose collation has already compared equal:
+// unit by unit, the shorter first.
+int compareExactly(QStringView a, QStringView b);
 
-CellKey cellKey(QStringView text);
 // The unit that texts compare by: the case-folded UTF-16 unit.
 char16_t foldedUnit(char16_t unit);
-// Like compareCells, when the keys decide; sets decided to false otherwise.
-int compareKeys(const CellKey& a, const CellKey& b, bool& decided);
+
+// A cell read as a whole number.
+struct WholeNumber
+{
+    bool valid = false;
+    bool negative = false;
+    QStringView digits; // without leading zeros or spaces
+};
+
+WholeNumber wholeNumber(QStringView text);

@@ -14,5 +14,7 @@ struct DecimalScan
 
 DecimalScan scanDecimal(std::string_view text);
 
-// The value of a scanned number; "." is the point whatever the locale.
+// The value of a number that scanDecimal accepted whole, rounded to the
+// nearest double whatever the locale. One too large for a double is an
+// infinity of its sign, one too small a zero of its sign.
 double decimalValue(std::string_view number);

@@ -74,7 +74,9 @@ int decoded(const char* bytes, int length, char16_t* out)
 
 void putField(const char* bytes, int length, char* field, int width)
 {
-    std::memcpy(field, bytes, std::size_t(length));
+    // A list of blank rows holds no text at all, and then bytes is null.
+    if (length > 0)
+        std::memcpy(field, bytes, std::size_t(length));
     std::memset(field + length, ' ', std::size_t(width - length));
 }
 
@@ -156,6 +158,13 @@ int SongList::textLength(const PackedRow& row, int column) const
     default:
         return row.locationLength;
     }
+}
+
+SongList::EncodedText SongList::encodedText(std::size_t index, int column) const
+{
+    const PackedRow& r = m_rows[index];
+    return {textOf(r, column), textLength(r, column),
+            column == cell::Title ? int(r.titleTrailingSpaces) : 0};
 }
 
 int SongList::cellUnits(std::size_t index, int column, char16_t* out) const

@@ -35,6 +35,16 @@ public:
     int cellUnits(std::size_t row, int column, char16_t* out) const;
     static constexpr int maxCellLength = 100;
 
+    // The bytes a text cell (title, artist, genre, location) decodes from;
+    // the title cell ends in trailingSpaces spaces besides.
+    struct EncodedText
+    {
+        const char* bytes;
+        int length;
+        int trailingSpaces;
+    };
+    EncodedText encodedText(std::size_t row, int column) const;
+
     SongRow row(std::size_t row) const;
     bool isMarked(std::size_t row) const { return m_rows[row].marked; }
     void toggleMark(std::size_t row) { m_rows[row].marked = !m_rows[row].marked; }

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <string>
 
 namespace {
 
@@ -29,17 +28,27 @@ std::array<char, 3> bpmCell(float bpm)
     if (std::isinf(bpm))
         return {'I', 'n', 'f'};
     const double whole = std::floor(static_cast<double>(bpm));
-    std::string text;
-    if (std::fabs(whole) < 1e15) {
-        text = std::to_string(static_cast<long long>(whole));
-    } else {
-        // Only the last three digits of such a number stay in the cell.
-        const long long last = static_cast<long long>(std::fmod(std::fabs(whole), 1000.0));
-        text = std::to_string(1000 + last).substr(1);
+    // The last three characters of the decimal text, without building it:
+    // a number of four or more digits keeps only its last three, and from
+    // -99 down the sign is among the characters cut off.
+    std::array<char, 3> out{' ', ' ', ' '};
+    if (std::fabs(whole) >= 1e15) {
+        auto last = static_cast<long long>(std::fmod(std::fabs(whole), 1000.0));
+        for (int i = 2; i >= 0; --i, last /= 10)
+            out[std::size_t(i)] = char('0' + last % 10);
+        return out;
     }
-    text = "   " + text;
-    const std::size_t n = text.size();
-    return {text[n - 3], text[n - 2], text[n - 1]};
+    const auto value = static_cast<long long>(whole);
+    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    int i = 2;
+    do {
+        out[std::size_t(i--)] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0 && i >= 0);
+    if (value < 0 && magnitude == 0 && i >= 0)
+        out[std::size_t(i)] = '-';
+    return out;
 }
 
 QString trimSpaces(const QString& text)

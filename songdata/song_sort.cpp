@@ -1,16 +1,16 @@
 #include "songdata/song_sort.h"
 
 #include "songdata/cell_compare.h"
+#include "songdata/parallel_for.h"
+#include "songdata/sort_key.h"
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace {
 
-// One row's place in the sort, held by value: the first eight folded units
-// of a text, or a number, so that the merge sort compares adjacent memory
-// and only rows that these cannot order look further.
+// One row's place in the sort, held by value so that sorting compares
+// adjacent memory and only rows whose keys are equal look further.
 struct SortItem
 {
     std::uint64_t high = 0;
@@ -20,25 +20,33 @@ struct SortItem
     std::uint8_t exact = 0;
 };
 
-constexpr int keyUnits = 8;
+constexpr std::size_t rowsPerPart = 16384;
+
+bool isTextColumn(int column)
+{
+    return column == cell::Title || column == cell::Artist || column == cell::Genre ||
+           column == cell::Location;
+}
 
 class ColumnKeys
 {
 public:
-    ColumnKeys(const SongList& list, int column) : m_list(list), m_column(column)
+    ColumnKeys(const SongList& list, int column)
+        : m_list(list), m_column(column), m_items(list.recordCount()),
+          m_folded(list.recordCount()),
+          m_arenas(partCount(list.recordCount(), rowsPerPart))
     {
-        const std::size_t n = list.recordCount();
-        m_items.resize(n);
-        m_folded.resize(n);
-        char16_t units[SongList::maxCellLength];
-        for (std::size_t i = 0; i < n; ++i) {
-            const int length = list.cellUnits(i, column, units);
-            m_items[i] = itemFor(std::uint32_t(i), units, length);
-        }
+        parallelFor(m_items.size(), rowsPerPart,
+                    [this](std::size_t part, std::size_t begin, std::size_t end) {
+                        char16_t units[SongList::maxCellLength];
+                        for (std::size_t i = begin; i < end; ++i)
+                            m_items[i] = itemFor(part, std::uint32_t(i), units);
+                    });
     }
 
     std::vector<SortItem>& items() { return m_items; }
 
+    // 0 only for identical cells.
     int compare(const SortItem& x, const SortItem& y) const
     {
         if (x.isText != y.isText)
@@ -47,58 +55,49 @@ public:
             return x.high < y.high ? -1 : 1;
         if (x.low != y.low)
             return x.low < y.low ? -1 : 1;
-        if (x.exact && y.exact)
-            return 0;
-        return x.isText ? compareFolded(x, y) : compareCellsOf(x.row, y.row);
+        if (!x.exact || !y.exact) {
+            if (!x.isText) // numbers too long for a key
+                return compareCellsOf(x.row, y.row);
+            if (const int c = compareFolded(x, y); c != 0)
+                return c;
+        }
+        return compareExactCells(x.row, y.row);
     }
 
 private:
     struct Folded
     {
         std::uint32_t start = 0;
+        std::uint16_t arena = 0;
         std::uint8_t length = 0;   // without trailing spaces
         std::uint8_t trailing = 0; // spaces after them
     };
 
-    SortItem itemFor(std::uint32_t row, char16_t* units, int length)
+    SortItem itemFor(std::size_t part, std::uint32_t row, char16_t* units)
     {
+        const int length = m_list.cellUnits(row, m_column, units);
+        char16_t folded[SongList::maxCellLength];
+        const SortKey key = sortKey(QStringView(units, length), folded);
         SortItem item;
         item.row = row;
-        const CellKey key = cellKey(QStringView(units, length));
-        if (key.kind != CellKey::Text) {
-            const bool negative = length > 0 && QStringView(units, length).contains(u'-');
-            if (key.kind == CellKey::Number)
-                item.high = std::uint64_t(key.number) ^ (std::uint64_t(1) << 63);
-            else // beyond every number that fits a key
-                item.high = negative ? 0 : std::numeric_limits<std::uint64_t>::max();
-            item.exact = key.kind == CellKey::Number;
-            return item;
-        }
-        item.isText = 1;
-        bool nul = false;
-        for (int i = 0; i < length; ++i) {
-            units[i] = foldedUnit(units[i]);
-            nul = nul || units[i] == 0;
-        }
-        for (int i = 0; i < keyUnits; ++i) {
-            const std::uint64_t unit = i < length ? units[i] : 0;
-            std::uint64_t& half = i < 4 ? item.high : item.low;
-            half = half << 16 | unit;
-        }
-        item.exact = length <= keyUnits && !nul;
-        if (!item.exact)
-            keepFolded(row, units, length);
+        item.high = key.high;
+        item.low = key.low;
+        item.isText = key.isText;
+        item.exact = key.exact;
+        if (key.isText && !key.exact)
+            keepFolded(part, row, folded, length);
         return item;
     }
 
-    void keepFolded(std::uint32_t row, const char16_t* units, int length)
+    void keepFolded(std::size_t part, std::uint32_t row, const char16_t* units, int length)
     {
         int trimmed = length;
         while (trimmed > 0 && units[trimmed - 1] == u' ')
             --trimmed;
-        m_folded[row] = {std::uint32_t(m_units.size()), std::uint8_t(trimmed),
+        std::vector<char16_t>& arena = m_arenas[part];
+        m_folded[row] = {std::uint32_t(arena.size()), std::uint16_t(part), std::uint8_t(trimmed),
                          std::uint8_t(length - trimmed)};
-        m_units.insert(m_units.end(), units, units + trimmed);
+        arena.insert(arena.end(), units, units + trimmed);
     }
 
     // The folded text of a row, trailing spaces apart; an exact text has
@@ -108,13 +107,13 @@ private:
     {
         if (!item.exact) {
             const Folded& f = m_folded[item.row];
-            text = m_units.data() + f.start;
+            text = m_arenas[f.arena].data() + f.start;
             length = f.length;
             trailing = f.trailing;
             return;
         }
         length = 0;
-        for (int i = 0; i < keyUnits; ++i) {
+        for (int i = 0; i < sortKeyUnits; ++i) {
             const auto unit = char16_t((i < 4 ? item.high : item.low) >> (16 * (3 - i % 4)));
             if (unit == 0)
                 break;
@@ -126,7 +125,7 @@ private:
 
     int compareFolded(const SortItem& x, const SortItem& y) const
     {
-        char16_t sx[keyUnits], sy[keyUnits];
+        char16_t sx[sortKeyUnits], sy[sortKeyUnits];
         const char16_t *a, *b;
         int an, at, bn, bt;
         foldedOf(x, a, an, at, sx);
@@ -153,12 +152,66 @@ private:
         return compareCells(QStringView(x, xn), QStringView(y, yn));
     }
 
+    // Cells the collation calls equal. Identical bytes are identical texts,
+    // which spares decoding the many copies of one title.
+    int compareExactCells(std::uint32_t a, std::uint32_t b) const
+    {
+        if (isTextColumn(m_column)) {
+            const SongList::EncodedText x = m_list.encodedText(a, m_column);
+            const SongList::EncodedText y = m_list.encodedText(b, m_column);
+            if (x.length == y.length && x.trailingSpaces == y.trailingSpaces &&
+                std::memcmp(x.bytes, y.bytes, std::size_t(x.length)) == 0)
+                return 0;
+        }
+        char16_t x[SongList::maxCellLength], y[SongList::maxCellLength];
+        const int xn = m_list.cellUnits(a, m_column, x);
+        const int yn = m_list.cellUnits(b, m_column, y);
+        return compareExactly(QStringView(x, xn), QStringView(y, yn));
+    }
+
     const SongList& m_list;
     const int m_column;
     std::vector<SortItem> m_items;
     std::vector<Folded> m_folded;
-    std::vector<char16_t> m_units;
+    std::vector<std::vector<char16_t>> m_arenas;
 };
+
+// Sorts items by before, a strict order, so that the result is the same
+// whatever the number of threads: runs sorted side by side, then merged in
+// pairs.
+template<typename Before>
+void parallelSort(std::vector<SortItem>& items, const Before& before)
+{
+    const std::size_t n = items.size();
+    const std::size_t parts = partCount(n, rowsPerPart);
+    std::vector<std::size_t> bounds(parts + 1);
+    for (std::size_t p = 0; p <= parts; ++p)
+        bounds[p] = n * p / parts;
+    parallelFor(parts, 1, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t p = begin; p < end; ++p)
+            std::sort(items.begin() + std::ptrdiff_t(bounds[p]),
+                      items.begin() + std::ptrdiff_t(bounds[p + 1]), before);
+    });
+    if (parts == 1)
+        return;
+    std::vector<SortItem> merged(n);
+    for (std::size_t width = 1; width < parts; width *= 2) {
+        const std::size_t pairs = (parts + 2 * width - 1) / (2 * width);
+        parallelFor(pairs, 1, [&](std::size_t, std::size_t begin, std::size_t end) {
+            for (std::size_t pair = begin; pair < end; ++pair) {
+                const std::size_t first = bounds[pair * 2 * width];
+                const std::size_t middle = bounds[std::min(parts, pair * 2 * width + width)];
+                const std::size_t last = bounds[std::min(parts, pair * 2 * width + 2 * width)];
+                std::merge(items.begin() + std::ptrdiff_t(first),
+                           items.begin() + std::ptrdiff_t(middle),
+                           items.begin() + std::ptrdiff_t(middle),
+                           items.begin() + std::ptrdiff_t(last),
+                           merged.begin() + std::ptrdiff_t(first), before);
+            }
+        });
+        items.swap(merged);
+    }
+}
 
 } // namespace
 
@@ -166,18 +219,17 @@ std::vector<std::uint32_t> sortedOrder(const SongList& list, int column, SortOrd
 {
     ColumnKeys keys(list, column);
     std::vector<SortItem>& items = keys.items();
-    if (order == SortOrder::Ascending)
-        std::stable_sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
-            return keys.compare(a, b) < 0;
-        });
-    else
-        std::stable_sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
-            return keys.compare(b, a) < 0;
-        });
-    std::vector<std::uint32_t> rows;
-    rows.reserve(items.size());
-    for (const SortItem& item : items)
-        rows.push_back(item.row);
+    const bool descending = order == SortOrder::Descending;
+    // Identical cells keep their order in both directions.
+    parallelSort(items, [&](const SortItem& a, const SortItem& b) {
+        const int c = descending ? keys.compare(b, a) : keys.compare(a, b);
+        return c != 0 ? c < 0 : a.row < b.row;
+    });
+    std::vector<std::uint32_t> rows(items.size());
+    parallelFor(items.size(), rowsPerPart, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            rows[i] = items[i].row;
+    });
     return rows;
 }
 

@@ -1,5 +1,6 @@
 #include "songdata/cell_compare.h"
 #include "songdata/song_sort.h"
+#include "songdata/sort_key.h"
 #include "tests/record_fixture.h"
 
 #include <QTest>
@@ -15,6 +16,14 @@ class TestCellCompare : public QObject
         for (const QString& t : titles)
             list.appendEncoded(song(t, level++).bytes.constData());
         return list;
+    }
+
+    static QStringList levels(const SongList& list)
+    {
+        QStringList out;
+        for (std::size_t i = 0; i < list.recordCount(); ++i)
+            out << list.cell(i, cell::Level).trimmed();
+        return out;
     }
 
     static QStringList titles(const SongList& list)
@@ -35,15 +44,25 @@ private Q_SLOTS:
         QTest::newRow("ranks as numbers") << QStringLiteral("3") << QStringLiteral("12") << -1;
         QTest::newRow("negative bpm") << QStringLiteral(" -8") << QStringLiteral("  0") << -1;
         QTest::newRow("two negatives") << QStringLiteral("-10") << QStringLiteral(" -8") << -1;
-        QTest::newRow("leading zeros") << QStringLiteral("050") << QStringLiteral(" 50") << 0;
-        QTest::newRow("minus zero") << QStringLiteral("-0") << QStringLiteral("0") << 0;
+        // Equal numbers and texts equal but for case are told apart by
+        // their exact text, so that only identical cells tie.
+        QTest::newRow("leading zeros") << QStringLiteral("050") << QStringLiteral(" 50") << 1;
+        QTest::newRow("zeros in a title") << QStringLiteral("7") << QStringLiteral("007") << 1;
+        QTest::newRow("minus zero") << QStringLiteral("-0") << QStringLiteral("0") << -1;
+        QTest::newRow("identical numbers") << QStringLiteral(" 50") << QStringLiteral(" 50") << 0;
+        QTest::newRow("equal numbers, then the text")
+            << QStringLiteral("  8") << QStringLiteral("8") << -1;
         QTest::newRow("number before text") << QStringLiteral("999") << QStringLiteral("a") << -1;
         QTest::newRow("text after number") << QStringLiteral("NaN") << QStringLiteral("  1") << 1;
         QTest::newRow("mark column") << QStringLiteral("off") << QStringLiteral("on") << -1;
-        QTest::newRow("case ignored") << QStringLiteral("abc") << QStringLiteral("ABC") << 0;
+        QTest::newRow("case, then the exact text")
+            << QStringLiteral("abc") << QStringLiteral("ABC") << 1;
+        QTest::newRow("identical texts") << QStringLiteral("abc") << QStringLiteral("abc") << 0;
         QTest::newRow("case ignored, then letters")
             << QStringLiteral("Apple") << QStringLiteral("banana") << -1;
-        QTest::newRow("full-width case") << QStringLiteral("ＡＢ") << QStringLiteral("ａｂ") << 0;
+        QTest::newRow("full-width case") << QStringLiteral("ＡＢ") << QStringLiteral("ａｂ") << -1;
+        QTest::newRow("case before length")
+            << QStringLiteral("abcdefghij") << QStringLiteral("ABCDEFGHIJ") << 1;
         QTest::newRow("shorter first") << QStringLiteral("ab") << QStringLiteral("abc") << -1;
         QTest::newRow("trailing spaces count")
             << QStringLiteral("ab  ") << QStringLiteral("abc") << -1;
@@ -54,7 +73,15 @@ private Q_SLOTS:
                                       << QStringLiteral("99999999999999999999") << 1;
         QTest::newRow("long negative numbers") << QStringLiteral("-123456789012345678901")
                                                << QStringLiteral("-99999999999999999999") << -1;
-        QTest::newRow("spaces dropped") << QStringLiteral("1 2") << QStringLiteral("12") << 0;
+        // A number has spaces before or after its digits, never inside.
+        QTest::newRow("space inside is text")
+            << QStringLiteral("1 2") << QStringLiteral("12") << 1;
+        QTest::newRow("spaces inside, among numbers")
+            << QStringLiteral("1 2 3") << QStringLiteral("124") << 1;
+        QTest::newRow("space after the minus is text")
+            << QStringLiteral("- 5") << QStringLiteral("9") << 1;
+        QTest::newRow("padded title is a number")
+            << QStringLiteral("12") + QString(48, u' ') << QStringLiteral(" 9") << 1;
         QTest::newRow("lone minus is text") << QStringLiteral("-") << QStringLiteral("a") << -1;
     }
 
@@ -67,19 +94,36 @@ private Q_SLOTS:
         QCOMPARE(sign(compareCells(a, b)), expected);
         QCOMPARE(sign(compareCells(b, a)), -expected);
         bool decided = false;
-        const int byKey = compareKeys(cellKey(a), cellKey(b), decided);
+        const int byKey = compareSortKeys(sortKey(a), sortKey(b), decided);
         if (decided)
             QCOMPARE(sign(byKey), expected);
+        if (expected == 0)
+            QVERIFY(!decided);
     }
 
-    void tiesKeepTheirOrderInBothDirections()
+    void onlyIdenticalCellsKeepTheirOrder()
     {
+        // Levels 0 … 5 in load order tell the two "b1" rows apart.
         SongList list = listOf({QStringLiteral("b1"), QStringLiteral("A"), QStringLiteral("B1"),
-                                QStringLiteral("a"), QStringLiteral("c")});
+                                QStringLiteral("a"), QStringLiteral("b1"), QStringLiteral("c")});
         sortRows(list, cell::Title, SortOrder::Ascending);
-        QCOMPARE(titles(list), QStringList({"A", "a", "b1", "B1", "c"}));
+        QCOMPARE(titles(list), QStringList({"A", "a", "B1", "b1", "b1", "c"}));
+        QCOMPARE(levels(list), QStringList({"1", "3", "2", "0", "4", "5"}));
         sortRows(list, cell::Title, SortOrder::Descending);
-        QCOMPARE(titles(list), QStringList({"c", "b1", "B1", "A", "a"}));
+        QCOMPARE(titles(list), QStringList({"c", "b1", "b1", "B1", "a", "A"}));
+        QCOMPARE(levels(list), QStringList({"5", "0", "4", "2", "3", "1"}));
+    }
+
+    void aSecondClickReversesEqualNumbers()
+    {
+        SongList list = listOf({QStringLiteral("007"), QStringLiteral("7"),
+                                QStringLiteral("  7"), QStringLiteral("8")});
+        sortRows(list, cell::Title, SortOrder::Ascending);
+        const QStringList ascending = titles(list);
+        QCOMPARE(ascending, QStringList({"7", "007", "7", "8"}));
+        QCOMPARE(levels(list), QStringList({"2", "0", "1", "3"}));
+        sortRows(list, cell::Title, SortOrder::Descending);
+        QCOMPARE(levels(list), QStringList({"3", "1", "0", "2"}));
     }
 
     void sortingByNumbersAndMarks()

@@ -107,6 +107,22 @@ private Q_SLOTS:
         list.clear();
         QCOMPARE(list.recordCount(), std::size_t(0));
     }
+
+    // Rows whose text fields are all blank leave the list without any text
+    // bytes; writing them back must not hand a null buffer to memcpy (the
+    // sanitized build reports that).
+    void blankRowsWriteBack()
+    {
+        SongList list;
+        const RawRecord blank = RawRecord().level(3);
+        list.appendEncoded(blank.bytes.constData());
+        list.appendEncoded(blank.bytes.constData());
+        QCOMPARE(list.textBytes(), std::size_t(0));
+        for (std::size_t row = 0; row < list.recordCount(); ++row) {
+            const RecordBytes bytes = list.encodedRow(row);
+            QCOMPARE(QByteArray(bytes.data(), int(bytes.size())), blank.bytes);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSongList)

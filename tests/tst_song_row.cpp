@@ -1,9 +1,13 @@
+#include "songdata/decimal_scan.h"
 #include "songdata/parse_leading_number.h"
 #include "songdata/song_row.h"
 #include "tests/record_fixture.h"
 
 #include <QTest>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <locale.h>
 #include <limits>
 
 class TestSongRow : public QObject
@@ -195,6 +199,42 @@ private Q_SLOTS:
             row.cells[cell::Level] = QStringLiteral("1e999");
             return row;
         }()));
+    }
+
+    // The scanner's value against the C library's strtod in the C locale,
+    // the reading the program had before it scanned numbers itself.
+    void decimalValueMatchesStrtod_data()
+    {
+        QTest::addColumn<QByteArray>("number");
+        QTest::newRow("tenth") << QByteArray("0.1");
+        QTest::newRow("halfway rounds to even") << QByteArray("9007199254740993");
+        QTest::newRow("many digits") << QByteArray("3.14159265358979323846264338327950288");
+        QTest::newRow("smallest normal") << QByteArray("2.2250738585072014e-308");
+        QTest::newRow("subnormal") << QByteArray("4.9e-324");
+        QTest::newRow("below the subnormals") << QByteArray("1e-400");
+        QTest::newRow("negative below") << QByteArray("-1e-400");
+        QTest::newRow("largest") << QByteArray("1.7976931348623157e308");
+        QTest::newRow("above the largest") << QByteArray("1.8e308");
+        QTest::newRow("negative above") << QByteArray("-1e309");
+        QTest::newRow("long exponent") << QByteArray("1e99999999999999999999");
+        QTest::newRow("zeros make it fit") << QByteArray("0.000000001e310");
+        QTest::newRow("digits make it fit") << QByteArray("100000000000e-318");
+        QTest::newRow("zero with a huge exponent") << QByteArray("0e999");
+        QTest::newRow("point first") << QByteArray(".5");
+        QTest::newRow("point last") << QByteArray("5.");
+        QTest::newRow("plus") << QByteArray("+2.5e1");
+        QTest::newRow("minus zero") << QByteArray("-0");
+    }
+
+    void decimalValueMatchesStrtod()
+    {
+        QFETCH(QByteArray, number);
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+        const double expected = strtod_l(number.constData(), nullptr, c);
+        const double value = decimalValue(std::string_view(number.constData(), number.size()));
+        QCOMPARE(std::signbit(value), std::signbit(expected));
+        QCOMPARE(value, expected);
+        QCOMPARE(::parseLeadingNumber(QString::fromLatin1(number)), expected);
     }
 
     void toggleMark_data()

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStringView>
+#include <cstdint>
+
+// A cell's place in the order of compareCells, in two machine words: a
+// number's value, or the first eight case-folded units of a text. Sorting a
+// million rows compares these by value and looks at the cells themselves
+// only when two keys are equal.
+struct SortKey
+{
+    std::uint64_t high = 0;  // a number, biased to sort unsigned; or units 0 … 3
+    std::uint64_t low = 0;   // units 4 … 7 of a text
+    std::uint8_t isText = 0;
+    std::uint8_t exact = 0;  // the key holds the whole value or folded text
+};
+
+constexpr int sortKeyUnits = 8;
+
+// folded, when given room for every unit of text, receives the case-folded
+// units of a text cell.
+SortKey sortKey(QStringView text, char16_t* folded = nullptr);
+
+// The order of the two cells when their keys tell it: decided is false, and
+// the result 0, when the keys are equal, which says nothing about the exact
+// texts.
+int compareSortKeys(const SortKey& a, const SortKey& b, bool& decided);
