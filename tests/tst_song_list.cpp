@@ -114,7 +114,7 @@ private Q_SLOTS:
     void blankRowsWriteBack()
     {
         SongList list;
-        const RawRecord blank = RawRecord().level(3);
+        const RawRecord blank = RawRecord().level(3).bpm(0);
         list.appendEncoded(blank.bytes.constData());
         list.appendEncoded(blank.bytes.constData());
         QCOMPARE(list.textBytes(), std::size_t(0));
