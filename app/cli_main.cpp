@@ -1,5 +1,6 @@
 #include "app/csv_rows.h"
 #include "app/position_list.h"
+#include "app/position_source.h"
 #include "songdata/database_loader.h"
 #include "songdata/jukebox_export.h"
 #include "songdata/song_sort.h"
@@ -39,13 +40,39 @@ std::optional<SortChoice> sortChoice(const QCommandLineParser& parser)
     return choice;
 }
 
+// Sorting a large list needs room for its keys; without it the rows stay
+// as they were and the command ends here.
 int loadSorted(const QString& path, const SortChoice& sort, SongList& list)
 {
     const FileResult loaded = loadDatabase(path, list, MissingDatabase::Fail);
     if (!loaded.ok())
         return fail(BadInput, loaded.error);
-    if (sort.column >= 0)
+    if (sort.column < 0)
+        return Success;
+    try {
         sortRows(list, sort.column, sort.order);
+    } catch (const std::bad_alloc&) {
+        return fail(BadInput, QStringLiteral("not enough memory to sort the %1 rows of %2")
+                                  .arg(list.recordCount())
+                                  .arg(path));
+    }
+    return Success;
+}
+
+// Without a sort the rows go out as they are read, a block at a time, so
+// that a database of any size needs memory for one block only.
+int streamRows(const QString& path)
+{
+    constexpr std::size_t rowsPerBlock = 1 << 16;
+    bool written = true;
+    const FileResult read = streamDatabase(path, rowsPerBlock, [&](const SongList& block) {
+        written = writeCsvRows(block, stdout);
+        return written;
+    });
+    if (!read.ok())
+        return fail(BadInput, read.error);
+    if (!written)
+        return fail(BadInput, QStringLiteral("cannot write to standard output"));
     return Success;
 }
 
@@ -53,6 +80,8 @@ int rows(const QStringList& args, const SortChoice& sort)
 {
     if (args.size() != 2)
         return fail(Usage, QStringLiteral("usage: torvin-cli rows DB [--sort N] [--descending]"));
+    if (sort.column < 0)
+        return streamRows(args[1]);
     SongList list;
     if (const int status = loadSorted(args[1], sort, list); status != Success)
         return status;
@@ -66,11 +95,16 @@ int exportRows(const QStringList& args, const QCommandLineParser& parser, const 
     if (args.size() != 3 || !parser.isSet(QStringLiteral("mark")))
         return fail(Usage, QStringLiteral("usage: torvin-cli export DB OUT --mark LIST "
                                           "[--sort N] [--descending]"));
-    const auto positions = parsePositionList(parser.value(QStringLiteral("mark")));
+    QString error;
+    const auto text = positionListText(parser.value(QStringLiteral("mark")), error);
+    if (!text)
+        return fail(BadInput, error);
+    const auto positions = parsePositionList(*text);
     if (!positions)
-        return fail(Usage, QStringLiteral("--mark wants positions such as 2,5,9 or 1-1000, not "
-                                          "\"%1\"")
-                               .arg(parser.value(QStringLiteral("mark"))));
+        return fail(Usage,
+                    QStringLiteral("--mark wants positions such as 2,5,9 or 1-1000, not "
+                                   "\"%1\"")
+                        .arg(text->size() > 80 ? text->left(77) + QStringLiteral("...") : *text));
     SongList list;
     if (const int status = loadSorted(args[1], sort, list); status != Success)
         return status;
@@ -116,7 +150,8 @@ int main(int argc, char* argv[])
     parser.addOption({QStringLiteral("descending"), QStringLiteral("Sort in descending order.")});
     parser.addOption({QStringLiteral("mark"),
                       QStringLiteral("Mark the rows at these 1-based positions, e.g. 2,5,9 or "
-                                     "1-1000."),
+                                     "1-1000; @FILE reads them from FILE, - from standard "
+                                     "input."),
                       QStringLiteral("LIST")});
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(Usage, parser.errorText());

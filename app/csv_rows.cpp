@@ -1,73 +1,107 @@
 #include "app/csv_rows.h"
 
-#include "songdata/cp932.h"
+#include "songdata/field_text.h"
+#include "songdata/parallel_for.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
-void appendUtf8(char16_t unit, std::string& out)
+constexpr std::size_t rowsPerBlock = 8192;
+// Room for the longest row: every text cell three bytes per byte, quoted
+// with every quote doubled, plus the short cells and the separators.
+constexpr std::size_t maxRowBytes = 2 * 3 * (50 + 30 + 30 + 100) + 2 * 100 + 64;
+
+bool isSpecial(char c)
 {
-    if (cp932::isEscape(unit) || (unit >= 0xD800 && unit < 0xE000))
-        unit = 0xFFFD; // no lone surrogate reaches UTF-8
-    if (unit < 0x80) {
-        out.push_back(static_cast<char>(unit));
-    } else if (unit < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | unit >> 6));
-        out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+    return c == ',' || c == '"' || c == '\r' || c == '\n';
+}
+
+// Writes the UTF-8 text [begin, end) as one CSV field at out: quoted, with
+// each quote doubled, when it holds a comma, a quote or a line break. UTF-8
+// keeps these characters as single bytes that nothing else uses.
+char* putField(const char* begin, const char* end, char* out)
+{
+    if (std::none_of(begin, end, isSpecial)) {
+        std::memmove(out, begin, std::size_t(end - begin));
+        return out + (end - begin);
+    }
+    *out++ = '"';
+    for (const char* p = begin; p != end; ++p) {
+        if (*p == '"')
+            *out++ = '"';
+        *out++ = *p;
+    }
+    *out++ = '"';
+    return out;
+}
+
+bool isText(int column)
+{
+    return column == cell::Title || column == cell::Artist || column == cell::Genre ||
+           column == cell::Location;
+}
+
+char* putCell(const SongList& list, std::size_t row, int column, char* out)
+{
+    char text[3 * SongList::maxCellLength];
+    char* end = text;
+    if (isText(column)) {
+        const SongList::EncodedText field = list.encodedText(row, column);
+        end = fieldUtf8(field.bytes, field.length, text);
+        end = std::fill_n(end, field.trailingSpaces, ' ');
     } else {
-        out.push_back(static_cast<char>(0xE0 | unit >> 12));
-        out.push_back(static_cast<char>(0x80 | (unit >> 6 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+        // Numbers and the mark: ASCII only.
+        char16_t units[SongList::maxCellLength];
+        const int n = list.cellUnits(row, column, units);
+        end = std::copy(units, units + n, text);
     }
+    return putField(text, end, out);
 }
 
-bool needsQuotes(const char16_t* units, int n)
+void formatRows(const SongList& list, std::size_t begin, std::size_t end, std::string& out)
 {
-    for (int i = 0; i < n; ++i) {
-        const char16_t u = units[i];
-        if (u == ',' || u == '"' || u == '\r' || u == '\n')
-            return true;
+    out.clear();
+    char line[maxRowBytes];
+    for (std::size_t row = begin; row < end; ++row) {
+        char* p = line;
+        for (int column = 0; column < cell::Count; ++column) {
+            if (column > 0)
+                *p++ = ',';
+            p = putCell(list, row, column, p);
+        }
+        *p++ = '\r';
+        *p++ = '\n';
+        out.append(line, std::size_t(p - line));
     }
-    return false;
-}
-
-void appendField(const char16_t* units, int n, std::string& out)
-{
-    const bool quoted = needsQuotes(units, n);
-    if (quoted)
-        out.push_back('"');
-    for (int i = 0; i < n; ++i) {
-        if (units[i] == '"')
-            out.push_back('"');
-        appendUtf8(units[i], out);
-    }
-    if (quoted)
-        out.push_back('"');
 }
 
 } // namespace
 
 bool writeCsvRows(const SongList& list, std::FILE* out)
 {
-    constexpr std::size_t flushAt = 1 << 20;
-    std::string buffer;
-    buffer.reserve(flushAt + 4096);
-    char16_t units[SongList::maxCellLength];
-    for (std::size_t row = 0; row < list.recordCount(); ++row) {
-        for (int column = 0; column < cell::Count; ++column) {
-            if (column > 0)
-                buffer.push_back(',');
-            appendField(units, list.cellUnits(row, column, units), buffer);
-        }
-        buffer.append("\r\n");
-        if (buffer.size() >= flushAt) {
-            if (std::fwrite(buffer.data(), 1, buffer.size(), out) != buffer.size())
+    // Blocks of rows are formatted side by side, a batch at a time, and
+    // written in their order: the same bytes whatever the number of threads.
+    const std::size_t rows = list.recordCount();
+    const std::size_t blocks = (rows + rowsPerBlock - 1) / rowsPerBlock;
+    const std::size_t perBatch = 2 * workerCount();
+    std::vector<std::string> texts(std::min(blocks, perBatch));
+    for (std::size_t first = 0; first < blocks; first += perBatch) {
+        const std::size_t count = std::min(perBatch, blocks - first);
+        parallelFor(count, 1, [&](std::size_t, std::size_t begin, std::size_t end) {
+            for (std::size_t b = begin; b < end; ++b) {
+                const std::size_t block = first + b;
+                formatRows(list, block * rowsPerBlock, std::min(rows, (block + 1) * rowsPerBlock),
+                           texts[b]);
+            }
+        });
+        for (std::size_t b = 0; b < count; ++b) {
+            if (std::fwrite(texts[b].data(), 1, texts[b].size(), out) != texts[b].size())
                 return false;
-            buffer.clear();
         }
     }
-    if (std::fwrite(buffer.data(), 1, buffer.size(), out) != buffer.size())
-        return false;
     return std::fflush(out) == 0;
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -36,13 +37,39 @@ void reserveFor(SongList& list, qint64 fileSize)
     list.reserve(rows, static_cast<std::size_t>(bytesPerRow * 1.05 * double(rows)) + 4096);
 }
 
-FileResult readRecords(QIODevice& device, qint64 size, const QString& path, SongList& list)
+// A read buffer that starts on a page boundary: the kernel copies into an
+// aligned buffer several times faster than into one a few bytes past it.
+class AlignedBuffer
 {
-    std::vector<char> buffer(recordsPerRead * recordLayout::size);
+public:
+    explicit AlignedBuffer(std::size_t size) : m_storage(size + pageSize)
+    {
+        const auto address = reinterpret_cast<std::uintptr_t>(m_storage.data());
+        m_begin = m_storage.data() + (pageSize - address % pageSize) % pageSize;
+        m_size = size;
+    }
+
+    char* data() { return m_begin; }
+    std::size_t size() const { return m_size; }
+
+private:
+    static constexpr std::size_t pageSize = 4096;
+    std::vector<char> m_storage;
+    char* m_begin = nullptr;
+    std::size_t m_size = 0;
+};
+
+// Reads device to its end and hands every complete record, in order, to
+// take(records, count) in runs of up to recordsPerRead. A take that
+// returns false ends the reading there, as a success.
+template <typename Take>
+FileResult readRecords(QIODevice& device, const QString& path, const Take& take)
+{
+    AlignedBuffer buffer(std::size_t(recordsPerRead * recordLayout::size));
+    const qint64 capacity = qint64(buffer.size());
     qint64 filled = 0;
-    bool reserved = false;
     for (;;) {
-        const qint64 got = device.read(buffer.data() + filled, qint64(buffer.size()) - filled);
+        const qint64 got = device.read(buffer.data() + filled, capacity - filled);
         if (got < 0)
             return FileResult::failure(
                 QStringLiteral("%1: read failed: %2").arg(shown(path), device.errorString()));
@@ -50,17 +77,32 @@ FileResult readRecords(QIODevice& device, qint64 size, const QString& path, Song
             return FileResult::success();
         filled += got;
         const qint64 whole = filled / recordLayout::size;
-        for (qint64 r = 0; r < whole; ++r)
-            list.appendEncoded(buffer.data() + r * recordLayout::size);
+        if (whole > 0 && !take(buffer.data(), std::size_t(whole)))
+            return FileResult::success();
         const qint64 rest = filled - whole * recordLayout::size;
         std::copy(buffer.data() + whole * recordLayout::size, buffer.data() + filled,
                   buffer.data());
         filled = rest;
+    }
+}
+
+FileResult readAll(QIODevice& device, qint64 size, const QString& path, SongList& list)
+{
+    bool reserved = false;
+    return readRecords(device, path, [&](const char* records, std::size_t count) {
+        for (std::size_t r = 0; r < count; ++r)
+            list.appendEncoded(records + r * recordLayout::size);
         if (!reserved) {
             reserveFor(list, size);
             reserved = true;
         }
-    }
+        return true;
+    });
+}
+
+QString noMemory(const QString& path, qint64 records)
+{
+    return QStringLiteral("%1: not enough memory for its %2 records").arg(shown(path)).arg(records);
 }
 
 } // namespace
@@ -68,6 +110,43 @@ FileResult readRecords(QIODevice& device, qint64 size, const QString& path, Song
 FileResult loadDatabase(const QString& path, SongList& list, MissingDatabase missing)
 {
     list.clear();
+    QFile file(path);
+    if (const FileResult opened = openDatabase(path, missing, file); !opened.ok() || !file.isOpen())
+        return opened;
+    return loadRecords(file, file.size(), path, list);
+}
+
+FileResult streamDatabase(const QString& path, std::size_t blockRows,
+                          const std::function<bool(const SongList&)>& consume)
+{
+    QFile file(path);
+    if (const FileResult opened = openDatabase(path, MissingDatabase::Fail, file); !opened.ok())
+        return opened;
+    try {
+        SongList block;
+        bool consumed = true;
+        FileResult read = readRecords(file, path, [&](const char* records, std::size_t count) {
+            for (std::size_t r = 0; r < count; ++r) {
+                block.appendEncoded(records + r * recordLayout::size);
+                if (block.recordCount() == blockRows) {
+                    consumed = consume(block);
+                    block.removeRows();
+                    if (!consumed)
+                        return false;
+                }
+            }
+            return true;
+        });
+        if (consumed && !block.isEmpty())
+            consume(block);
+        return read;
+    } catch (const std::bad_alloc&) {
+        return FileResult::failure(noMemory(path, file.size() / recordLayout::size));
+    }
+}
+
+FileResult openDatabase(const QString& path, MissingDatabase missing, QFile& file)
+{
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) {
         if (missing == MissingDatabase::Create)
@@ -79,20 +158,17 @@ FileResult loadDatabase(const QString& path, SongList& list, MissingDatabase mis
     if (info.exists() && !info.isFile())
         return FileResult::failure(QStringLiteral("%1: not a regular file").arg(shown(path)));
 
-    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return FileResult::failure(
             QStringLiteral("%1: cannot open: %2").arg(shown(path), file.errorString()));
-    return loadRecords(file, file.size(), path, list);
+    return FileResult::success();
 }
 
 FileResult loadRecords(QIODevice& device, qint64 expectedSize, const QString& path, SongList& list)
 {
     try {
-        return readRecords(device, expectedSize, path, list);
+        return readAll(device, expectedSize, path, list);
     } catch (const std::bad_alloc&) {
-        return FileResult::failure(QStringLiteral("%1: not enough memory for its %2 records")
-                                       .arg(shown(path))
-                                       .arg(expectedSize / recordLayout::size));
+        return FileResult::failure(noMemory(path, expectedSize / recordLayout::size));
     }
 }

@@ -3,8 +3,10 @@
 #include "songdata/file_result.h"
 #include "songdata/song_list.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QString>
+#include <functional>
 
 enum class MissingDatabase { Create, Fail };
 
@@ -19,3 +21,13 @@ FileResult loadDatabase(const QString& path, SongList& list,
 // read that fails keeps the rows read so far. expectedSize, when known,
 // lets the list take its room at once.
 FileResult loadRecords(QIODevice& device, qint64 expectedSize, const QString& path, SongList& list);
+
+// Reads the database at path in blocks of blockRows rows (the last may be
+// shorter) without holding more than one: each block, its marks off, goes
+// to consume, which returns false to stop the reading there.
+FileResult streamDatabase(const QString& path, std::size_t blockRows,
+                          const std::function<bool(const SongList&)>& consume);
+
+// Opens the database at path for reading, as loadDatabase does; file stays
+// closed when missing is Create and an empty file was made.
+FileResult openDatabase(const QString& path, MissingDatabase missing, QFile& file);

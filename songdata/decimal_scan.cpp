@@ -78,8 +78,7 @@ double decimalValue(std::string_view number)
     if (!number.empty() && (number.front() == '-' || number.front() == '+'))
         number.remove_prefix(1);
     double value = 0;
-    const auto [end, error] =
-        std::from_chars(number.data(), number.data() + number.size(), value);
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     (void)end;
     if (error == std::errc::result_out_of_range)
         value = beyondLargest(number) ? std::numeric_limits<double>::infinity() : 0.0;

@@ -9,12 +9,12 @@
 // are never negative, however many digits they have.
 struct RadixScan
 {
-    bool prefixed = false;    // text begins with one of the two prefixes
-    std::size_t end = 0;      // where the digits stop
-    std::size_t digits = 0;   // how many digits follow the prefix
-    double value = 0;         // every digit, taken one by one into a double
-    std::uint64_t whole = 0;  // the exact value, when it fits
-    bool fitsWhole = true;    // false when the digits overflow 64 bits
+    bool prefixed = false;   // text begins with one of the two prefixes
+    std::size_t end = 0;     // where the digits stop
+    std::size_t digits = 0;  // how many digits follow the prefix
+    double value = 0;        // every digit, taken one by one into a double
+    std::uint64_t whole = 0; // the exact value, when it fits
+    bool fitsWhole = true;   // false when the digits overflow 64 bits
 };
 
 RadixScan scanRadix(std::string_view text);

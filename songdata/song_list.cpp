@@ -1,6 +1,6 @@
 #include "songdata/song_list.h"
 
-#include "songdata/cp932.h"
+#include "songdata/field_text.h"
 #include "songdata/parse_leading_number.h"
 
 #include <algorithm>
@@ -66,12 +66,6 @@ int writeLatin1(const char* text, int length, char16_t* out)
     return length;
 }
 
-int decoded(const char* bytes, int length, char16_t* out)
-{
-    return int(
-        cp932::decode(reinterpret_cast<const unsigned char*>(bytes), std::size_t(length), out));
-}
-
 void putField(const char* bytes, int length, char* field, int width)
 {
     // A list of blank rows holds no text at all, and then bytes is null.
@@ -87,6 +81,12 @@ void SongList::clear()
     // Give the memory back: a new database may be much smaller.
     std::vector<PackedRow>().swap(m_rows);
     std::vector<char>().swap(m_text);
+}
+
+void SongList::removeRows()
+{
+    m_rows.clear();
+    m_text.clear();
 }
 
 void SongList::reserve(std::size_t rows, std::size_t textBytes)
@@ -172,14 +172,14 @@ int SongList::cellUnits(std::size_t index, int column, char16_t* out) const
     const PackedRow& r = m_rows[index];
     switch (column) {
     case cell::Title: {
-        const int n = decoded(textOf(r, column), r.titleLength, out);
+        const int n = decodeField(textOf(r, column), r.titleLength, out);
         std::fill(out + n, out + n + r.titleTrailingSpaces, u' ');
         return n + r.titleTrailingSpaces;
     }
     case cell::Artist:
     case cell::Genre:
     case cell::Location:
-        return decoded(textOf(r, column), textLength(r, column), out);
+        return decodeField(textOf(r, column), textLength(r, column), out);
     case cell::Level:
         return writeThreeCharacters(r.level, out);
     case cell::Rank:

@@ -20,6 +20,8 @@ class SongList
 {
 public:
     void clear();
+    // Removes every row but keeps the room they took, for as many again.
+    void removeRows();
     void reserve(std::size_t rows, std::size_t textBytes);
     void append(const SongRecord& record);
     // Same as append(decodeRecord(bytes)), without building the strings.

@@ -32,8 +32,7 @@ class ColumnKeys
 {
 public:
     ColumnKeys(const SongList& list, int column)
-        : m_list(list), m_column(column), m_items(list.recordCount()),
-          m_folded(list.recordCount()),
+        : m_list(list), m_column(column), m_items(list.recordCount()), m_folded(list.recordCount()),
           m_arenas(partCount(list.recordCount(), rowsPerPart))
     {
         parallelFor(m_items.size(), rowsPerPart,
@@ -179,8 +178,7 @@ private:
 // Sorts items by before, a strict order, so that the result is the same
 // whatever the number of threads: runs sorted side by side, then merged in
 // pairs.
-template<typename Before>
-void parallelSort(std::vector<SortItem>& items, const Before& before)
+template <typename Before> void parallelSort(std::vector<SortItem>& items, const Before& before)
 {
     const std::size_t n = items.size();
     const std::size_t parts = partCount(n, rowsPerPart);
@@ -202,11 +200,10 @@ void parallelSort(std::vector<SortItem>& items, const Before& before)
                 const std::size_t first = bounds[pair * 2 * width];
                 const std::size_t middle = bounds[std::min(parts, pair * 2 * width + width)];
                 const std::size_t last = bounds[std::min(parts, pair * 2 * width + 2 * width)];
-                std::merge(items.begin() + std::ptrdiff_t(first),
-                           items.begin() + std::ptrdiff_t(middle),
-                           items.begin() + std::ptrdiff_t(middle),
-                           items.begin() + std::ptrdiff_t(last),
-                           merged.begin() + std::ptrdiff_t(first), before);
+                std::merge(
+                    items.begin() + std::ptrdiff_t(first), items.begin() + std::ptrdiff_t(middle),
+                    items.begin() + std::ptrdiff_t(middle), items.begin() + std::ptrdiff_t(last),
+                    merged.begin() + std::ptrdiff_t(first), before);
             }
         });
         items.swap(merged);

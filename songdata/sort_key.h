@@ -9,10 +9,10 @@
 // only when two keys are equal.
 struct SortKey
 {
-    std::uint64_t high = 0;  // a number, biased to sort unsigned; or units 0 … 3
-    std::uint64_t low = 0;   // units 4 … 7 of a text
+    std::uint64_t high = 0; // a number, biased to sort unsigned; or units 0 … 3
+    std::uint64_t low = 0;  // units 4 … 7 of a text
     std::uint8_t isText = 0;
-    std::uint8_t exact = 0;  // the key holds the whole value or folded text
+    std::uint8_t exact = 0; // the key holds the whole value or folded text
 };
 
 constexpr int sortKeyUnits = 8;

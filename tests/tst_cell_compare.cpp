@@ -74,8 +74,7 @@ private Q_SLOTS:
         QTest::newRow("long negative numbers") << QStringLiteral("-123456789012345678901")
                                                << QStringLiteral("-99999999999999999999") << -1;
         // A number has spaces before or after its digits, never inside.
-        QTest::newRow("space inside is text")
-            << QStringLiteral("1 2") << QStringLiteral("12") << 1;
+        QTest::newRow("space inside is text") << QStringLiteral("1 2") << QStringLiteral("12") << 1;
         QTest::newRow("spaces inside, among numbers")
             << QStringLiteral("1 2 3") << QStringLiteral("124") << 1;
         QTest::newRow("space after the minus is text")
@@ -116,8 +115,8 @@ private Q_SLOTS:
 
     void aSecondClickReversesEqualNumbers()
     {
-        SongList list = listOf({QStringLiteral("007"), QStringLiteral("7"),
-                                QStringLiteral("  7"), QStringLiteral("8")});
+        SongList list = listOf({QStringLiteral("007"), QStringLiteral("7"), QStringLiteral("  7"),
+                                QStringLiteral("8")});
         sortRows(list, cell::Title, SortOrder::Ascending);
         const QStringList ascending = titles(list);
         QCOMPARE(ascending, QStringList({"7", "007", "7", "8"}));

@@ -1,11 +1,14 @@
 #include "app/csv_rows.h"
 #include "app/position_list.h"
+#include "songdata/database_loader.h"
+#include "songdata/song_sort.h"
 #include "tests/record_fixture.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <random>
 
 class TestCli : public QObject
 {
@@ -23,10 +26,36 @@ class TestCli : public QObject
         QByteArray err;
     };
 
-    static Run run(const QStringList& args)
+    // The CSV of a list, built from its cells the slow way: what the fast
+    // writer must give byte for byte.
+    static QByteArray expectedCsv(const SongList& list)
+    {
+        QByteArray csv;
+        for (std::size_t row = 0; row < list.recordCount(); ++row) {
+            for (int column = 0; column < cell::Count; ++column) {
+                QString text = cp932::displayText(list.cell(row, column));
+                for (QChar& ch : text) {
+                    if (ch.isSurrogate())
+                        ch = QChar(0xFFFD);
+                }
+                QByteArray field = text.toUtf8();
+                if (field.contains(',') || field.contains('"') || field.contains('\r') ||
+                    field.contains('\n'))
+                    field = '"' + field.replace("\"", "\"\"") + '"';
+                csv += (column > 0 ? "," : "") + field;
+            }
+            csv += "\r\n";
+        }
+        return csv;
+    }
+
+    static Run run(const QStringList& args, const QByteArray& input = {})
     {
         QProcess p;
         p.start(QStringLiteral(TORVIN_CLI), args);
+        if (!input.isNull())
+            p.write(input);
+        p.closeWriteChannel();
         p.waitForFinished(30000);
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
                 p.readAllStandardOutput(), p.readAllStandardError()};
@@ -87,6 +116,92 @@ private Q_SLOTS:
         QVERIFY(lines[3].startsWith(QStringLiteral("曲名").toUtf8()));
     }
 
+    // Every byte pair, then random records, past the size of one block of
+    // the streamed output: the fast writer gives the cells' own bytes.
+    void rowsMatchTheCellsByteForByte()
+    {
+        QByteArray bytes;
+        for (int lead = 0x80; lead < 0x100; ++lead) {
+            QByteArray title;
+            for (int trail = 0; trail < 0x100; ++trail) {
+                title += char(lead);
+                title += char(trail == '\r' || trail == '\n' ? '"' : trail);
+                if (title.size() >= 50) {
+                    bytes += RawRecord().title(title).location(title + title).flags(3).bytes;
+                    title.clear();
+                }
+            }
+        }
+        std::mt19937 rng(14);
+        std::uniform_int_distribution<int> byte(0, 255);
+        while (bytes.size() < 70000 * 219)
+            bytes += char(byte(rng));
+        const QString db = path(QStringLiteral("pairs.sdb"));
+        QVERIFY(writeFile(db, bytes));
+        SongList list;
+        QVERIFY(loadDatabase(db, list, MissingDatabase::Fail).ok());
+        const Run r = run({QStringLiteral("rows"), db});
+        QCOMPARE(r.status, 0);
+        const QByteArray expected = expectedCsv(list);
+        QCOMPARE(r.out.size(), expected.size());
+        QVERIFY(r.out == expected);
+        const Run sorted = run({QStringLiteral("rows"), db, QStringLiteral("--sort"), "2"});
+        QCOMPARE(sorted.status, 0);
+        sortRows(list, cell::Artist, SortOrder::Ascending);
+        QVERIFY(sorted.out == expectedCsv(list));
+    }
+
+    void marksFromAFileOrStandardInput_data()
+    {
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<QByteArray>("list");
+        QTest::newRow("file, a line each") << QStringLiteral("@file") << QByteArray("1\n3-4\n");
+        QTest::newRow("file, CR LF and commas")
+            << QStringLiteral("@file") << QByteArray("1,\r\n3-4\r\n");
+        QTest::newRow("standard input") << QStringLiteral("-") << QByteArray("4 3 1");
+    }
+
+    void marksFromAFileOrStandardInput()
+    {
+        QFETCH(QString, mark);
+        QFETCH(QByteArray, list);
+        const QString listFile = path(QStringLiteral("marks.txt"));
+        QVERIFY(writeFile(listFile, list));
+        const QString out = path(QStringLiteral("listed.zjl"));
+        const Run r = run({QStringLiteral("export"), m_db, out, QStringLiteral("--mark"),
+                           mark == QLatin1String("@file") ? u'@' + listFile : mark},
+                          mark == QLatin1String("-") ? list : QByteArray());
+        QCOMPARE(r.status, 0);
+        const QString inline_ = path(QStringLiteral("inline.zjl"));
+        QCOMPARE(run({QStringLiteral("export"), m_db, inline_, QStringLiteral("--mark"),
+                      QStringLiteral("1,3,4")})
+                     .status,
+                 0);
+        QCOMPARE(readFile(out), readFile(inline_));
+        QCOMPARE(readFile(out).size(), 3 * 219);
+    }
+
+    void manyScatteredMarks()
+    {
+        QByteArray records;
+        for (int i = 0; i < 100000; ++i)
+            records += RawRecord().title(QByteArray::number(i)).bpm(0).bytes;
+        const QString db = path(QStringLiteral("many.sdb"));
+        QVERIFY(writeFile(db, records));
+        QByteArray list;
+        QByteArray expected;
+        for (int i = 0; i < 100000; i += 2) {
+            list += QByteArray::number(i + 1) + '\n';
+            expected += records.mid(i * 219, 219);
+        }
+        const QString out = path(QStringLiteral("many.zjl"));
+        const Run r =
+            run({QStringLiteral("export"), db, out, QStringLiteral("--mark"), QStringLiteral("-")},
+                list);
+        QCOMPARE(r.status, 0);
+        QVERIFY(readFile(out) == expected);
+    }
+
     void sortedRows_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -142,6 +257,10 @@ private Q_SLOTS:
             << QStringList{"rows", db, "--sort", "12"} << 2 << QStringLiteral("--sort");
         QTest::newRow("bad list") << QStringList{"export", db, out, "--mark", "a"} << 2
                                   << QStringLiteral("--mark");
+        QTest::newRow("missing list file") << QStringList{"export", db, out, "--mark", "@@missing"}
+                                           << 1 << QStringLiteral("missing.sdb");
+        QTest::newRow("endless list") << QStringList{"export", db, out, "--mark", "@/dev/zero"} << 1
+                                      << QStringLiteral("longer than");
         QTest::newRow("export without marks")
             << QStringList{"export", db, out} << 2 << QStringLiteral("usage");
         QTest::newRow("unknown option")
@@ -160,6 +279,8 @@ private Q_SLOTS:
                 a = m_db;
             else if (a == QLatin1String("@out"))
                 a = out;
+            else if (a == QLatin1String("@@missing"))
+                a = u'@' + path(QStringLiteral("missing.sdb"));
             else if (a == QLatin1String("@missing"))
                 a = path(QStringLiteral("missing.sdb"));
             else if (a == QLatin1String("@nofolder"))

@@ -7,8 +7,8 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 #include <limits>
+#include <locale.h>
 
 class TestSongRow : public QObject
 {

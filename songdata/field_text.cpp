@@ -1,0 +1,110 @@
+#include "songdata/field_text.h"
+
+#include "songdata/cp932.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The UTF-8 bytes of one decoded unit, packed with their count in the top
+// byte; 0 for a byte pair that is no character.
+std::uint32_t packedUtf8(char16_t unit)
+{
+    if (cp932::isEscape(unit) || (unit >= 0xD800 && unit < 0xE000))
+        unit = 0xFFFD; // no lone surrogate reaches UTF-8
+    if (unit < 0x80)
+        return 1u << 24 | unit;
+    if (unit < 0x800)
+        return 2u << 24 | std::uint32_t(0xC0 | unit >> 6) |
+               std::uint32_t(0x80 | (unit & 0x3F)) << 8;
+    return 3u << 24 | std::uint32_t(0xE0 | unit >> 12) |
+           std::uint32_t(0x80 | (unit >> 6 & 0x3F)) << 8 |
+           std::uint32_t(0x80 | (unit & 0x3F)) << 16;
+}
+
+// Code page 932 straight to UTF-8, built once from the converter so that it
+// holds whatever mapping the converter has.
+struct Utf8Table
+{
+    std::array<std::uint32_t, 256> single{};
+    std::array<std::uint32_t, 65536> pair{}; // lead << 8 | trail
+    bool asciiIsAscii = true;
+
+    Utf8Table()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const unsigned char byte = static_cast<unsigned char>(b);
+            char16_t unit = 0;
+            cp932::decode(&byte, 1, &unit);
+            single[std::size_t(b)] = packedUtf8(unit);
+            asciiIsAscii = asciiIsAscii && (b >= 0x80 || unit == b);
+        }
+        for (int lead = 0x80; lead < 256; ++lead) {
+            for (int trail = 0; trail < 256; ++trail) {
+                const unsigned char bytes[2] = {static_cast<unsigned char>(lead),
+                                                static_cast<unsigned char>(trail)};
+                char16_t units[2];
+                if (cp932::decode(bytes, 2, units) == 1)
+                    pair[std::size_t(lead << 8 | trail)] = packedUtf8(units[0]);
+            }
+        }
+    }
+};
+
+const Utf8Table& utf8Table()
+{
+    static const std::unique_ptr<const Utf8Table> table = std::make_unique<const Utf8Table>();
+    return *table;
+}
+
+char* put(std::uint32_t packed, char* out)
+{
+    const std::uint32_t length = packed >> 24;
+    const char bytes[3] = {char(packed & 0xFF), char(packed >> 8 & 0xFF),
+                           char(packed >> 16 & 0xFF)};
+    std::memcpy(out, bytes, 3); // out has room for three bytes per input byte
+    return out + length;
+}
+
+bool allAscii(const char* bytes)
+{
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return (word & 0x8080808080808080ULL) == 0;
+}
+
+} // namespace
+
+int decodeField(const char* bytes, int n, char16_t* out)
+{
+    return int(cp932::decode(reinterpret_cast<const unsigned char*>(bytes), std::size_t(n), out));
+}
+
+char* fieldUtf8(const char* bytes, int n, char* out)
+{
+    const Utf8Table& table = utf8Table();
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    int i = 0;
+    while (i < n) {
+        if (table.asciiIsAscii && i + 8 <= n && allAscii(bytes + i)) {
+            std::memcpy(out, bytes + i, 8);
+            out += 8;
+            i += 8;
+            continue;
+        }
+        if (b[i] >= 0x80 && i + 1 < n) {
+            const std::uint32_t pair = table.pair[std::size_t(b[i] << 8 | b[i + 1])];
+            if (pair != 0) {
+                out = put(pair, out);
+                i += 2;
+                continue;
+            }
+        }
+        out = put(table.single[b[i]], out);
+        ++i;
+    }
+    return out;
+}
