@@ -1,4 +1,5 @@
 #include "bench/database_generator.h"
+#include "bench/real_titles_database.h"
 #include "songdata/database_loader.h"
 #include "songdata/jukebox_export.h"
 #include "songdata/song_sort.h"
@@ -14,16 +15,23 @@ namespace {
 
 constexpr std::size_t millionRows = 1000000;
 
-const QString& database()
+// Argument 0 of a benchmark: the generated database; 1: the real titles.
+const QString& database(int which = 0)
 {
-    static const QString path = generatedDatabase(millionRows);
-    return path;
+    static const QString generated = generatedDatabase(millionRows);
+    static const QString real = realTitlesDatabase(millionRows);
+    return which == 0 ? generated : real;
 }
 
-SongList loaded()
+const char* dataSetName(int which)
+{
+    return which == 0 ? "generated" : "real titles";
+}
+
+SongList loaded(int which = 0)
 {
     SongList list;
-    if (!loadDatabase(database(), list, MissingDatabase::Fail).ok())
+    if (!loadDatabase(database(which), list, MissingDatabase::Fail).ok())
         std::abort();
     return list;
 }
@@ -40,49 +48,98 @@ void runCommand(benchmark::State& state, const QString& command)
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(millionRows) * 219);
+    state.SetLabel(dataSetName(int(state.range(0))));
 }
 
+QString cli()
+{
+    return QStringLiteral("'%1/torvin-cli'").arg(QStringLiteral(TORVIN_BIN_DIR));
+}
+
+// Whole processes, each paired with the yardstick on the same file: the
+// iconv run comes first in every pair so that ratios pair figures of one run.
 void BM_IconvYardstick(benchmark::State& state)
 {
-    runCommand(state,
-               QStringLiteral("iconv -c -f CP932 -t UTF-8 '%1' > /dev/null").arg(database()));
+    runCommand(state, QStringLiteral("iconv -c -f CP932 -t UTF-8 '%1' > /dev/null")
+                          .arg(database(int(state.range(0)))));
 }
-BENCHMARK(BM_IconvYardstick)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 
-void BM_LoadDatabase(benchmark::State& state)
+void BM_CliLoadOnly(benchmark::State& state)
 {
-    database();
-    for (auto _ : state) {
-        SongList list;
-        loadDatabase(database(), list, MissingDatabase::Fail);
-        benchmark::DoNotOptimize(list.recordCount());
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(millionRows) * 219);
+    runCommand(state, QStringLiteral("%1 export '%2' /dev/null --mark ''")
+                          .arg(cli(), database(int(state.range(0)))));
 }
-BENCHMARK(BM_LoadDatabase)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void BM_CliRows(benchmark::State& state)
 {
-    runCommand(state, QStringLiteral("'%1/torvin-cli' rows '%2' > /dev/null")
-                          .arg(QStringLiteral(TORVIN_BIN_DIR), database()));
+    runCommand(
+        state,
+        QStringLiteral("%1 rows '%2' > /dev/null").arg(cli(), database(int(state.range(0)))));
 }
-BENCHMARK(BM_CliRows)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 
+void BM_CliRowsSortedByTitle(benchmark::State& state)
+{
+    runCommand(state, QStringLiteral("%1 rows '%2' --sort 1 > /dev/null")
+                          .arg(cli(), database(int(state.range(0)))));
+}
+
+void BM_LoadDatabase(benchmark::State& state)
+{
+    const QString& path = database(int(state.range(0)));
+    for (auto _ : state) {
+        SongList list;
+        loadDatabase(path, list, MissingDatabase::Fail);
+        benchmark::DoNotOptimize(list.recordCount());
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(millionRows) * 219);
+    state.SetLabel(dataSetName(int(state.range(0))));
+}
+
+} // namespace
+
+// Registered by hand so that each data set's figures sit together.
+int registered = [] {
+    for (int which = 0; which < 2; ++which) {
+        const auto whole = [](benchmark::internal::Benchmark* b) {
+            b->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+        };
+        whole(benchmark::RegisterBenchmark("BM_IconvYardstick", BM_IconvYardstick)->Arg(which));
+        whole(benchmark::RegisterBenchmark("BM_CliLoadOnly", BM_CliLoadOnly)->Arg(which));
+        whole(benchmark::RegisterBenchmark("BM_CliRows", BM_CliRows)->Arg(which));
+        whole(benchmark::RegisterBenchmark("BM_CliRowsSortedByTitle", BM_CliRowsSortedByTitle)
+                  ->Arg(which));
+        whole(benchmark::RegisterBenchmark("BM_IconvYardstick", BM_IconvYardstick)->Arg(which));
+        benchmark::RegisterBenchmark("BM_LoadDatabase", BM_LoadDatabase)
+            ->Arg(which)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2);
+    }
+    return 0;
+}();
+
+namespace {
+
+// Alternating directions: every iteration is a header click that flips
+// the order of the column it sorted by last.
 void BM_SortBy(benchmark::State& state)
 {
     const int column = int(state.range(0));
-    SongList list = loaded();
+    const int which = int(state.range(1));
+    SongList list = loaded(which);
     SortOrder order = SortOrder::Ascending;
     for (auto _ : state) {
         sortRows(list, column, order);
         order = order == SortOrder::Ascending ? SortOrder::Descending : SortOrder::Ascending;
     }
-    state.SetLabel(column == cell::Title ? "title" : "numeric column");
+    state.SetLabel(std::string(column == cell::Title ? "title, " : "numeric column, ") +
+                   dataSetName(which));
 }
 BENCHMARK(BM_SortBy)
-    ->Arg(cell::Title)
-    ->Arg(cell::Bpm)
-    ->Arg(cell::Level)
+    ->Args({cell::Title, 0})
+    ->Args({cell::Bpm, 0})
+    ->Args({cell::Level, 0})
+    ->Args({cell::Title, 1})
+    ->Args({cell::Artist, 1})
     ->Unit(benchmark::kMillisecond);
 
 void BM_Export100kMarked(benchmark::State& state)

@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr qint64 recordsPerRead = 4096;
+// About 16 MB a read: enough rows to share among the cores.
+constexpr qint64 recordsPerRead = 76800;
 
 QString shown(const QString& path)
 {
@@ -90,8 +91,7 @@ FileResult readAll(QIODevice& device, qint64 size, const QString& path, SongList
 {
     bool reserved = false;
     return readRecords(device, path, [&](const char* records, std::size_t count) {
-        for (std::size_t r = 0; r < count; ++r)
-            list.appendEncoded(records + r * recordLayout::size);
+        list.appendEncodedRecords(records, count);
         if (!reserved) {
             reserveFor(list, size);
             reserved = true;
@@ -126,8 +126,10 @@ FileResult streamDatabase(const QString& path, std::size_t blockRows,
         SongList block;
         bool consumed = true;
         FileResult read = readRecords(file, path, [&](const char* records, std::size_t count) {
-            for (std::size_t r = 0; r < count; ++r) {
-                block.appendEncoded(records + r * recordLayout::size);
+            for (std::size_t r = 0; r < count;) {
+                const std::size_t n = std::min(count - r, blockRows - block.recordCount());
+                block.appendEncodedRecords(records + r * recordLayout::size, n);
+                r += n;
                 if (block.recordCount() == blockRows) {
                     consumed = consume(block);
                     block.removeRows();

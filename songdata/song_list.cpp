@@ -1,6 +1,7 @@
 #include "songdata/song_list.h"
 
 #include "songdata/field_text.h"
+#include "songdata/parallel_for.h"
 #include "songdata/parse_leading_number.h"
 
 #include <algorithm>
@@ -101,7 +102,7 @@ void SongList::append(const SongRecord& record)
     appendEncoded(bytes.data());
 }
 
-void SongList::appendEncoded(const char* bytes)
+SongList::PackedRow SongList::pack(const char* bytes, std::vector<char>& text)
 {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
     const char* title = bytes + titleOffset;
@@ -111,7 +112,7 @@ void SongList::appendEncoded(const char* bytes)
     const Span location = trimmed(bytes + locationOffset, locationWidth);
 
     PackedRow row;
-    row.text = m_text.size();
+    row.text = text.size();
     row.titleLength = static_cast<std::uint8_t>(titleWidth - trail);
     row.titleTrailingSpaces = static_cast<std::uint8_t>(trail);
     row.artistLength = static_cast<std::uint8_t>(artist.length);
@@ -124,11 +125,43 @@ void SongList::appendEncoded(const char* bytes)
     row.player = b[playerOffset];
     row.bpm = bpmCell(readBpm(bytes));
 
-    m_text.insert(m_text.end(), title, title + row.titleLength);
-    m_text.insert(m_text.end(), artist.begin, artist.begin + artist.length);
-    m_text.insert(m_text.end(), genre.begin, genre.begin + genre.length);
-    m_text.insert(m_text.end(), location.begin, location.begin + location.length);
-    m_rows.push_back(row);
+    text.insert(text.end(), title, title + row.titleLength);
+    text.insert(text.end(), artist.begin, artist.begin + artist.length);
+    text.insert(text.end(), genre.begin, genre.begin + genre.length);
+    text.insert(text.end(), location.begin, location.begin + location.length);
+    return row;
+}
+
+void SongList::appendEncoded(const char* bytes)
+{
+    m_rows.push_back(pack(bytes, m_text));
+}
+
+void SongList::appendEncodedRecords(const char* records, std::size_t count)
+{
+    // Rows are packed side by side into parts of their own, then the parts
+    // are joined in order: the same list as one row at a time.
+    constexpr std::size_t rowsPerPart = 4096;
+    struct Part
+    {
+        std::vector<PackedRow> rows;
+        std::vector<char> text;
+    };
+    std::vector<Part> parts(partCount(count, rowsPerPart));
+    parallelFor(count, rowsPerPart, [&](std::size_t p, std::size_t begin, std::size_t end) {
+        Part& part = parts[p];
+        part.rows.reserve(end - begin);
+        part.text.reserve((end - begin) * 64);
+        for (std::size_t r = begin; r < end; ++r)
+            part.rows.push_back(pack(records + r * std::size_t(recordLayout::size), part.text));
+    });
+    for (Part& part : parts) {
+        const std::uint64_t base = m_text.size();
+        m_text.insert(m_text.end(), part.text.begin(), part.text.end());
+        for (PackedRow& row : part.rows)
+            row.text += base;
+        m_rows.insert(m_rows.end(), part.rows.begin(), part.rows.end());
+    }
 }
 
 const char* SongList::textOf(const PackedRow& row, int column) const

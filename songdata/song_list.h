@@ -26,6 +26,8 @@ public:
     void append(const SongRecord& record);
     // Same as append(decodeRecord(bytes)), without building the strings.
     void appendEncoded(const char* bytes);
+    // The same for count records one after the other, on every core.
+    void appendEncodedRecords(const char* records, std::size_t count);
 
     std::size_t recordCount() const { return m_rows.size(); }
     bool isEmpty() const { return m_rows.empty(); }
@@ -79,6 +81,8 @@ private:
         bool marked = false;
     };
 
+    // The row of a record, its text appended to text.
+    static PackedRow pack(const char* bytes, std::vector<char>& text);
     const char* textOf(const PackedRow& row, int column) const;
     int textLength(const PackedRow& row, int column) const;
 

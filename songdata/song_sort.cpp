@@ -15,10 +15,42 @@ struct SortItem
 {
     std::uint64_t high = 0;
     std::uint64_t low = 0;
+    std::uint64_t units = 0; // a short cell's own units, to order equal keys
     std::uint32_t row = 0;
+    std::uint32_t group = 0; // rows of identical bytes share one
     std::uint8_t isText = 0;
     std::uint8_t exact = 0;
+    std::uint8_t short_ = 0; // units holds the whole cell
 };
+
+// A short cell's units packed first to last, so that comparing the numbers
+// compares the texts unit by unit, the shorter first; none may be NUL.
+bool packUnits(const char16_t* units, int length, std::uint64_t& packed)
+{
+    if (length > 4)
+        return false;
+    packed = 0;
+    for (int i = 0; i < length; ++i) {
+        if (units[i] == 0)
+            return false;
+        packed |= std::uint64_t(units[i]) << (16 * (3 - i));
+    }
+    return true;
+}
+
+std::uint64_t hashOf(const SongList::EncodedText& text)
+{
+    std::uint64_t h = 14695981039346656037ULL ^ std::uint64_t(text.trailingSpaces);
+    for (int i = 0; i < text.length; ++i)
+        h = (h ^ static_cast<unsigned char>(text.bytes[i])) * 1099511628211ULL;
+    return h;
+}
+
+bool sameBytes(const SongList::EncodedText& x, const SongList::EncodedText& y)
+{
+    return x.length == y.length && x.trailingSpaces == y.trailingSpaces &&
+           (x.length == 0 || std::memcmp(x.bytes, y.bytes, std::size_t(x.length)) == 0);
+}
 
 constexpr std::size_t rowsPerPart = 16384;
 
@@ -41,6 +73,8 @@ public:
                         for (std::size_t i = begin; i < end; ++i)
                             m_items[i] = itemFor(part, std::uint32_t(i), units);
                     });
+        if (isTextColumn(column))
+            groupIdenticalBytes();
     }
 
     std::vector<SortItem>& items() { return m_items; }
@@ -54,12 +88,16 @@ public:
             return x.high < y.high ? -1 : 1;
         if (x.low != y.low)
             return x.low < y.low ? -1 : 1;
+        if (x.group == y.group)
+            return 0;
         if (!x.exact || !y.exact) {
             if (!x.isText) // numbers too long for a key
                 return compareCellsOf(x.row, y.row);
             if (const int c = compareFolded(x, y); c != 0)
                 return c;
         }
+        if (x.short_ && y.short_)
+            return x.units == y.units ? 0 : (x.units < y.units ? -1 : 1);
         return compareExactCells(x.row, y.row);
     }
 
@@ -79,6 +117,8 @@ private:
         const SortKey key = sortKey(QStringView(units, length), folded);
         SortItem item;
         item.row = row;
+        item.group = row;
+        item.short_ = packUnits(units, length, item.units);
         item.high = key.high;
         item.low = key.low;
         item.isText = key.isText;
@@ -97,6 +137,39 @@ private:
         m_folded[row] = {std::uint32_t(arena.size()), std::uint16_t(part), std::uint8_t(trimmed),
                          std::uint8_t(length - trimmed)};
         arena.insert(arena.end(), units, units + trimmed);
+    }
+
+    // Many rows share a title (one song, several charts): rows of identical
+    // bytes get one group, so that telling them apart in the sort needs no
+    // look at their text.
+    void groupIdenticalBytes()
+    {
+        const std::size_t n = m_items.size();
+        std::vector<std::uint64_t> hashes(n);
+        parallelFor(n, rowsPerPart, [&](std::size_t, std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                hashes[i] = hashOf(m_list.encodedText(i, m_column));
+        });
+        std::size_t size = 1;
+        while (size < 2 * n)
+            size *= 2;
+        constexpr std::uint32_t empty = 0xFFFFFFFF;
+        std::vector<std::uint32_t> slots(size, empty);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::size_t at = std::size_t(hashes[i]) & (size - 1);
+            for (;; at = (at + 1) & (size - 1)) {
+                const std::uint32_t other = slots[at];
+                if (other == empty) {
+                    slots[at] = std::uint32_t(i);
+                    break;
+                }
+                if (hashes[other] == hashes[i] && sameBytes(m_list.encodedText(other, m_column),
+                                                            m_list.encodedText(i, m_column))) {
+                    m_items[i].group = other;
+                    break;
+                }
+            }
+        }
     }
 
     // The folded text of a row, trailing spaces apart; an exact text has
