@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the tests that run the parallel code (sorting, loading, the CSV
+# writer) with ThreadSanitizer into build-tsan/ and runs them; any report
+# fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/setup.sh
+torvin_install_missing "${torvin_packages[@]}"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVIN_SANITIZE_THREAD=ON \
+      -DTORVIN_BUILD_BENCHMARKS=OFF >/dev/null
+tests=(tst_cell_compare tst_song_list tst_database_loader tst_jukebox_export tst_cli)
+cmake --build build-tsan -j "$(nproc)" --target "${tests[@]}" torvin-cli
+export QT_QPA_PLATFORM=offscreen
+# The tests start torvin-cli from a process that has threads already.
+export TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:die_after_fork=0
+regex=$(IFS='|'; echo "^(${tests[*]})\$")
+ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -R "$regex"
