@@ -2,6 +2,7 @@
 
 #include "songdata/database_loader.h"
 #include "songdata/jukebox_export.h"
+#include "ui/fixed_texts.h"
 #include "ui/flag_check_box.h"
 #include "ui/form2.h"
 #include "ui/twips.h"
@@ -41,12 +42,12 @@ Form1::Form1(DialogServices& dialogs, QWidget* parent)
       m_check1(hiddenFlag(this)), m_check2(hiddenFlag(this)), m_check3(hiddenFlag(this)),
       m_timer1(new QTimer(this)), m_pmenu(new QMenu(QStringLiteral("９"), this))
 {
-    setWindowTitle(QStringLiteral("ＴＯＲＶＩＮ"));
+    setWindowTitle(fixedText::programTitle);
     QIcon icon(QStringLiteral(":/torvin-32.png"));
     icon.addFile(QStringLiteral(":/torvin.png"));
     setWindowIcon(icon);
-    m_cd.filter = QStringLiteral("*.sdb(ＢＭＳﾃﾞｰﾀﾍﾞｰｽﾌｧｲﾙ)|*.sdb");
-    m_cd2.filter = QStringLiteral("*.zjl(ZQｼﾞｭｰｸﾘｽﾄﾌｧｲﾙ)|*.zjl");
+    m_cd.filter = fixedText::databaseFilter;
+    m_cd2.filter = fixedText::jukeboxFilter;
     m_cd2.fileName = QStringLiteral("JukeList.zjl");
     buildMenu();
     m_listView->move(0, 0);
@@ -163,8 +164,8 @@ void Form1::filee_Click()
     if (!loadShownDatabase(error)) {
         // The list keeps the database it showed, and so does currentFile.
         m_dialogs.messageBox(
-            QStringLiteral("%1 を読み込めませんでした。\n%2").arg(shown(m_currentFile), error), 48,
-            QStringLiteral("ＴＯＲＶＩＮ"), this);
+            QStringLiteral("%1 を読み込めませんでした。\n%2").arg(shown(m_currentFile), error),
+            messageStyle::warning, fixedText::programTitle, this);
         m_currentFile = m_shownFile;
         return;
     }
@@ -176,15 +177,15 @@ void Form1::makee_Click()
     m_dialogs.showSave(m_cd2, this);
     m_listFile = m_cd2.fileName;
     if (m_listFile.isEmpty()) {
-        m_dialogs.messageBox(QStringLiteral("ファイルネームが空です"), 64, QStringLiteral("警告"),
-                             this);
+        m_dialogs.messageBox(QStringLiteral("ファイルネームが空です"), messageStyle::information,
+                             QStringLiteral("警告"), this);
         return;
     }
     const FileResult result = exportMarkedRows(songs(), m_listFile);
     if (!result.ok())
         m_dialogs.messageBox(
             QStringLiteral("%1 に書き込めませんでした。\n%2").arg(shown(m_listFile), result.error),
-            48, QStringLiteral("ＴＯＲＶＩＮ"), this);
+            messageStyle::warning, fixedText::programTitle, this);
 }
 
 void Form1::sett_Click()

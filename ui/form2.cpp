@@ -2,6 +2,7 @@
 
 #include "settings/delimited_text_writer.h"
 #include "songdata/parse_leading_number.h"
+#include "ui/fixed_texts.h"
 #include "ui/flag_check_box.h"
 #include "ui/twips.h"
 #include "ui/windows_colour.h"
@@ -18,8 +19,6 @@ namespace {
 const std::array<const char16_t*, 10> columnCaptions = {
     u"曲名",   u"ｱｰﾃｨｽﾄ", u"ジャンル", u"場所",     u"レベル",
     u"ランク", u"ＢＰＭ", u"ＢＭＰ",   u"ＭＩＤＩ", u"チェック"};
-
-const QString startFont = QStringLiteral("ＭＳ Ｐゴシック");
 
 QFont fontOf(const QString& name, double points)
 {
@@ -62,14 +61,14 @@ form2::form2(SettingsDialogHost& host, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      m_host(host), m_dialogs(host.dialogServices()), m_previewFontName(startFont)
+      m_host(host), m_dialogs(host.dialogServices()), m_previewFontName(fixedText::listFont)
 {
     setWindowTitle(QStringLiteral("設定"));
     setModal(true);
-    setFont(fontOf(startFont, 9));
+    setFont(fontOf(fixedText::listFont, 9));
     m_cd2.flags = 2;
     m_cd.flags = 3;
-    m_cd.fontName = startFont;
+    m_cd.fontName = fixedText::listFont;
     m_cd.fontSize = 12;
     buildControls();
     setTabOrder();
@@ -138,16 +137,16 @@ void form2::buildControls()
     place(m_command3, 1080, 360, 855, 375);
     m_label7 = boxedLabel(QStringLiteral("12"), m_frame2);
     m_label7->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_label7->setFont(fontOf(startFont, 12));
+    m_label7->setFont(fontOf(fixedText::listFont, 12));
     place(m_label7, 2040, 360, 465, 360);
-    m_label6 = boxedLabel(startFont, m_frame2);
-    m_label6->setFont(fontOf(startFont, 9.75));
+    m_label6 = boxedLabel(fixedText::listFont, m_frame2);
+    m_label6->setFont(fontOf(fixedText::listFont, 9.75));
     place(m_label6, 1080, 840, 1440, 300);
     m_text2 = boxedLabel(previewText(), m_frame2);
     m_text2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     place(m_text2, 120, 1320, 2415, 975);
     setPreviewColours(m_previewBack, m_previewFore);
-    setPreviewFont(startFont, 12);
+    setPreviewFont(fixedText::listFont, 12);
 
     m_check2 = new FlagCheckBox(QStringLiteral("設定を保存する"), this);
     place(m_check2, 2520, 2640, 1575, 255);
@@ -265,7 +264,7 @@ void form2::Command3_Click()
 
 bool form2::refused(const QString& what)
 {
-    m_dialogs.messageBox(QStringLiteral("%1 は設定できません。").arg(what), 48,
+    m_dialogs.messageBox(QStringLiteral("%1 は設定できません。").arg(what), messageStyle::warning,
                          QStringLiteral("設定"), this);
     return false;
 }

@@ -1,6 +1,7 @@
 #include "ui/list_view.h"
 
 #include "songdata/song_sort.h"
+#include "ui/fixed_texts.h"
 #include "ui/windows_colour.h"
 
 #include <QApplication>
@@ -88,8 +89,8 @@ constexpr qsizetype maxFontNameLength = 255;
 } // namespace
 
 ListView1::ListView1(QWidget* parent)
-    : QTreeView(parent), m_model(new SongListModel(this)),
-      m_fontName(QStringLiteral("ＭＳ Ｐゴシック")), m_fontSize(12)
+    : QTreeView(parent), m_model(new SongListModel(this)), m_fontName(fixedText::listFont),
+      m_fontSize(12)
 {
     setModel(m_model);
     setItemDelegate(new SelectedRowsDelegate(this));

@@ -1,5 +1,6 @@
 #include "ui/qt_dialog_services.h"
 
+#include "ui/fixed_texts.h"
 #include "ui/windows_colour.h"
 
 #include <QApplication>
@@ -71,16 +72,16 @@ void QtDialogServices::showFont(FontDialogState& dialog, QWidget* parent)
 void QtDialogServices::messageBox(const QString& prompt, int style, const QString& title,
                                   QWidget* parent)
 {
-    const QMessageBox::Icon icon = style == 64   ? QMessageBox::Information
-                                   : style == 48 ? QMessageBox::Warning
-                                                 : QMessageBox::NoIcon;
+    const QMessageBox::Icon icon = style == messageStyle::information ? QMessageBox::Information
+                                   : style == messageStyle::warning   ? QMessageBox::Warning
+                                                                      : QMessageBox::NoIcon;
     QMessageBox box(icon, title, prompt, QMessageBox::Ok, parent);
     box.exec();
 }
 
 void QtDialogServices::errorReport(const QString& message, QWidget* parent)
 {
-    QMessageBox::critical(parent, QStringLiteral("ＴＯＲＶＩＮ"), message);
+    QMessageBox::critical(parent, fixedText::programTitle, message);
 }
 
 void QtDialogServices::popup(QMenu& menu, QPoint globalPosition)
