@@ -3,6 +3,7 @@
 #include "tests/scripted_dialogs.h"
 #include "tests/settings_fixture.h"
 #include "ui/form1.h"
+#include "ui/outer_geometry.h"
 #include "ui/qt_dialog_services.h"
 #include "ui/twips.h"
 
@@ -286,6 +287,97 @@ private Q_SLOTS:
         dialogs.popupChoices.push_back(QStringLiteral("終了"));
         QTest::mouseClick(w.listView().viewport(), Qt::RightButton, {}, QPoint(5, 5));
         QVERIFY(w.ended());
+    }
+
+    void popupFromTheHeadersAndTheKeys_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("atTheRow"); // else at the pointer
+        QTest::newRow("right click on a header") << "header right" << true << false;
+        QTest::newRow("right click on the mark header") << "mark header right" << true << false;
+        QTest::newRow("left click on a header") << "header left" << false << false;
+        QTest::newRow("middle click on a header") << "header middle" << false << false;
+        QTest::newRow("Menu key") << "Menu" << true << true;
+        QTest::newRow("Shift+F10") << "Shift+F10" << true << true;
+        QTest::newRow("F10") << "F10" << false << false;
+        QTest::newRow("Ctrl+F10") << "Ctrl+F10" << false << false;
+    }
+
+    void popupFromTheHeadersAndTheKeys()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, opens);
+        QFETCH(bool, atTheRow);
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_other);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ListView1& list = w.listView();
+        list.setCurrentIndex(list.model()->index(2, 0));
+        list.setFocus();
+        QHeaderView* header = list.header();
+        const int section = action.startsWith(QLatin1String("mark")) ? 9 : 1;
+        const QPoint onHeader(header->sectionViewportPosition(section) + 3, 5);
+        const std::uint64_t marksBefore = w.songs().markedCount();
+        if (action.endsWith(QLatin1String("right")))
+            QTest::mouseClick(header->viewport(), Qt::RightButton, {}, onHeader);
+        else if (action == QLatin1String("header left"))
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onHeader);
+        else if (action == QLatin1String("header middle"))
+            QTest::mouseClick(header->viewport(), Qt::MiddleButton, {}, onHeader);
+        else
+            QTest::keySequence(&list, QKeySequence(action));
+        QCOMPARE(dialogs.count(QStringLiteral("popup")), opens ? 1 : 0);
+        QCOMPARE(w.songs().markedCount(), marksBefore);
+        if (atTheRow) {
+            const QRect row = list.visualRect(list.model()->index(2, 0));
+            QCOMPARE(dialogs.lastPopupAt, list.viewport()->mapToGlobal(QPoint(0, row.bottom())));
+        }
+    }
+
+    void sizedByTheOuterEdge()
+    {
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_db);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QSize outer(twipsToPixels(10000, w), twipsToPixels(10000, w));
+        // The frame is known only once the window is shown; the size follows it.
+        QTRY_COMPARE(w.frameGeometry().size(), outer);
+        QVERIFY(w.size() != outer);
+        QCOMPARE(w.listView().geometry(), w.rect());
+
+        w.showMaximized();
+        QTRY_VERIFY(w.isMaximized());
+        dialogs.openAnswers = {m_other};
+        w.filee_Click();
+        QTRY_VERIFY(!w.isMaximized());
+        QTRY_COMPARE(w.frameGeometry().size(), outer);
+        QVERIFY(availableArea(w).contains(w.frameGeometry()));
+    }
+
+    void outerEdgeKeptInside_data()
+    {
+        QTest::addColumn<QRect>("outer");
+        QTest::addColumn<QRect>("kept");
+        const QRect area(0, 30, 1000, 700); // a task bar above
+        QTest::newRow("inside") << QRect(10, 40, 667, 667) << QRect(10, 40, 667, 667);
+        QTest::newRow("too tall") << QRect(10, 40, 667, 1334) << QRect(10, 30, 667, 700);
+        QTest::newRow("too wide and tall") << QRect(0, 0, 1334, 1334) << QRect(0, 30, 1000, 700);
+        QTest::newRow("under the task bar") << QRect(5, 0, 200, 100) << QRect(5, 30, 200, 100);
+        QTest::newRow("off the right") << QRect(900, 100, 200, 100) << QRect(800, 100, 200, 100);
+        QTest::newRow("off the bottom") << QRect(0, 700, 200, 100) << QRect(0, 630, 200, 100);
+        QTest::newRow("off the left") << QRect(-50, 100, 200, 100) << QRect(0, 100, 200, 100);
+    }
+
+    void outerEdgeKeptInside()
+    {
+        QFETCH(QRect, outer);
+        QFETCH(QRect, kept);
+        QCOMPARE(keptInside(outer, QRect(0, 30, 1000, 700)), kept);
     }
 
     void reload()

@@ -5,6 +5,7 @@
 #include "ui/fixed_texts.h"
 #include "ui/flag_check_box.h"
 #include "ui/form2.h"
+#include "ui/outer_geometry.h"
 #include "ui/twips.h"
 
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QTimer>
+#include <new>
 
 namespace {
 
@@ -54,6 +56,7 @@ Form1::Form1(DialogServices& dialogs, QWidget* parent)
     connect(m_listView, &ListView1::mouseDown, this, &Form1::ListView1_MouseDown);
     connect(m_listView, &ListView1::columnClick, this, &Form1::ListView1_ColumnClick);
     connect(m_listView, &ListView1::itemClick, this, &Form1::ListView1_ItemClick);
+    connect(m_listView, &ListView1::popupKey, this, &Form1::showPopup);
     m_timer1->setInterval(100);
     connect(m_timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
     m_timer1->start();
@@ -123,17 +126,61 @@ bool Form1::loadShownDatabase(QString& error)
         return false;
     }
     m_shownFile = m_currentFile;
-    m_listView->setSongs(std::move(loaded));
+    try {
+        m_listView->setSongs(std::move(loaded));
+    } catch (const std::bad_alloc&) {
+        sortFailed(
+            QStringLiteral("並べ替えに必要なメモリが足りないため、読み込んだ順に表示しています。"));
+    }
     return true;
 }
 
 void Form1::sizeWindowToTwips(double width, double height)
 {
-    if (isMaximized() || isMinimized())
+    m_outerTwips = QSizeF(width, height);
+    if (isMaximized() || isMinimized()) {
+        // The window system restores the old size after this returns.
+        m_restorePending = true;
         showNormal();
-    const QSize frame = frameGeometry().size() - geometry().size();
-    resize(twipsToPixels(width, *this) - frame.width(), this->height());
-    resize(this->width(), twipsToPixels(height, *this) - frame.height());
+    }
+    applyOuterSize();
+}
+
+void Form1::applyOuterSize()
+{
+    m_frameUsed = frameExtra(*this);
+    const QRect area = availableArea(*this);
+    QSize outer(twipsToPixels(m_outerTwips.width(), *this),
+                twipsToPixels(m_outerTwips.height(), *this));
+    if (!area.isEmpty())
+        outer = outer.boundedTo(area.size());
+    resize(outer.width() - m_frameUsed.width(), height());
+    resize(width(), outer.height() - m_frameUsed.height());
+    const QRect kept = keptInside(frameGeometry(), area);
+    if (kept.topLeft() != frameGeometry().topLeft())
+        move(kept.topLeft());
+}
+
+bool Form1::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowStateChange: {
+        if (m_outerTwips.isEmpty() || isMaximized() || isMinimized() || isFullScreen())
+            break;
+        if (m_restorePending || frameExtra(*this) != m_frameUsed) {
+            m_restorePending = false;
+            applyOuterSize();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return handled;
 }
 
 void Form1::resizeEvent(QResizeEvent* event)
@@ -151,7 +198,12 @@ void Form1::Form_Resize()
 void Form1::ListView1_MouseDown(int button)
 {
     if (button == 2)
-        m_dialogs.popup(*m_pmenu, QCursor::pos());
+        showPopup(QCursor::pos());
+}
+
+void Form1::showPopup(QPoint globalPosition)
+{
+    m_dialogs.popup(*m_pmenu, globalPosition);
 }
 
 void Form1::filee_Click()
@@ -234,7 +286,17 @@ void Form1::fatal(const QString& message)
 void Form1::ListView1_ColumnClick(int index)
 {
     const int order = m_listView->sortOrder() == 0 ? 1 : 0;
-    m_listView->setSort(index - 1, order);
+    try {
+        m_listView->setSort(index - 1, order);
+    } catch (const std::bad_alloc&) {
+        sortFailed(QStringLiteral("並べ替えに必要なメモリが足りません。並び順はそのままです。"));
+    }
+}
+
+void Form1::sortFailed(const QString& message)
+{
+    m_dialogs.messageBox(message, messageStyle::warning, fixedText::programTitle,
+                         isVisible() ? this : nullptr);
 }
 
 void Form1::ListView1_ItemClick(int index)
