@@ -1,5 +1,6 @@
 #include "ui/form1.h"
 #include "ui/qt_dialog_services.h"
+#include "ui/qt_translations.h"
 
 #include <QApplication>
 
@@ -9,6 +10,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("torvin"));
     QApplication::setApplicationVersion(QStringLiteral(TORVIN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("torvin"));
+    if (!loadQtJapanese(app))
+        qWarning("Qt's Japanese translation is not installed: its dialogs stay in English.");
 
     QtDialogServices dialogs;
     Form1 window(dialogs);

@@ -2,6 +2,7 @@
 
 #include "songdata/song_sort.h"
 #include "ui/fixed_texts.h"
+#include "ui/japanese_font.h"
 #include "ui/windows_colour.h"
 
 #include <QApplication>
@@ -93,6 +94,7 @@ ListView1::ListView1(QWidget* parent)
       m_fontSize(12)
 {
     setModel(m_model);
+    setAccessibleName(QStringLiteral("曲の一覧"));
     setItemDelegate(new SelectedRowsDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -227,9 +229,7 @@ bool ListView1::setFontSize(double points)
 
 void ListView1::applyFont()
 {
-    QFont font(m_fontName);
-    font.setPointSizeF(m_fontSize);
-    setFont(font);
+    setFont(japaneseFont(m_fontName, m_fontSize));
 }
 
 bool ListView1::setBackColor(std::int32_t colour)
