@@ -3,17 +3,25 @@
 #include "tests/scripted_dialogs.h"
 #include "tests/settings_fixture.h"
 #include "ui/form1.h"
+#include "ui/japanese_font.h"
 #include "ui/outer_geometry.h"
 #include "ui/qt_dialog_services.h"
+#include "ui/qt_translations.h"
 #include "ui/twips.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDatabase>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <memory>
 
 class TestForm1 : public QObject
@@ -629,6 +637,55 @@ private Q_SLOTS:
                  QStringLiteral("*.zjl(ZQｼﾞｭｰｸﾘｽﾄﾌｧｲﾙ) (*.zjl)"));
         QCOMPARE(w.saveDialog().fileName, QStringLiteral("JukeList.zjl"));
         QCOMPARE(w.openDialog().fileName, QString());
+    }
+
+    void listDrawsWithAJapaneseGothic()
+    {
+        QString installed;
+        for (const QString& family : japaneseGothicFamilies()) {
+            if (QFontDatabase::hasFamily(family)) {
+                installed = family;
+                break;
+            }
+        }
+        if (installed.isEmpty())
+            QSKIP("no Japanese Gothic font installed (tools/setup.sh installs one)");
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        QCOMPARE(w.listView().fontName(), QStringLiteral("ＭＳ Ｐゴシック"));
+        if (!QFontDatabase::hasFamily(QStringLiteral("ＭＳ Ｐゴシック")))
+            QCOMPARE(QFontInfo(w.listView().font()).family(), installed);
+        QVERIFY(w.listView().setFontName(QStringLiteral("DejaVu Sans")));
+        QCOMPARE(w.listView().font().families().mid(1), japaneseGothicFamilies());
+        QCOMPARE(w.settingsValues().fontName, QStringLiteral("DejaVu Sans"));
+    }
+
+    void qtSaveDialogInJapaneseWithItsFilterOnce()
+    {
+        QVERIFY2(loadQtJapanese(*QCoreApplication::instance()),
+                 "Qt's Japanese translation (qt6-translations-l10n) is missing");
+        QString filters;
+        QString cancel;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            if (auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+                for (int i = 0; i < combo->count(); ++i)
+                    filters += combo->itemText(i);
+            }
+            if (auto* box = dialog->findChild<QDialogButtonBox*>())
+                cancel = box->button(QDialogButtonBox::Cancel)->text();
+            dialog->reject();
+        });
+        ScriptedDialogs scripted;
+        Form1 w(scripted);
+        FileDialogState state = w.saveDialog();
+        QtDialogServices().showSave(state, nullptr);
+        for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>())
+            QCoreApplication::removeTranslator(translator);
+        QCOMPARE(filters, QStringLiteral("*.zjl(ZQｼﾞｭｰｸﾘｽﾄﾌｧｲﾙ)"));
+        QCOMPARE(cancel, QStringLiteral("キャンセル"));
+        QCOMPARE(state.fileName, QString());
     }
 
     void argumentText_data()
