@@ -1,6 +1,5 @@
 #include "ui/list_view.h"
 
-#include "songdata/song_sort.h"
 #include "ui/fixed_texts.h"
 #include "ui/japanese_font.h"
 #include "ui/windows_colour.h"
