@@ -257,7 +257,8 @@ private Q_SLOTS:
         const QString blocked = m_dir.filePath(QStringLiteral("none/option.ini"));
         const FileResult result = SettingsFile::write(example(), blocked);
         QVERIFY(!result.ok());
-        QVERIFY(result.error.contains(QStringLiteral("option.ini")));
+        QCOMPARE(result.kind, FileError::FolderNotFound);
+        QCOMPARE(result.path, blocked);
         if (::geteuid() == 0)
             QSKIP("running as root: a read-only file is still writable");
         writeFile(ini(), "previous");

@@ -2,13 +2,13 @@
 
 #include "songdata/database_loader.h"
 #include "songdata/jukebox_export.h"
+#include "ui/file_message.h"
 #include "ui/flag_check_box.h"
 #include "ui/form2.h"
 #include "ui/twips.h"
 
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDir>
 #include <QMenu>
 #include <QTimer>
 
@@ -19,11 +19,6 @@ FlagCheckBox* hiddenFlag(QWidget* parent)
     auto* box = new FlagCheckBox(parent);
     box->hide();
     return box;
-}
-
-QString shown(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
 }
 
 } // namespace
@@ -110,7 +105,7 @@ void Form1::Form_Load(const QString& argument)
             return;
         }
         if (!trapArmed) {
-            fatal(QStringLiteral("データベースを読み込めませんでした。\n%1").arg(error));
+            fatal(error);
             return;
         }
         // A stored path that failed is not tried again: a database on a
@@ -125,7 +120,7 @@ bool Form1::loadShownDatabase(QString& error)
     SongList loaded;
     const FileResult result = loadDatabase(m_currentFile, loaded);
     if (!result.ok()) {
-        error = result.error;
+        error = fileMessage(result);
         return false;
     }
     m_songs = std::move(loaded);
@@ -170,9 +165,7 @@ void Form1::filee_Click()
     QString error;
     if (!loadShownDatabase(error)) {
         // The list keeps the database it showed, and so does currentFile.
-        m_dialogs.messageBox(
-            QStringLiteral("%1 を読み込めませんでした。\n%2").arg(shown(m_currentFile), error), 48,
-            QStringLiteral("ＴＯＲＶＩＮ"), this);
+        m_dialogs.messageBox(error, 48, QStringLiteral("ＴＯＲＶＩＮ"), this);
         m_currentFile = m_shownFile;
         return;
     }
@@ -190,9 +183,7 @@ void Form1::makee_Click()
     }
     const FileResult result = exportMarkedRows(m_songs, m_listFile);
     if (!result.ok())
-        m_dialogs.messageBox(
-            QStringLiteral("%1 に書き込めませんでした。\n%2").arg(shown(m_listFile), result.error),
-            48, QStringLiteral("ＴＯＲＶＩＮ"), this);
+        m_dialogs.messageBox(fileMessage(result), 48, QStringLiteral("ＴＯＲＶＩＮ"), this);
 }
 
 void Form1::sett_Click()
@@ -217,7 +208,7 @@ void Form1::Form_Unload()
 {
     const FileResult written = SettingsFile::write(settingsValues());
     if (!written.ok()) {
-        fatal(QStringLiteral("設定を保存できませんでした。\n%1").arg(written.error));
+        fatal(fileMessage(written));
         return;
     }
     End();
