@@ -1,4 +1,5 @@
 #include "app/csv_rows.h"
+#include "app/english_file_message.h"
 #include "app/position_list.h"
 #include "tests/record_fixture.h"
 
@@ -71,6 +72,30 @@ private Q_SLOTS:
         for (const PositionRange& r : *parsed)
             shown << QStringLiteral("%1-%2").arg(r.first).arg(r.last);
         QCOMPARE(shown.join(u' '), ranges);
+    }
+
+    void fileFailuresInOneEnglishLine_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("not found") << int(FileError::NotFound) << QStringLiteral("no such file");
+        QTest::newRow("no reader") << int(FileError::NoReader) << QStringLiteral("named pipe");
+        QTest::newRow("full") << int(FileError::DiskFull) << QStringLiteral("disk is full");
+        QTest::newRow("unusable") << int(FileError::UnusableName)
+                                  << QStringLiteral("cannot be used");
+        QTest::newRow("other") << int(FileError::Failed) << QStringLiteral("cannot write");
+    }
+
+    void fileFailuresInOneEnglishLine()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, says);
+        const QString line = englishFileMessage(FileResult::failure(
+            FileError(kind), FileAction::Write, QStringLiteral("a%1.zjl"), QStringLiteral("why")));
+        QVERIFY2(line.startsWith(QStringLiteral("a%1.zjl: ")), qPrintable(line));
+        QVERIFY2(line.contains(says), qPrintable(line));
+        QVERIFY(line.endsWith(QStringLiteral(" (why)")));
+        QVERIFY(!line.contains(u'\n'));
     }
 
     void rowsAsCsv()
