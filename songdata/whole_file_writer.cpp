@@ -39,7 +39,7 @@ bool mustKeepItsInode(const QString& path)
     {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
-    return st.st_nlink > 1 || st.st_uid != ::geteuid();
+    return st.st_nlink > 1 || st.st_uid != ::geteuid() || st.st_gid != ::getegid();
 #else
     Q_UNUSED(path);
     return false;

@@ -15,7 +15,7 @@
 // as it was. Anything else is written in place, because replacing it would
 // do harm: a device or a named pipe is written into (a pipe nobody reads is
 // refused at once), a file with several hard links keeps them, a file owned
-// by someone else keeps its owner, a writable file in a folder the writer
+// by someone else (or another group) keeps its owner, a writable file in a folder the writer
 // may not change is still written. An ordinary file written in place is cut
 // first, so a failure there leaves it as far as it was written.
 class WholeFileWriter

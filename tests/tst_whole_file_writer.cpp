@@ -18,6 +18,7 @@ enum class Setup {
     LinkToFile,
     HardLink,
     OtherOwner,
+    OtherGroup,
     NullDevice,
     LinkToNullDevice,
     FullDevice,
@@ -106,6 +107,8 @@ private Q_SLOTS:
             << Setup::HardLink << Needs::Anyone << FileError::None << false;
         QTest::newRow("a file of another owner")
             << Setup::OtherOwner << Needs::Root << FileError::None << false;
+        QTest::newRow("a file of another group")
+            << Setup::OtherGroup << Needs::Root << FileError::None << false;
         QTest::newRow("a null device")
             << Setup::NullDevice << Needs::Root << FileError::None << false;
         QTest::newRow("a link to a null device")
@@ -158,6 +161,10 @@ private Q_SLOTS:
         case Setup::OtherOwner:
             target = file;
             QCOMPARE(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+            break;
+        case Setup::OtherGroup:
+            target = file;
+            QCOMPARE(::chown(QFile::encodeName(file).constData(), 0, 65534), 0);
             break;
         case Setup::NullDevice:
             makeNode(QStringLiteral("target"), S_IFCHR | 0666, makedev(1, 3));
@@ -225,6 +232,10 @@ private Q_SLOTS:
         case Setup::OtherOwner:
             QCOMPARE(readFile(file), contents);
             QCOMPARE(after.st_uid, uid_t(65534));
+            break;
+        case Setup::OtherGroup:
+            QCOMPARE(readFile(file), contents);
+            QCOMPARE(after.st_gid, gid_t(65534));
             break;
         case Setup::PipeWithReader: {
             QByteArray got(64, '\0');
