@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 source tools/setup.sh
 
 # Files that may still fail while their POSIX calls are being replaced.
-allowed=(songdata/decimal_scan.cpp songdata/cp932.cpp)
+allowed=(songdata/decimal_scan.cpp)
 
 posix_headers=(unistd.h dirent.h pthread.h sched.h semaphore.h strings.h libgen.h utime.h
                sys/time.h sys/param.h sys/file.h)
@@ -69,7 +69,10 @@ check_files() {
     for file in "$@"; do
         report=$(cat "$work/report.$index")
         index=$((index + 1))
-        [ -z "$report" ] && continue
+        if [ -z "$report" ]; then
+            is_allowed "$file" && echo "portable now, drop it from the allow-list: $file"
+            continue
+        fi
         if is_allowed "$file"; then
             echo "allowed for now: $file"
             printf '%s\n' "$report" | head -n 3 | sed 's/^/    /'
