@@ -48,7 +48,7 @@ grep -q "application/x-bms-jukebox-list=.*$id.desktop" /usr/share/applications/m
     die "the desktop database does not list $id.desktop after install"
 
 DEBIAN_FRONTEND=noninteractive $sudo apt-get remove --purge -y -qq torvin
-[ ! -e /usr/bin/torvin-cli ] && [ ! -e /usr/bin/torvin ] || die "programs left after removal"
+if [ -e /usr/bin/torvin-cli ] || [ -e /usr/bin/torvin ]; then die "programs left after removal"; fi
 ! grep -q 'application/x-bms-' /usr/share/mime/globs2 || die "MIME types left after removal"
 ! grep -qs "$id.desktop" /usr/share/applications/mimeinfo.cache ||
     die "desktop database still lists $id.desktop after removal"

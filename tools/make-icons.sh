@@ -3,8 +3,9 @@
 # for desktop themes and the Windows icon (16, 32, 48 and 256 px). The output
 # is committed, so building needs neither tool; run this after changing the SVG.
 set -euo pipefail
-cd "$(dirname "$0")/../app/icons"
-source ../../tools/setup.sh
+cd "$(dirname "$0")/.."
+source tools/setup.sh
+cd app/icons
 torvin_install_missing librsvg2-bin icoutils
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
