@@ -29,6 +29,10 @@ rm -f build/torvin_*.deb
 (cd build && cpack -G DEB >/dev/null)
 debs=(build/torvin_*.deb)
 [ -f "${debs[0]}" ] || die "cpack wrote no package"
+dpkg-deb -f "${debs[0]}" Depends | grep -q libqt6widgets6 ||
+    die "the package's library dependencies were not computed"
+dpkg-deb -f "${debs[0]}" Recommends | grep -q fonts-noto-cjk ||
+    die "the package does not recommend a Japanese font"
 
 if dpkg-query -W -f='${Status}' torvin 2>/dev/null | grep -q 'install ok installed'; then
     die "a torvin package is installed already; remove it first"
