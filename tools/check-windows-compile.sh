@@ -35,11 +35,12 @@ make_shim() {
 
 # Prints the problems of one source file; silent when it is portable.
 problems_of() {
-    local shim=$1 qt=$2 file=$3
-    "$compiler" -std=c++17 -fsyntax-only -I "$shim" -I . \
+    local shim=$1 qt=$2 file=$3 out
+    if ! out=$("$compiler" -std=c++17 -fsyntax-only -I "$shim" -I . \
         -I "$qt" -I "$qt/QtCore" -I "$qt/QtGui" -I "$qt/QtWidgets" \
-        -DUNICODE -D_UNICODE -DQT_NO_KEYWORDS -DTORVIN_VERSION='"0"' "$file" 2>&1 |
-        grep -E 'error|#error' || true
+        -DUNICODE -D_UNICODE -DQT_NO_KEYWORDS -DTORVIN_VERSION='"0"' "$file" 2>&1); then
+        printf '%s\n' "$out" | grep 'error' || printf '%s\n' "${out:-the compiler failed}" | head -n 3
+    fi
     grep -nE "(^|[^[:alnum:]_.>])($posix_names)[[:space:]]*\(" "$file" |
         sed "s|^|$file:|; s|\$|  (POSIX-only call)|" || true
 }
