@@ -9,6 +9,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
@@ -58,6 +62,10 @@ int rows(const QStringList& args, const SortChoice& sort)
     SongList list;
     if (const int status = loadSorted(args[1], sort, list); status != Success)
         return status;
+#ifdef Q_OS_WIN
+    // The CSV ends its records with CR LF itself; text mode would make that CR CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     if (!writeCsvRows(list, stdout))
         return fail(BadInput, QStringLiteral("cannot write to standard output"));
     return Success;

@@ -35,7 +35,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("torvin"));
     QApplication::setApplicationVersion(QStringLiteral(TORVIN_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("torvin"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.torvin.Torvin"));
 
     if (const auto text = startOptionText(QApplication::arguments())) {
         std::fputs(qPrintable(*text), stdout);
