@@ -1,5 +1,6 @@
 #include "songdata/exact_decoding.h"
 
+#include <array>
 #include <cstdint>
 
 namespace exactDecoding {
@@ -10,33 +11,34 @@ bool isContinuation(unsigned char b)
     return (b & 0xC0) == 0x80;
 }
 
-// The number of bytes of the sequence that lead starts, and the smallest and
-// largest allowed second byte; 0 when lead cannot start a sequence.
+// The number of bytes of the sequence that a lead byte starts, and the
+// smallest and largest allowed second byte; length 0 where no sequence
+// starts. A table, because code page 932 text fails here at its first lead
+// byte and should fail without a chain of comparisons.
 struct SequenceStart
 {
-    int length;
-    unsigned char secondMin;
-    unsigned char secondMax;
+    std::uint8_t length = 0;
+    std::uint8_t secondMin = 0;
+    std::uint8_t secondMax = 0;
 };
 
-SequenceStart sequenceStart(unsigned char lead)
+constexpr std::array<SequenceStart, 256> sequenceStarts()
 {
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return {2, 0x80, 0xBF};
-    if (lead == 0xE0)
-        return {3, 0xA0, 0xBF}; // no overlong forms
-    if (lead == 0xED)
-        return {3, 0x80, 0x9F}; // no surrogates
-    if (lead >= 0xE1 && lead <= 0xEF)
-        return {3, 0x80, 0xBF};
-    if (lead == 0xF0)
-        return {4, 0x90, 0xBF}; // no overlong forms
-    if (lead >= 0xF1 && lead <= 0xF3)
-        return {4, 0x80, 0xBF};
-    if (lead == 0xF4)
-        return {4, 0x80, 0x8F}; // nothing above U+10FFFF
-    return {0, 0, 0};
+    std::array<SequenceStart, 256> starts{};
+    for (int b = 0xC2; b <= 0xDF; ++b)
+        starts[b] = {2, 0x80, 0xBF};
+    for (int b = 0xE1; b <= 0xEF; ++b)
+        starts[b] = {3, 0x80, 0xBF};
+    starts[0xE0] = {3, 0xA0, 0xBF}; // no overlong forms
+    starts[0xED] = {3, 0x80, 0x9F}; // no surrogates
+    for (int b = 0xF1; b <= 0xF3; ++b)
+        starts[b] = {4, 0x80, 0xBF};
+    starts[0xF0] = {4, 0x90, 0xBF}; // no overlong forms
+    starts[0xF4] = {4, 0x80, 0x8F}; // nothing above U+10FFFF
+    return starts;
 }
+
+constexpr std::array<SequenceStart, 256> sequenceStart = sequenceStarts();
 
 } // namespace
 
@@ -51,7 +53,7 @@ std::size_t utf8(const unsigned char* in, std::size_t n, char16_t* out)
             ++i;
             continue;
         }
-        const SequenceStart s = sequenceStart(lead);
+        const SequenceStart s = sequenceStart[lead];
         if (s.length == 0 || n - i < std::size_t(s.length) || in[i + 1] < s.secondMin ||
             in[i + 1] > s.secondMax)
             return notValid;
