@@ -48,5 +48,9 @@ struct EncodingTable
 
 extern const DecodingTable cp932Decoding;
 extern const EncodingTable cp932Encoding;
+// Korean (Unified Hangul Code) and Simplified Chinese (GBK, with the euro
+// sign of Windows code page 936 at 0x80): decoding only.
+extern const DecodingTable cp949Decoding;
+extern const DecodingTable gbkDecoding;
 
 } // namespace codePage

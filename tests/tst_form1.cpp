@@ -16,13 +16,18 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 class TestForm1 : public QObject
 {
@@ -448,6 +453,136 @@ private Q_SLOTS:
         QVERIFY(!w.ended());
     }
 
+    void fileFailuresAreOneJapaneseSentence_data()
+    {
+        QTest::addColumn<bool>("reload"); // else the export
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("reload, folder missing")
+            << true << "gone/x.sdb" << QStringLiteral("フォルダが見つかりません");
+        QTest::newRow("reload, a folder") << true << "folder" << QStringLiteral("フォルダです");
+        QTest::newRow("reload, a pipe")
+            << true << "pipe" << QStringLiteral("通常のファイルではない");
+        QTest::newRow("reload, a garbled name")
+            << true << "caf\uFFFD.sdb" << QStringLiteral("使えない文字");
+        QTest::newRow("export, folder missing")
+            << false << "gone/list.zjl" << QStringLiteral("フォルダが見つかりません");
+        QTest::newRow("export, a pipe nobody reads")
+            << false << "pipe" << QStringLiteral("読み出すプログラムのないパイプ");
+        QTest::newRow("export, a garbled name")
+            << false << "caf\uFFFD.zjl" << QStringLiteral("使えない文字");
+        QTest::newRow("export, a read-only file")
+            << false << "@read-only" << QStringLiteral("書き込む権限がありません");
+        QTest::newRow("export, a full disk")
+            << false << "@full" << QStringLiteral("ディスクがいっぱい");
+    }
+
+    void fileFailuresAreOneJapaneseSentence()
+    {
+        QFETCH(bool, reload);
+        QFETCH(QString, target);
+        QFETCH(QString, says);
+        const bool root = ::geteuid() == 0;
+        if (target == QLatin1String("@read-only") && root)
+            QSKIP("running as root: a read-only file is still writable");
+        if (target == QLatin1String("@full") && !root)
+            QSKIP("needs root: a full device");
+        QVERIFY(QDir().mkdir(QStringLiteral("folder")));
+        QCOMPARE(::mkfifo("pipe", 0600), 0);
+        if (target == QLatin1String("@read-only")) {
+            target = QStringLiteral("ro.zjl");
+            QVERIFY(writeFile(target, "keep"));
+            QFile::setPermissions(target, QFileDevice::ReadOwner);
+        } else if (target == QLatin1String("@full")) {
+            target = QStringLiteral("full");
+            QCOMPARE(::mknod("full", S_IFCHR | 0666, makedev(1, 7)), 0);
+        }
+        const QString shownTarget = QDir::toNativeSeparators(path(target));
+        const QStringList before = QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_db);
+        w.ListView1_ItemClick(1);
+        if (reload) {
+            dialogs.openAnswers = {path(target)};
+            w.filee_Click();
+        } else {
+            dialogs.saveAnswers = {path(target)};
+            w.makee_Click();
+        }
+        QVERIFY(!w.ended());
+        const QString prefix = QStringLiteral("message:48:ＴＯＲＶＩＮ:");
+        QVERIFY2(dialogs.log.last().startsWith(prefix), qPrintable(dialogs.log.last()));
+        const QString message = dialogs.log.last().mid(prefix.size());
+        QVERIFY2(message.contains(says), qPrintable(message));
+        QCOMPARE(message.count(shownTarget), 1);
+        QVERIFY2(!QString(message).remove(shownTarget).contains(QRegularExpression("[A-Za-z]")),
+                 qPrintable(message));
+        QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QCOMPARE(w.songs().markedCount(), std::size_t(1));
+    }
+
+    void aGarbledArgumentCreatesNoFile()
+    {
+        const QStringList before = QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(path(QStringLiteral("\uFFFD\uFFFD.sdb")));
+        QVERIFY(w.ended());
+        QCOMPARE(w.exitCode(), 1);
+        QCOMPARE(dialogs.count(QStringLiteral("error:")), 1);
+        QVERIFY(dialogs.log.filter(QStringLiteral("error:"))
+                    .first()
+                    .contains(QStringLiteral("使えない文字")));
+        QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+
+    void aPathCodePage932CannotHoldIsNotStored()
+    {
+        const QString cafe = path(QStringLiteral("café.sdb"));
+        QVERIFY(writeFile(cafe, songs(2, QStringLiteral("cafe"))));
+        storeSettings(1, 1, 1);
+        {
+            ScriptedDialogs dialogs;
+            Form1 w(dialogs);
+            w.Form_Load(cafe);
+            QCOMPARE(w.songs().recordCount(), std::size_t(2));
+            w.close();
+            QVERIFY(w.ended());
+        }
+        QVERIFY(readFile(SettingsFile::fileName).endsWith("\r\n\"\"\r\n"));
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(QString());
+        QCOMPARE(dialogs.log, QStringList({"open:", "end"}));
+        QCOMPARE(QDir().entryList({QStringLiteral("caf*")}, QDir::Files), QStringList{"café.sdb"});
+    }
+
+    void startOptionsPrintAndEnd_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QByteArray>("says");
+        QTest::newRow("--help") << "--help" << QByteArray("Usage: torvin");
+        QTest::newRow("-h") << "-h" << QByteArray("Usage: torvin");
+        QTest::newRow("--version") << "--version" << QByteArray(TORVIN_VERSION);
+    }
+
+    void startOptionsPrintAndEnd()
+    {
+        QFETCH(QString, option);
+        QFETCH(QByteArray, says);
+        QProcess p;
+        p.setWorkingDirectory(m_dir->path());
+        p.start(QStringLiteral(TORVIN_WINDOW), {option});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        const QByteArray out = p.readAllStandardOutput();
+        QVERIFY2(out.contains(says), out.constData());
+        QVERIFY(!QFileInfo::exists(path(option)));
+    }
+
     void exitAndClose_data()
     {
         QTest::addColumn<bool>("close"); // else the exit command
@@ -698,6 +833,8 @@ private Q_SLOTS:
         QTest::newRow("quoted") << QStringList{"torvin", "\"C:\\My Songs.sdb\""}
                                 << "C:\\My Songs.sdb";
         QTest::newRow("one quote") << QStringList{"torvin", "\""} << "\"";
+        QTest::newRow("an option with more")
+            << QStringList{"torvin", "--help", "me.sdb"} << "--help me.sdb";
     }
 
     void argumentText()

@@ -180,3 +180,6 @@ namespace {{
 
 
 write("cp932", "CP932", with_encoding=True)
+# Korean and Simplified Chinese titles are only ever shown, never written.
+write("cp949", "CP949", with_encoding=False)
+write("gbk", "GBK", with_encoding=False)

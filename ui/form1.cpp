@@ -2,6 +2,7 @@
 
 #include "songdata/database_loader.h"
 #include "songdata/jukebox_export.h"
+#include "ui/file_message.h"
 #include "ui/fixed_texts.h"
 #include "ui/flag_check_box.h"
 #include "ui/form2.h"
@@ -10,7 +11,6 @@
 
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDir>
 #include <QMenu>
 #include <QTimer>
 #include <new>
@@ -22,11 +22,6 @@ FlagCheckBox* hiddenFlag(QWidget* parent)
     auto* box = new FlagCheckBox(parent);
     box->hide();
     return box;
-}
-
-QString shown(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
 }
 
 } // namespace
@@ -107,7 +102,7 @@ void Form1::Form_Load(const QString& argument)
             return;
         }
         if (!trapArmed) {
-            fatal(QStringLiteral("データベースを読み込めませんでした。\n%1").arg(error));
+            fatal(error);
             return;
         }
         // A stored path that failed is not tried again: a database on a
@@ -122,7 +117,7 @@ bool Form1::loadShownDatabase(QString& error)
     SongList loaded;
     const FileResult result = loadDatabase(m_currentFile, loaded);
     if (!result.ok()) {
-        error = result.error;
+        error = fileMessage(result);
         return false;
     }
     m_shownFile = m_currentFile;
@@ -215,9 +210,7 @@ void Form1::filee_Click()
     QString error;
     if (!loadShownDatabase(error)) {
         // The list keeps the database it showed, and so does currentFile.
-        m_dialogs.messageBox(
-            QStringLiteral("%1 を読み込めませんでした。\n%2").arg(shown(m_currentFile), error),
-            messageStyle::warning, fixedText::programTitle, this);
+        m_dialogs.messageBox(error, messageStyle::warning, fixedText::programTitle, this);
         m_currentFile = m_shownFile;
         return;
     }
@@ -235,9 +228,8 @@ void Form1::makee_Click()
     }
     const FileResult result = exportMarkedRows(songs(), m_listFile);
     if (!result.ok())
-        m_dialogs.messageBox(
-            QStringLiteral("%1 に書き込めませんでした。\n%2").arg(shown(m_listFile), result.error),
-            messageStyle::warning, fixedText::programTitle, this);
+        m_dialogs.messageBox(fileMessage(result), messageStyle::warning, fixedText::programTitle,
+                             this);
 }
 
 void Form1::sett_Click()
@@ -262,7 +254,7 @@ void Form1::Form_Unload()
 {
     const FileResult written = SettingsFile::write(settingsValues());
     if (!written.ok()) {
-        fatal(QStringLiteral("設定を保存できませんでした。\n%1").arg(written.error));
+        fatal(fileMessage(written));
         return;
     }
     End();
