@@ -1,4 +1,6 @@
 #include "app/csv_rows.h"
+#include "app/english_file_message.h"
+#include "app/native_arguments.h"
 #include "app/position_list.h"
 #include "app/position_source.h"
 #include "songdata/database_loader.h"
@@ -8,6 +10,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
@@ -46,7 +52,7 @@ int loadSorted(const QString& path, const SortChoice& sort, SongList& list)
 {
     const FileResult loaded = loadDatabase(path, list, MissingDatabase::Fail);
     if (!loaded.ok())
-        return fail(BadInput, loaded.error);
+        return fail(BadInput, englishFileMessage(loaded));
     if (sort.column < 0)
         return Success;
     try {
@@ -70,7 +76,7 @@ int streamRows(const QString& path)
         return written;
     });
     if (!read.ok())
-        return fail(BadInput, read.error);
+        return fail(BadInput, englishFileMessage(read));
     if (!written)
         return fail(BadInput, QStringLiteral("cannot write to standard output"));
     return Success;
@@ -85,6 +91,10 @@ int rows(const QStringList& args, const SortChoice& sort)
     SongList list;
     if (const int status = loadSorted(args[1], sort, list); status != Success)
         return status;
+#ifdef Q_OS_WIN
+    // The CSV ends its records with CR LF itself; text mode would make that CR CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     if (!writeCsvRows(list, stdout))
         return fail(BadInput, QStringLiteral("cannot write to standard output"));
     return Success;
@@ -124,7 +134,7 @@ int exportRows(const QStringList& args, const QCommandLineParser& parser, const 
     }
     const FileResult written = exportMarkedRows(list, args[2]);
     if (!written.ok())
-        return fail(BadInput, written.error);
+        return fail(BadInput, englishFileMessage(written));
     return Success;
 }
 
@@ -136,10 +146,18 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("torvin-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TORVIN_VERSION));
 
+    if (const auto unusable = firstUnusableArgument(argc, argv))
+        return fail(BadInput, englishFileMessage(FileResult::failure(FileError::UnusableName,
+                                                                     FileAction::Read, *unusable)));
+
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Lists the songs of a BMS song database and writes jukebox lists."));
-    parser.addHelpOption();
+    // Not addHelpOption(): it also lists --help-all, whose Qt options this
+    // program does not take.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays help on commandline options."));
+    parser.addOption(help);
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("rows DB: print every row as CSV\n"
@@ -155,7 +173,7 @@ int main(int argc, char* argv[])
                       QStringLiteral("LIST")});
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(Usage, parser.errorText());
-    if (parser.isSet(QStringLiteral("help")))
+    if (parser.isSet(help))
         parser.showHelp(Success);
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();

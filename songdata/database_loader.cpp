@@ -1,8 +1,8 @@
 #include "songdata/database_loader.h"
 
-#include <QDir>
+#include "songdata/file_open.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -12,17 +12,14 @@ namespace {
 // About 16 MB a read: enough rows to share among the cores.
 constexpr qint64 recordsPerRead = 76800;
 
-QString shown(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 FileResult createEmpty(const QString& path)
 {
+    if (isUnusableName(path))
+        return FileResult::failure(FileError::UnusableName, FileAction::Write, path);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return FileResult::failure(
-            QStringLiteral("%1: cannot create: %2").arg(shown(path), file.errorString()));
+        return FileResult::failure(openFailureKind(path, FileAction::Write), FileAction::Write,
+                                   path, file.errorString());
     return FileResult::success();
 }
 
@@ -72,8 +69,8 @@ FileResult readRecords(QIODevice& device, const QString& path, const Take& take)
     for (;;) {
         const qint64 got = device.read(buffer.data() + filled, capacity - filled);
         if (got < 0)
-            return FileResult::failure(
-                QStringLiteral("%1: read failed: %2").arg(shown(path), device.errorString()));
+            return FileResult::failure(FileError::Failed, FileAction::Read, path,
+                                       device.errorString());
         if (got == 0)
             return FileResult::success();
         filled += got;
@@ -100,9 +97,10 @@ FileResult readAll(QIODevice& device, qint64 size, const QString& path, SongList
     });
 }
 
-QString noMemory(const QString& path, qint64 records)
+FileResult noMemory(const QString& path, qint64 records)
 {
-    return QStringLiteral("%1: not enough memory for its %2 records").arg(shown(path)).arg(records);
+    return FileResult::failure(FileError::OutOfMemory, FileAction::Read, path,
+                               QStringLiteral("%1 records").arg(records));
 }
 
 } // namespace
@@ -110,8 +108,11 @@ QString noMemory(const QString& path, qint64 records)
 FileResult loadDatabase(const QString& path, SongList& list, MissingDatabase missing)
 {
     list.clear();
-    QFile file(path);
-    if (const FileResult opened = openDatabase(path, missing, file); !opened.ok() || !file.isOpen())
+    QFile file;
+    const FileResult opened = openForReading(file, path);
+    if (opened.kind == FileError::NotFound && missing == MissingDatabase::Create)
+        return createEmpty(path);
+    if (!opened.ok())
         return opened;
     return loadRecords(file, file.size(), path, list);
 }
@@ -119,8 +120,8 @@ FileResult loadDatabase(const QString& path, SongList& list, MissingDatabase mis
 FileResult streamDatabase(const QString& path, std::size_t blockRows,
                           const std::function<bool(const SongList&)>& consume)
 {
-    QFile file(path);
-    if (const FileResult opened = openDatabase(path, MissingDatabase::Fail, file); !opened.ok())
+    QFile file;
+    if (const FileResult opened = openForReading(file, path); !opened.ok())
         return opened;
     try {
         SongList block;
@@ -143,27 +144,8 @@ FileResult streamDatabase(const QString& path, std::size_t blockRows,
             consume(block);
         return read;
     } catch (const std::bad_alloc&) {
-        return FileResult::failure(noMemory(path, file.size() / recordLayout::size));
+        return noMemory(path, file.size() / recordLayout::size);
     }
-}
-
-FileResult openDatabase(const QString& path, MissingDatabase missing, QFile& file)
-{
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) {
-        if (missing == MissingDatabase::Create)
-            return createEmpty(path);
-        return FileResult::failure(QStringLiteral("%1: no such file").arg(shown(path)));
-    }
-    if (info.isDir())
-        return FileResult::failure(QStringLiteral("%1: is a folder").arg(shown(path)));
-    if (info.exists() && !info.isFile())
-        return FileResult::failure(QStringLiteral("%1: not a regular file").arg(shown(path)));
-
-    if (!file.open(QIODevice::ReadOnly))
-        return FileResult::failure(
-            QStringLiteral("%1: cannot open: %2").arg(shown(path), file.errorString()));
-    return FileResult::success();
 }
 
 FileResult loadRecords(QIODevice& device, qint64 expectedSize, const QString& path, SongList& list)
@@ -171,6 +153,6 @@ FileResult loadRecords(QIODevice& device, qint64 expectedSize, const QString& pa
     try {
         return readAll(device, expectedSize, path, list);
     } catch (const std::bad_alloc&) {
-        return FileResult::failure(noMemory(path, expectedSize / recordLayout::size));
+        return noMemory(path, expectedSize / recordLayout::size);
     }
 }

@@ -3,7 +3,6 @@
 #include "songdata/file_result.h"
 #include "songdata/song_list.h"
 
-#include <QFile>
 #include <QIODevice>
 #include <QString>
 #include <functional>
@@ -13,7 +12,8 @@ enum class MissingDatabase { Create, Fail };
 // Replaces the rows of list with one row per complete record of the file at
 // path, every mark off. Bytes after the last complete record are ignored.
 // On a failure part-way the rows read so far stay. A path that names no file
-// gets an empty file when missing is Create.
+// gets an empty file when missing is Create. Only an ordinary file (or a
+// link to one) is read.
 FileResult loadDatabase(const QString& path, SongList& list,
                         MissingDatabase missing = MissingDatabase::Create);
 
@@ -27,7 +27,3 @@ FileResult loadRecords(QIODevice& device, qint64 expectedSize, const QString& pa
 // to consume, which returns false to stop the reading there.
 FileResult streamDatabase(const QString& path, std::size_t blockRows,
                           const std::function<bool(const SongList&)>& consume);
-
-// Opens the database at path for reading, as loadDatabase does; file stays
-// closed when missing is Create and an empty file was made.
-FileResult openDatabase(const QString& path, MissingDatabase missing, QFile& file);

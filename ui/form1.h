@@ -21,7 +21,6 @@ class Form1 final : public QWidget, public SettingsDialogHost
 
 public:
     explicit Form1(DialogServices& dialogs, QWidget* parent = nullptr);
-    ~Form1() override;
 
     // Start-up: settings, the database to show, the first load and the
     // window's size. Afterwards ended() tells whether the program is over.
@@ -30,7 +29,7 @@ public:
     int exitCode() const { return m_exitCode; }
 
     ListView1& listView() { return *m_listView; }
-    const SongList& songs() const { return m_songs; }
+    const SongList& songs() const { return m_listView->songs(); }
     QString currentFile() const { return m_currentFile; }
     QString listFile() const { return m_listFile; }
     const FileDialogState& openDialog() const { return m_cd; }
@@ -75,6 +74,7 @@ public Q_SLOTS:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void Form_Resize();
@@ -82,12 +82,14 @@ private:
     void buildMenu();
     bool setState(FlagCheckBox* box, int state);
     void sizeWindowToTwips(double width, double height);
+    void applyOuterSize();
+    void showPopup(QPoint globalPosition);
+    void sortFailed(const QString& message);
     bool loadShownDatabase(QString& error);
     void End(int exitCode = 0);
     void fatal(const QString& message);
 
     DialogServices& m_dialogs;
-    SongList m_songs;
     ListView1* m_listView;
     FlagCheckBox* m_check1; // saveSettings
     FlagCheckBox* m_check2; // highlightMarked
@@ -98,8 +100,11 @@ private:
     FileDialogState m_cd2;
     QString m_currentFile;
     QString m_listFile;
-    QString m_storedFile; // the path the settings file gave
-    QString m_shownFile;  // the database the list shows
+    QString m_storedFile;          // the path the settings file gave
+    QString m_shownFile;           // the database the list shows
+    QSizeF m_outerTwips;           // the outer size last asked for; empty: none
+    QSize m_frameUsed;             // the frame it was applied with
+    bool m_restorePending = false; // asked for while maximized or minimized
     bool m_highlightApplied = false;
     std::uint64_t m_tickedAt = ~std::uint64_t(0);
     bool m_ended = false;
