@@ -13,5 +13,8 @@ cmake --build build-tsan -j "$(nproc)" --target "${tests[@]}" torvin-cli
 export QT_QPA_PLATFORM=offscreen
 # The tests start torvin-cli from a process that has threads already.
 export TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:die_after_fork=0
+# A report aborts; Qt Test would then fork a debugger, which hangs under
+# ThreadSanitizer instead of failing.
+export QTEST_DISABLE_STACK_DUMP=1
 regex=$(IFS='|'; echo "^(${tests[*]})\$")
 ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -R "$regex"
