@@ -125,10 +125,16 @@ SongList::PackedRow SongList::pack(const char* bytes, std::vector<char>& text)
     row.player = b[playerOffset];
     row.bpm = bpmCell(readBpm(bytes));
 
-    text.insert(text.end(), title, title + row.titleLength);
-    text.insert(text.end(), artist.begin, artist.begin + artist.length);
-    text.insert(text.end(), genre.begin, genre.begin + genre.length);
-    text.insert(text.end(), location.begin, location.begin + location.length);
+    // One resize for the four fields: inserting each costs more than the
+    // copy itself at a million rows.
+    const std::size_t at = text.size();
+    text.resize(at + std::size_t(row.titleLength + artist.length + genre.length + location.length));
+    char* out = text.data() + at;
+    for (const Span field : {Span{title, row.titleLength}, artist, genre, location}) {
+        if (field.length > 0)
+            std::memcpy(out, field.begin, std::size_t(field.length));
+        out += field.length;
+    }
     return row;
 }
 
