@@ -4,6 +4,7 @@
 #include "tests/record_fixture.h"
 
 #include <QTest>
+#include <numeric>
 
 class TestCellCompare : public QObject
 {
@@ -158,6 +159,48 @@ private Q_SLOTS:
             return compareCells(a + QString(50, u' '), b + QString(50, u' ')) < 0;
         });
         QCOMPARE(sorted, expected);
+    }
+
+    // Enough rows for the sort to run on several threads: its order must be
+    // that of a plain stable sort by compareCells, identical cells in their
+    // order of before, in both directions.
+    void parallelSortMatchesAStableSort_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::newRow("title") << int(cell::Title);
+        QTest::newRow("level") << int(cell::Level);
+        QTest::newRow("bpm") << int(cell::Bpm);
+    }
+
+    void parallelSortMatchesAStableSort()
+    {
+        QFETCH(int, column);
+        const QStringList words{QStringLiteral("abc"),
+                                QStringLiteral("ABC"),
+                                QStringLiteral("7"),
+                                QStringLiteral("007"),
+                                QStringLiteral("曲名"),
+                                QStringLiteral("a long title that ties past eight"),
+                                QStringLiteral("A long title that ties past eight")};
+        SongList list;
+        for (int i = 0; i < 70000; ++i)
+            list.appendEncoded(
+                song(words[(i * 7) % words.size()] + QString::number(i % 97 == 0 ? i : 0),
+                     (i * 31) % 13, float((i * 53) % 1200) - 100.0f)
+                    .bytes.constData());
+        for (const SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
+            std::vector<std::uint32_t> expected(list.recordCount());
+            std::iota(expected.begin(), expected.end(), 0u);
+            std::vector<QString> cells(list.recordCount());
+            for (std::size_t r = 0; r < cells.size(); ++r)
+                cells[r] = list.cell(r, column);
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](std::uint32_t a, std::uint32_t b) {
+                                 const int c = compareCells(cells[a], cells[b]);
+                                 return order == SortOrder::Ascending ? c < 0 : c > 0;
+                             });
+            QVERIFY(sortedOrder(list, column, order) == expected);
+        }
     }
 };
 
