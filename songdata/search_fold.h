@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+
+// The form in which the find bar compares texts, so that what a player
+// types finds what the list shows however it was written: letters without
+// case, full-width letters, digits and signs as their ASCII forms, half-width
+// katakana as full-width ones with a following voiced or semi-voiced mark
+// joined to its kana (ｶﾞ is ガ), the ideographic space as a space, and
+// hiragana as katakana.
+//
+// Hiragana and katakana spell the same sounds letter for letter, so folding
+// one onto the other finds サクラ for さくら and the other way round, and
+// never joins two different spellings; kanji, whose readings would need a
+// dictionary and do give false hits, are left alone. Bytes that no code page
+// shows (escaped units) fold to U+FFFD, which is how the list shows them.
+namespace searchFold {
+
+// Folds n units of in into out (room for n) and returns how many it wrote:
+// never more than n, fewer where marks join their kana.
+std::size_t fold(const char16_t* in, std::size_t n, char16_t* out);
+
+// The folded form of one unit on its own, before any joining.
+char16_t foldedUnit(char16_t unit);
+
+} // namespace searchFold

@@ -1,0 +1,106 @@
+#include "songdata/song_query.h"
+
+#include "songdata/search_fold.h"
+#include "songdata/song_row.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr int searchedFields[] = {cell::Title, cell::Artist, cell::Genre, cell::Location};
+constexpr int fieldCount = 4;
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+}
+
+// The field as shown, folded. A field of ASCII bytes shows those bytes in
+// every encoding, so it only needs its case folded; any other field is
+// folded from the text the list shows for it.
+std::size_t foldedField(const SongList& list, std::size_t row, int column, char16_t* out)
+{
+    const QByteArrayView bytes = list.fieldBytes(row, column);
+    if (isAscii(bytes)) {
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const char16_t b = static_cast<unsigned char>(bytes[i]);
+            out[i] = b >= 'A' && b <= 'Z' ? static_cast<char16_t>(b + 32) : b;
+        }
+        return std::size_t(bytes.size());
+    }
+    char16_t shown[SongList::maxCellLength];
+    const int n = list.cellUnits(row, column, shown);
+    return searchFold::fold(shown, std::size_t(n), out);
+}
+
+// The four fields, each folded the first time a word looks into it.
+class FoldedFields
+{
+public:
+    FoldedFields(const SongList& list, std::size_t row) : m_list(list), m_row(row) {}
+
+    std::u16string_view field(int index)
+    {
+        if (m_length[index] < 0)
+            m_length[index] =
+                int(foldedField(m_list, m_row, searchedFields[index], m_units[index]));
+        return {m_units[index], std::size_t(m_length[index])};
+    }
+
+private:
+    const SongList& m_list;
+    std::size_t m_row;
+    int m_length[fieldCount] = {-1, -1, -1, -1};
+    char16_t m_units[fieldCount][SongList::maxCellLength];
+};
+
+bool isSpace(char16_t u)
+{
+    return u == u' ' || u == u'\t';
+}
+
+} // namespace
+
+SongQuery::SongQuery(QStringView text)
+{
+    std::u16string folded(std::size_t(text.size()), u'\0');
+    folded.resize(searchFold::fold(reinterpret_cast<const char16_t*>(text.utf16()),
+                                   std::size_t(text.size()), folded.data()));
+    std::size_t i = 0;
+    while (i < folded.size()) {
+        while (i < folded.size() && isSpace(folded[i]))
+            ++i;
+        std::size_t end = i;
+        while (end < folded.size() && !isSpace(folded[end]))
+            ++end;
+        if (end > i)
+            m_words.emplace_back(folded, i, end - i);
+        i = end;
+    }
+}
+
+bool SongQuery::matches(const SongList& list, std::size_t row) const
+{
+    FoldedFields fields(list, row);
+    for (const std::u16string& word : m_words) {
+        bool found = false;
+        for (int f = 0; f < fieldCount && !found; ++f)
+            found = fields.field(f).find(word) != std::u16string_view::npos;
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+bool SongQuery::narrows(const SongQuery& previous) const
+{
+    return std::all_of(
+        previous.m_words.begin(), previous.m_words.end(), [this](const std::u16string& old) {
+            return std::any_of(m_words.begin(), m_words.end(), [&old](const std::u16string& word) {
+                return word.find(old) != std::u16string::npos;
+            });
+        });
+}

@@ -1,0 +1,189 @@
+#include "songdata/search_fold.h"
+#include "songdata/song_filter.h"
+#include "songdata/song_query.h"
+#include "tests/record_fixture.h"
+
+#include <QTest>
+
+class TestSongQuery : public QObject
+{
+    Q_OBJECT
+
+    static SongList oneRow(const RawRecord& record)
+    {
+        SongList list;
+        list.appendEncoded(record.bytes.constData());
+        return list;
+    }
+
+private Q_SLOTS:
+    void matching_data()
+    {
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<QByteArray>("artist");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("kept");
+        const QByteArray sakura = sjis(QStringLiteral("サクラ咲く"));
+        const QByteArray none = "someone";
+        QTest::newRow("empty query") << sakura << none << QString() << true;
+        QTest::newRow("only spaces") << sakura << none << QStringLiteral(" \u3000 ") << true;
+        QTest::newRow("same text") << sakura << none << QStringLiteral("サクラ") << true;
+        QTest::newRow("no match") << sakura << none << QStringLiteral("ツバキ") << false;
+        QTest::newRow("upper finds lower")
+            << QByteArray("Blue Night") << none << QStringLiteral("BLUE") << true;
+        QTest::newRow("lower finds upper")
+            << QByteArray("FREEDOM DiVE") << none << QStringLiteral("dive") << true;
+        QTest::newRow("full-width finds ASCII")
+            << QByteArray("abc def") << none << QStringLiteral("ＡＢＣ") << true;
+        QTest::newRow("ASCII finds full-width")
+            << sjis(QStringLiteral("ＦＲＥＥ！")) << none << QStringLiteral("free!") << true;
+        QTest::newRow("half-width finds full-width kana")
+            << sakura << none << QStringLiteral("ｻｸﾗ") << true;
+        QTest::newRow("full-width finds half-width kana")
+            << sjis(QStringLiteral("ｻｸﾗ")) << none << QStringLiteral("サクラ") << true;
+        QTest::newRow("voiced half-width joins its mark")
+            << sjis(QStringLiteral("ガンダム")) << none << QStringLiteral("ｶﾞﾝﾀﾞﾑ") << true;
+        QTest::newRow("semi-voiced half-width joins its mark")
+            << sjis(QStringLiteral("ﾎﾟｯﾌﾟ")) << none << QStringLiteral("ポップ") << true;
+        QTest::newRow("voiced kana is not the plain one")
+            << sjis(QStringLiteral("ｶﾞﾝ")) << none << QStringLiteral("カン") << false;
+        QTest::newRow("plain kana is not the voiced one")
+            << sjis(QStringLiteral("カン")) << none << QStringLiteral("ｶﾞﾝ") << false;
+        QTest::newRow("half-width vu")
+            << sjis(QStringLiteral("ヴォーカル")) << none << QStringLiteral("ｳﾞｫｰｶﾙ") << true;
+        QTest::newRow("hiragana finds katakana")
+            << sakura << none << QStringLiteral("さくら") << true;
+        QTest::newRow("katakana finds hiragana")
+            << sjis(QStringLiteral("さくら")) << none << QStringLiteral("サクラ") << true;
+        QTest::newRow("hiragana finds half-width katakana")
+            << sjis(QStringLiteral("ｻｸﾗ")) << none << QStringLiteral("さくら") << true;
+        QTest::newRow("kanji stay themselves")
+            << sjis(QStringLiteral("桜")) << none << QStringLiteral("さくら") << false;
+        QTest::newRow("several words, all found")
+            << sakura << QByteArray("Ym1024") << QStringLiteral("サクラ ym1024") << true;
+        QTest::newRow("several words, full-width space")
+            << sakura << QByteArray("Ym1024") << QStringLiteral("ym1024\u3000咲") << true;
+        QTest::newRow("several words, one missing")
+            << sakura << QByteArray("Ym1024") << QStringLiteral("サクラ zz") << false;
+        QTest::newRow("a word does not span two fields")
+            << QByteArray("abc") << QByteArray("def") << QStringLiteral("cd") << false;
+        QTest::newRow("escaped byte shows as replacement")
+            << QByteArray("\x80 raw") << none << QStringLiteral("\uFFFD raw") << true;
+    }
+
+    void matching()
+    {
+        QFETCH(QByteArray, title);
+        QFETCH(QByteArray, artist);
+        QFETCH(QString, query);
+        QFETCH(bool, kept);
+        const SongList list = oneRow(RawRecord().title(title).artist(artist).flags(0));
+        QCOMPARE(SongQuery(query).matches(list, 0), kept);
+    }
+
+    void everySearchedField_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("title") << QStringLiteral("タイトル") << true;
+        QTest::newRow("artist") << QStringLiteral("ARTIST") << true;
+        QTest::newRow("genre") << QStringLiteral("じゃんる") << true;
+        QTest::newRow("location") << QStringLiteral("songs\\a.BMS") << true;
+        QTest::newRow("all four") << QStringLiteral("ﾀｲﾄﾙ artist ｼﾞｬﾝﾙ bms") << true;
+        QTest::newRow("a number cell is not searched") << QStringLiteral("150") << false;
+    }
+
+    void everySearchedField()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, kept);
+        RawRecord r;
+        r.title(sjis(QStringLiteral("タイトル")))
+            .artist("Artist")
+            .genre(sjis(QStringLiteral("ジャンル")));
+        r.location("songs\\a.bms").flags(0).bpm(150);
+        QCOMPARE(SongQuery(query).matches(oneRow(r), 0), kept);
+    }
+
+    void folding_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("folded");
+        QTest::newRow("ASCII case") << QStringLiteral("AbC") << QStringLiteral("abc");
+        QTest::newRow("full-width letters and signs")
+            << QStringLiteral("ＡＢＣ１２３！～") << QStringLiteral("abc123!~");
+        QTest::newRow("half-width kana and marks")
+            << QStringLiteral("ｶﾞｷﾞﾊﾟｰｯ｡") << QStringLiteral("ガギパーッ。");
+        QTest::newRow("mark after a kana that takes none")
+            << QStringLiteral("ｱﾞﾝﾟ") << QStringLiteral("ア\u3099ン\u309A");
+        QTest::newRow("mark on its own") << QStringLiteral("ﾞ") << QStringLiteral("\u3099");
+        QTest::newRow("hiragana") << QStringLiteral("ぁがゞ") << QStringLiteral("ァガヾ");
+        QTest::newRow("ideographic space") << QStringLiteral("a\u3000b") << QStringLiteral("a b");
+        QTest::newRow("Greek case") << QStringLiteral("ΑΒΓ") << QStringLiteral("αβγ");
+        QTest::newRow("kanji unchanged") << QStringLiteral("曲名") << QStringLiteral("曲名");
+    }
+
+    void folding()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, folded);
+        std::u16string out(std::size_t(text.size()), u'\0');
+        out.resize(searchFold::fold(reinterpret_cast<const char16_t*>(text.utf16()),
+                                    std::size_t(text.size()), out.data()));
+        QCOMPARE(QString::fromStdU16String(out), folded);
+    }
+
+    void narrowing_data()
+    {
+        QTest::addColumn<QString>("previous");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<bool>("narrows");
+        QTest::newRow("typed on") << QStringLiteral("sak") << QStringLiteral("saku") << true;
+        QTest::newRow("new word") << QStringLiteral("sak") << QStringLiteral("sak ura") << true;
+        QTest::newRow("from nothing") << QString() << QStringLiteral("a") << true;
+        QTest::newRow("deleted a letter")
+            << QStringLiteral("saku") << QStringLiteral("sak") << false;
+        QTest::newRow("to nothing") << QStringLiteral("a") << QString() << false;
+        QTest::newRow("a mark joined the last kana")
+            << QStringLiteral("ｶ") << QStringLiteral("ｶﾞ") << false;
+        QTest::newRow("other word") << QStringLiteral("abc") << QStringLiteral("abd") << false;
+    }
+
+    void narrowing()
+    {
+        QFETCH(QString, previous);
+        QFETCH(QString, next);
+        QFETCH(bool, narrows);
+        QCOMPARE(SongQuery(next).narrows(SongQuery(previous)), narrows);
+    }
+
+    // Enough rows for many slices, so that threads share the work.
+    void filteringIsTheRowByRowAnswerInOrder()
+    {
+        SongList list;
+        const QStringList titles = {QStringLiteral("さくら"), QStringLiteral("Blue Night"),
+                                    QStringLiteral("ｻｸﾗ Night"), QStringLiteral("月")};
+        for (int i = 0; i < 200000; ++i)
+            list.appendEncoded(song(titles[(i * 7 + i / 3) % titles.size()]).bytes.constData());
+
+        for (const QString& text : {QStringLiteral("night"), QStringLiteral("サクラ"),
+                                    QStringLiteral("night さくら"), QStringLiteral("none")}) {
+            const SongQuery query(text);
+            std::vector<std::uint32_t> expected;
+            for (std::size_t row = 0; row < list.recordCount(); ++row) {
+                if (query.matches(list, row))
+                    expected.push_back(std::uint32_t(row));
+            }
+            QCOMPARE(filterRows(list, query), expected);
+        }
+
+        const SongQuery wide(QStringLiteral("night"));
+        const SongQuery narrow(QStringLiteral("night ｻｸ"));
+        QVERIFY(narrow.narrows(wide));
+        QCOMPARE(filterRows(list, narrow, filterRows(list, wide)), filterRows(list, narrow));
+        QCOMPARE(filterRows(list, SongQuery()).size(), list.recordCount());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSongQuery)
+#include "tst_song_query.moc"
