@@ -16,12 +16,13 @@
 // at once depends on the cores. Threads take the next slice left, and the
 // calling thread takes part, so the work gets done even when no thread can
 // be started. The first exception of any slice is thrown here.
-template <typename Work> std::vector<std::uint32_t> gatherInSlices(std::size_t count, Work work)
+template <typename T = std::uint32_t, typename Work>
+std::vector<T> gatherInSlices(std::size_t count, Work work)
 {
     constexpr std::size_t sliceRows = 1 << 15;
     constexpr std::size_t maxThreads = 8;
     const std::size_t slices = (count + sliceRows - 1) / sliceRows;
-    std::vector<std::vector<std::uint32_t>> outputs(slices);
+    std::vector<std::vector<T>> outputs(slices);
     std::atomic<std::size_t> next{0};
     std::exception_ptr failure;
     std::mutex failureLock;
@@ -57,7 +58,7 @@ template <typename Work> std::vector<std::uint32_t> gatherInSlices(std::size_t c
     std::size_t total = 0;
     for (const auto& out : outputs)
         total += out.size();
-    std::vector<std::uint32_t> joined;
+    std::vector<T> joined;
     joined.reserve(total);
     for (const auto& out : outputs)
         joined.insert(joined.end(), out.begin(), out.end());
