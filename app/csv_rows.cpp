@@ -71,3 +71,16 @@ bool writeCsvRows(const SongList& list, std::FILE* out)
         return false;
     return std::fflush(out) == 0;
 }
+
+bool writeCsvRecord(const QStringList& fields, std::FILE* out)
+{
+    std::string record;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            record.push_back(',');
+        appendField(reinterpret_cast<const char16_t*>(fields[i].utf16()), int(fields[i].size()),
+                    record);
+    }
+    record.append("\r\n");
+    return std::fwrite(record.data(), 1, record.size(), out) == record.size();
+}

@@ -1,5 +1,6 @@
 #include "ui/song_list_model.h"
 
+#include "songdata/column_headers.h"
 #include "songdata/cp932.h"
 
 SongListModel::SongListModel(const SongList& songs, QObject* parent)
@@ -8,13 +9,7 @@ SongListModel::SongListModel(const SongList& songs, QObject* parent)
 
 const QStringList& SongListModel::headers()
 {
-    static const QStringList list = {QStringLiteral("曲"),       QStringLiteral("ｱｰﾃｨｽﾄ"),
-                                     QStringLiteral("ジャンル"), QStringLiteral("場所"),
-                                     QStringLiteral("LV"),       QStringLiteral("ﾗﾝｸ"),
-                                     QStringLiteral("BPM"),      QStringLiteral("絵"),
-                                     QStringLiteral("MIDI"),     QString(),
-                                     QStringLiteral("PLAYER")};
-    return list;
+    return columnHeaders();
 }
 
 int SongListModel::rowCount(const QModelIndex& parent) const
