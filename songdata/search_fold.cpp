@@ -85,7 +85,101 @@ char16_t joined(char16_t kana, char16_t mark)
     }
 }
 
+// Code page 932 decoded and folded in one lookup: a byte on its own, or a
+// lead byte with the byte after it.
+struct FoldedCp932
+{
+    static constexpr char16_t none = 0xFFFF; // not a pair
+    std::array<char16_t, 256> single{};
+    std::array<bool, 256> lead{};
+    std::vector<char16_t> pairs = std::vector<char16_t>(256 * 256, none);
+
+    FoldedCp932()
+    {
+        const std::vector<char16_t>& t = table();
+        char16_t units[2];
+        for (int b = 0; b < 256; ++b) {
+            const unsigned char in = static_cast<unsigned char>(b);
+            cp932::decode(&in, 1, units);
+            single[b] = t[units[0]];
+        }
+        for (int l = 0x80; l < 0x100; ++l) {
+            for (int trail = 0; trail < 0x100; ++trail) {
+                const unsigned char in[2] = {static_cast<unsigned char>(l),
+                                             static_cast<unsigned char>(trail)};
+                if (cp932::decode(in, 2, units) == 1) {
+                    pairs[l * 256 + trail] = t[units[0]];
+                    lead[l] = true;
+                }
+            }
+        }
+    }
+};
+
+const FoldedCp932& foldedCp932()
+{
+    static const FoldedCp932 tables;
+    return tables;
+}
+
+// Appends a folded unit, joining a mark to the kana before it.
+inline void put(char16_t u, char16_t* out, std::size_t& used)
+{
+    if ((u == voicedMark || u == semiVoicedMark) && used > 0) {
+        if (const char16_t kana = joined(out[used - 1], u)) {
+            out[used - 1] = kana;
+            return;
+        }
+    }
+    out[used++] = u;
+}
+
 } // namespace
+
+std::size_t foldCp932(const unsigned char* in, std::size_t n, char16_t* out)
+{
+    const FoldedCp932& t = foldedCp932();
+    std::size_t used = 0;
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char b = in[i];
+        if (b < 0x80) {
+            out[used++] = t.single[b];
+            ++i;
+            continue;
+        }
+        if (t.lead[b] && i + 1 < n) {
+            const char16_t u = t.pairs[b * 256 + in[i + 1]];
+            if (u != FoldedCp932::none) {
+                out[used++] = u;
+                i += 2;
+                continue;
+            }
+        }
+        put(t.single[b], out, used);
+        ++i;
+    }
+    return used;
+}
+
+Cp932Sources cp932SourcesOf(char16_t unit)
+{
+    const FoldedCp932& t = foldedCp932();
+    const auto seenAs = [unit](char16_t u) {
+        return u == unit || joined(u, voicedMark) == unit || joined(u, semiVoicedMark) == unit;
+    };
+    Cp932Sources sources;
+    for (int b = 0; b < 256; ++b) {
+        if (seenAs(t.single[b]))
+            sources.singles.push_back(static_cast<unsigned char>(b));
+    }
+    for (int pair = 0x8000; pair < 0x10000; ++pair) {
+        const char16_t u = t.pairs[std::size_t(pair)];
+        if (u != FoldedCp932::none && seenAs(u))
+            sources.pairs.push_back(static_cast<std::uint16_t>(pair));
+    }
+    return sources;
+}
 
 char16_t foldedUnit(char16_t unit)
 {
@@ -96,16 +190,8 @@ std::size_t fold(const char16_t* in, std::size_t n, char16_t* out)
 {
     const char16_t* const t = table().data();
     std::size_t used = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const char16_t u = t[in[i]];
-        if ((u == voicedMark || u == semiVoicedMark) && used > 0) {
-            if (const char16_t kana = joined(out[used - 1], u)) {
-                out[used - 1] = kana;
-                continue;
-            }
-        }
-        out[used++] = u;
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        put(t[in[i]], out, used);
     return used;
 }
 

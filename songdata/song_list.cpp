@@ -203,6 +203,13 @@ QByteArrayView SongList::fieldBytes(std::size_t index, int column) const
     return {textOf(r, column), textLength(r, column)};
 }
 
+QByteArrayView SongList::rowTextBytes(std::size_t index) const
+{
+    const PackedRow& r = m_rows[index];
+    return {m_text.data() + r.text,
+            qsizetype(r.titleLength) + r.artistLength + r.genreLength + r.locationLength};
+}
+
 SongRow SongList::row(std::size_t index) const
 {
     SongRow row;

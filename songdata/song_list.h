@@ -38,6 +38,9 @@ public:
     // The loaded bytes of a text field (title, artist, genre or location),
     // without the spaces that pad it.
     QByteArrayView fieldBytes(std::size_t row, int column) const;
+    // The loaded bytes of the row's four text fields one after another, for
+    // a quick look at all of them at once.
+    QByteArrayView rowTextBytes(std::size_t row) const;
 
     SongRow row(std::size_t row) const;
     bool isMarked(std::size_t row) const { return m_rows[row].marked; }

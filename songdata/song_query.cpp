@@ -4,7 +4,6 @@
 #include "songdata/song_row.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 namespace {
@@ -12,28 +11,14 @@ namespace {
 constexpr int searchedFields[] = {cell::Title, cell::Artist, cell::Genre, cell::Location};
 constexpr int fieldCount = 4;
 
-bool isAscii(QByteArrayView bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [](char b) { return static_cast<unsigned char>(b) < 0x80; });
-}
-
-// The field as shown, folded. A field of ASCII bytes shows those bytes in
-// every encoding, so it only needs its case folded; any other field is
-// folded from the text the list shows for it.
+// The field as the list shows it, folded straight from its bytes. Fields are
+// shown as code page 932; a field shown in another encoding would be folded
+// from its shown units with searchFold::fold instead.
 std::size_t foldedField(const SongList& list, std::size_t row, int column, char16_t* out)
 {
     const QByteArrayView bytes = list.fieldBytes(row, column);
-    if (isAscii(bytes)) {
-        for (qsizetype i = 0; i < bytes.size(); ++i) {
-            const char16_t b = static_cast<unsigned char>(bytes[i]);
-            out[i] = b >= 'A' && b <= 'Z' ? static_cast<char16_t>(b + 32) : b;
-        }
-        return std::size_t(bytes.size());
-    }
-    char16_t shown[SongList::maxCellLength];
-    const int n = list.cellUnits(row, column, shown);
-    return searchFold::fold(shown, std::size_t(n), out);
+    return searchFold::foldCp932(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                 std::size_t(bytes.size()), out);
 }
 
 // The four fields, each folded the first time a word looks into it.
@@ -80,10 +65,13 @@ SongQuery::SongQuery(QStringView text)
             m_words.emplace_back(folded, i, end - i);
         i = end;
     }
+    m_screen = ByteScreen(m_words);
 }
 
 bool SongQuery::matches(const SongList& list, std::size_t row) const
 {
+    if (!m_screen.mayMatch(list, row))
+        return false;
     FoldedFields fields(list, row);
     for (const std::u16string& word : m_words) {
         bool found = false;

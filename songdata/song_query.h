@@ -1,5 +1,6 @@
 #pragma once
 
+#include "songdata/byte_screen.h"
 #include "songdata/song_list.h"
 
 #include <QStringView>
@@ -28,4 +29,5 @@ public:
 
 private:
     std::vector<std::u16string> m_words;
+    ByteScreen m_screen;
 };

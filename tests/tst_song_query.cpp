@@ -133,6 +133,90 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdU16String(out), folded);
     }
 
+    // Folding bytes straight must give what folding their decoded text
+    // gives: every byte, every pair, and runs of random bytes.
+    void bytesFoldAsTheirText()
+    {
+        QList<QByteArray> samples;
+        for (int b = 0; b < 256; ++b) {
+            samples << QByteArray(1, char(b));
+            for (int t = 0; t < 256; ++t)
+                samples << QByteArray(1, char(b)) + char(t);
+        }
+        quint32 seed = 932;
+        for (int i = 0; i < 20000; ++i) {
+            QByteArray run;
+            for (int k = 0; k < 1 + i % 60; ++k) {
+                seed = seed * 1103515245u + 12345u;
+                run += char(seed >> 23);
+            }
+            samples << run;
+        }
+        for (const QByteArray& bytes : samples) {
+            const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
+            const std::size_t n = std::size_t(bytes.size());
+            std::vector<char16_t> text(n), viaText(n), direct(n);
+            text.resize(cp932::decode(in, n, text.data()));
+            viaText.resize(searchFold::fold(text.data(), text.size(), viaText.data()));
+            direct.resize(searchFold::foldCp932(in, n, direct.data()));
+            if (direct != viaText)
+                QFAIL(qPrintable(
+                    QStringLiteral("differs for %1").arg(QString::fromLatin1(bytes.toHex()))));
+        }
+    }
+
+    // Rows of bytes that mix ASCII, half-width kana with their marks and
+    // double-byte kana and letters, and queries cut from their texts: the
+    // quick look at the bytes must never keep a row out that the words are
+    // in, however the bytes fall.
+    void matchesAsTheFoldedTextSays()
+    {
+        const QByteArray pieces[] = {"a",        "B",        "\xB6",     "\xDE",
+                                     "\xDF",     "\xCA",     "\x83\x4B", "\x82\xAA",
+                                     "\x82\x60", "\x82\x81", "\x83\x4A", "\x81\x40",
+                                     "\x88\x9F", " ",        "\x82",     "\x4B"};
+        quint32 seed = 219;
+        const auto next = [&seed](quint32 n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % n;
+        };
+        SongList list;
+        for (int i = 0; i < 3000; ++i) {
+            QByteArray fields[2];
+            for (QByteArray& f : fields) {
+                for (quint32 k = next(12); k > 0; --k)
+                    f += pieces[next(std::size(pieces))];
+            }
+            list.appendEncoded(
+                RawRecord().title(fields[0]).artist(fields[1]).flags(0).bytes.constData());
+        }
+        const auto folded = [](const QString& text) {
+            std::u16string out(std::size_t(text.size()), u'\0');
+            out.resize(searchFold::fold(reinterpret_cast<const char16_t*>(text.utf16()),
+                                        std::size_t(text.size()), out.data()));
+            return out;
+        };
+        for (int q = 0; q < 300; ++q) {
+            const QString source = list.cell(next(3000), int(next(2)));
+            const qsizetype from = qsizetype(next(quint32(source.size()) + 1));
+            const QString text = source.mid(from, qsizetype(next(4)));
+            const SongQuery query(text);
+            for (std::size_t row = 0; row < list.recordCount(); ++row) {
+                bool expected = true;
+                for (const std::u16string& word : query.words()) {
+                    bool found = false;
+                    for (const int column :
+                         {cell::Title, cell::Artist, cell::Genre, cell::Location})
+                        found = found ||
+                                folded(list.cell(row, column)).find(word) != std::u16string::npos;
+                    expected = expected && found;
+                }
+                if (query.matches(list, row) != expected)
+                    QFAIL(qPrintable(QStringLiteral("row %1, query %2").arg(row).arg(text)));
+            }
+        }
+    }
+
     void narrowing_data()
     {
         QTest::addColumn<QString>("previous");
