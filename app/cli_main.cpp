@@ -10,6 +10,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
@@ -109,6 +113,10 @@ int rows(const QStringList& args, const QCommandLineParser& parser, const SortCh
     }
     if (parser.isSet(QStringLiteral("filter")))
         list.keepRows(filterRows(list, SongQuery(parser.value(QStringLiteral("filter")))));
+#ifdef Q_OS_WIN
+    // The CSV ends its records with CR LF itself; text mode would make that CR CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     if (!writeCsv(list, parser))
         return fail(BadInput, QStringLiteral("cannot write to standard output"));
     return Success;

@@ -8,7 +8,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("torvin"));
     QApplication::setApplicationVersion(QStringLiteral(TORVIN_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("torvin"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.torvin.Torvin"));
 
     QtDialogServices dialogs;
     Form1 window(dialogs);

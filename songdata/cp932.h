@@ -7,11 +7,11 @@
 
 // Code page 932 (Windows Shift_JIS) conversion.
 //
-// The mapping is taken once from the system converter. A byte that is not
-// valid code page 932 decodes to the lone surrogate U+DC00 + byte and encodes
-// back to that byte, so text from foreign-encoded charts survives a load and
-// an export unchanged. Characters that code page 932 cannot represent encode
-// as '?'.
+// The mapping is built into the program (songdata/cp932_tables.cpp). A byte
+// that is not valid code page 932 decodes to the lone surrogate U+DC00 + byte
+// and encodes back to that byte, so text from foreign-encoded charts survives
+// a load and an export unchanged. Characters that code page 932 cannot
+// represent encode as '?'.
 namespace cp932 {
 
 constexpr char16_t escapeBase = 0xDC00;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QStringList>
 #include <QTest>
 
 class TestCp932 : public QObject
@@ -81,6 +82,49 @@ private Q_SLOTS:
             if (again != it.key())
                 QVERIFY2(cp932::decode(again) == text, it.key().toHex().constData());
         }
+    }
+
+    // Where code page 932 has several codes for one character, the encoder
+    // writes the one Windows writes: the JIS X 0208 code, else the NEC row 13
+    // code, else the IBM extension; never the NEC-selected copy of the IBM
+    // extensions (lead bytes ED and EE).
+    static int preference(const QByteArray& code)
+    {
+        const uchar lead = uchar(code[0]);
+        if (code.size() == 1 || lead < 0x87 || (lead >= 0x88 && lead < 0xED))
+            return 0;
+        if (lead == 0x87)
+            return 1;
+        return lead >= 0xFA ? 2 : 3;
+    }
+
+    void everyCharacterEncodesToItsPreferredCode()
+    {
+        QHash<char16_t, QByteArray> preferred;
+        for (auto it = m_oracle.cbegin(); it != m_oracle.cend(); ++it) {
+            if (it.key().size() == 1 && unmappedBySystem(uchar(it.key()[0])))
+                continue;
+            const auto known = preferred.constFind(it.value());
+            if (known == preferred.cend() || preference(it.key()) < preference(*known))
+                preferred.insert(it.value(), it.key());
+        }
+        // Characters that code page 932 lacks but whose look-alike it has.
+        const QHash<char16_t, QByteArray> lookAlikes{
+            {0x00A2, "\x81\x91"}, {0x00A3, "\x81\x92"}, {0x00A5, "\x5C"},
+            {0x00AC, "\x81\xCA"}, {0x2014, "\x81\x5C"}, {0x2016, "\x81\x61"},
+            {0x203E, "\x7E"},     {0x2212, "\x81\x7C"}, {0x301C, "\x81\x60"},
+        };
+        QStringList mismatches;
+        for (int cp = 0; cp < 0x10000; ++cp) {
+            const char16_t unit = char16_t(cp);
+            QByteArray expected = preferred.value(unit, lookAlikes.value(unit, "?"));
+            if (cp932::isEscape(unit))
+                expected = QByteArray(1, char(unit - cp932::escapeBase));
+            const QByteArray bytes = cp932::encode(QStringView(&unit, 1));
+            if (bytes != expected)
+                mismatches << QString::number(cp, 16) + u'>' + QString::fromLatin1(bytes.toHex());
+        }
+        QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.mid(0, 20).join(u' ')));
     }
 
     void windowsMappings_data()

@@ -404,6 +404,8 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_other); // levels 5 … 1 in load order
         QCOMPARE(title(w, 0), QStringLiteral("other1"));
         w.ListView1_ColumnClick(1);

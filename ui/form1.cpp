@@ -37,7 +37,7 @@ QString argumentPath(const QStringList& arguments)
 }
 
 Form1::Form1(DialogServices& dialogs, QWidget* parent)
-    : QWidget(parent), m_dialogs(dialogs), m_listView(new ListView1(m_songs, this)),
+    : QWidget(parent), m_dialogs(dialogs), m_listView(new ListView1(this)),
       m_check1(hiddenFlag(this)), m_check2(hiddenFlag(this)), m_check3(hiddenFlag(this)),
       m_timer1(new QTimer(this)), m_pmenu(new QMenu(QStringLiteral("９"), this))
 {
@@ -57,13 +57,6 @@ Form1::Form1(DialogServices& dialogs, QWidget* parent)
     connect(m_timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
     m_timer1->start();
     resize(twipsToPixels(2805, *this), twipsToPixels(2430, *this));
-}
-
-Form1::~Form1()
-{
-    // The list shows m_songs, which is gone by the time QWidget deletes its
-    // children; the list must go first.
-    delete m_listView;
 }
 
 void Form1::buildMenu()
@@ -128,9 +121,8 @@ bool Form1::loadShownDatabase(QString& error)
         error = result.error;
         return false;
     }
-    m_songs = std::move(loaded);
     m_shownFile = m_currentFile;
-    m_listView->rowsReplaced();
+    m_listView->setSongs(std::move(loaded));
     return true;
 }
 
@@ -188,7 +180,7 @@ void Form1::makee_Click()
                              this);
         return;
     }
-    const FileResult result = exportMarkedRows(m_songs, m_listFile);
+    const FileResult result = exportMarkedRows(songs(), m_listFile);
     if (!result.ok())
         m_dialogs.messageBox(
             QStringLiteral("%1 に書き込めませんでした。\n%2").arg(shown(m_listFile), result.error),
@@ -246,9 +238,7 @@ void Form1::ListView1_ColumnClick(int index)
 
 void Form1::ListView1_ItemClick(int index)
 {
-    const auto row = std::size_t(index - 1);
-    m_songs.toggleMark(row);
-    m_listView->markChanged(row);
+    m_listView->songModel().toggleMark(std::size_t(index - 1));
 }
 
 void Form1::Timer1_Timer()
@@ -257,8 +247,7 @@ void Form1::Timer1_Timer()
     // the last tick they already agree.
     if (m_listView->changeCount() == m_tickedAt)
         return;
-    for (std::size_t i = 0; i < m_songs.recordCount(); ++i)
-        m_listView->setSelected(i, m_songs.isMarked(i));
+    m_listView->songModel().selectMarked();
     m_tickedAt = m_listView->changeCount();
 }
 

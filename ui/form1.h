@@ -21,7 +21,6 @@ class Form1 final : public QWidget, public SettingsDialogHost
 
 public:
     explicit Form1(DialogServices& dialogs, QWidget* parent = nullptr);
-    ~Form1() override;
 
     // Start-up: settings, the database to show, the first load and the
     // window's size. Afterwards ended() tells whether the program is over.
@@ -30,7 +29,7 @@ public:
     int exitCode() const { return m_exitCode; }
 
     ListView1& listView() { return *m_listView; }
-    const SongList& songs() const { return m_songs; }
+    const SongList& songs() const { return m_listView->songs(); }
     QString currentFile() const { return m_currentFile; }
     QString listFile() const { return m_listFile; }
     const FileDialogState& openDialog() const { return m_cd; }
@@ -87,7 +86,6 @@ private:
     void fatal(const QString& message);
 
     DialogServices& m_dialogs;
-    SongList m_songs;
     ListView1* m_listView;
     FlagCheckBox* m_check1; // saveSettings
     FlagCheckBox* m_check2; // highlightMarked

@@ -4,6 +4,7 @@
 #include "ui/windows_colour.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,22 +15,19 @@
 
 namespace {
 
-// Draws a row as selected exactly when its flag is set; the highlight stays
-// visible while the list does not have the focus. Cells are plain text, so
-// they are drawn directly: the style's full item drawing costs several times
-// as much per cell, and a repaint draws a few hundred of them.
+// Draws a row as selected exactly when its model says so; the highlight
+// stays visible while the list does not have the focus. Cells are plain text,
+// so they are drawn directly: the style's full item drawing costs several
+// times as much per cell, and a repaint draws a few hundred of them.
 class SelectedRowsDelegate final : public QStyledItemDelegate
 {
 public:
-    SelectedRowsDelegate(const std::vector<std::uint8_t>& flags, QObject* parent)
-        : QStyledItemDelegate(parent), m_flags(flags)
-    {}
+    using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override
     {
-        const auto row = std::size_t(index.row());
-        const bool selected = row < m_flags.size() && m_flags[row];
+        const bool selected = index.data(SongListModel::SelectedRole).toBool();
         const QPalette& palette = option.palette;
         if (selected)
             painter->fillRect(option.rect, palette.brush(QPalette::Active, QPalette::Highlight));
@@ -47,9 +45,6 @@ public:
             QApplication::style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter);
         }
     }
-
-private:
-    const std::vector<std::uint8_t>& m_flags;
 };
 
 int buttonNumber(Qt::MouseButton button)
@@ -64,6 +59,12 @@ int buttonNumber(Qt::MouseButton button)
     default:
         return 0;
     }
+}
+
+bool isPopupKey(const QKeyEvent& event)
+{
+    return event.key() == Qt::Key_Menu ||
+           (event.key() == Qt::Key_F10 && event.modifiers() == Qt::ShiftModifier);
 }
 
 bool isNavigation(int key)
@@ -86,12 +87,12 @@ constexpr qsizetype maxFontNameLength = 255;
 
 } // namespace
 
-ListView1::ListView1(SongList& songs, QWidget* parent)
-    : QTreeView(parent), m_songs(songs), m_model(new SongListModel(songs, this)),
+ListView1::ListView1(QWidget* parent)
+    : QTreeView(parent), m_model(new SongListModel(this)),
       m_fontName(QStringLiteral("ＭＳ Ｐゴシック")), m_fontSize(12)
 {
     setModel(m_model);
-    setItemDelegate(new SelectedRowsDelegate(m_selected, this));
+    setItemDelegate(new SelectedRowsDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -103,13 +104,14 @@ ListView1::ListView1(SongList& songs, QWidget* parent)
     header()->setSectionsClickable(true);
     header()->setMinimumSectionSize(0);
     header()->setSectionResizeMode(QHeaderView::Interactive);
+    header()->viewport()->installEventFilter(this);
     connect(header(), &QHeaderView::sectionClicked, this,
             [this](int section) { Q_EMIT columnClick(section + 1); });
+    connect(m_model, &SongListModel::rowStateChanged, this, &ListView1::scheduleRepaint);
     for (int column = 1; column <= cell::Count; ++column)
         setColumnWidth1(column, startWidths()[std::size_t(column - 1)]);
     applyFont();
     applyPalette();
-    rowsReplaced();
 }
 
 const std::vector<int>& ListView1::startWidths()
@@ -118,14 +120,9 @@ const std::vector<int>& ListView1::startWidths()
     return widths;
 }
 
-void ListView1::changed()
+void ListView1::scheduleRepaint()
 {
-    ++m_changes;
-}
-
-void ListView1::selectionTouched()
-{
-    changed();
+    // A repaint of what is shown covers any number of changed rows.
     if (!m_updatePending) {
         m_updatePending = true;
         viewport()->update();
@@ -139,29 +136,24 @@ bool ListView1::viewportEvent(QEvent* event)
     return QTreeView::viewportEvent(event);
 }
 
-void ListView1::rowsReplaced()
+bool ListView1::eventFilter(QObject* watched, QEvent* event)
 {
-    m_selected.assign(m_songs.recordCount(), 0);
+    // The headers are part of the list: a button pressed on them is the
+    // list's mouse-down too, after the header has seen it.
+    if (watched == header()->viewport() && event->type() == QEvent::MouseButtonPress)
+        Q_EMIT mouseDown(buttonNumber(static_cast<QMouseEvent*>(event)->button()));
+    return QTreeView::eventFilter(watched, event);
+}
+
+void ListView1::setSongs(SongList songs)
+{
+    m_model->setSongs(std::move(songs));
     m_anchor = 0;
-    m_model->reload();
-    applySort();
-    changed();
-}
-
-void ListView1::setSelected(std::size_t row, bool selected)
-{
-    const std::uint8_t flag = selected ? 1 : 0;
-    if (row >= m_selected.size() || m_selected[row] == flag)
+    if (!m_sorted)
         return;
-    m_selected[row] = flag;
-    selectionTouched();
-}
-
-void ListView1::markChanged(std::size_t)
-{
-    // A repaint of what is shown, not dataChanged: with a million rows the
-    // tree view spends a search of its rows on every changed index.
-    selectionTouched();
+    header()->setSortIndicatorShown(false);
+    m_model->sort(m_sortKey, m_sortOrder == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    showSortIndicator();
 }
 
 double ListView1::columnWidth1(int column) const
@@ -199,28 +191,19 @@ bool ListView1::setSort(int key, int order)
     // stable, one sort by the new key in the new direction gives the same rows.
     if (key < 0 || key >= cell::Count || (order != 0 && order != 1))
         return false;
+    m_model->sort(key, order == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
     m_sortKey = key;
     m_sortOrder = order;
     m_sorted = true;
-    applySort();
+    showSortIndicator();
     return true;
 }
 
-void ListView1::applySort()
+void ListView1::showSortIndicator()
 {
-    if (!m_sorted)
-        return;
-    const std::vector<std::uint32_t> order = sortRows(
-        m_songs, m_sortKey, m_sortOrder == 0 ? SortOrder::Ascending : SortOrder::Descending);
-    std::vector<std::uint8_t> selected(m_selected.size());
-    for (std::size_t k = 0; k < order.size(); ++k)
-        selected[k] = m_selected[order[k]];
-    m_selected.swap(selected);
     header()->setSortIndicatorShown(true);
     header()->setSortIndicator(m_sortKey,
                                m_sortOrder == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
-    m_model->rowsReordered();
-    selectionTouched();
 }
 
 bool ListView1::setFontName(const QString& name)
@@ -274,33 +257,17 @@ void ListView1::applyPalette()
     setPalette(p);
 }
 
-void ListView1::selectOnly(std::size_t row)
-{
-    std::fill(m_selected.begin(), m_selected.end(), 0);
-    m_selected[row] = 1;
-}
-
-void ListView1::selectRange(std::size_t from, std::size_t to)
-{
-    if (from > to)
-        std::swap(from, to);
-    std::fill(m_selected.begin(), m_selected.end(), 0);
-    std::fill(m_selected.begin() + std::ptrdiff_t(from),
-              m_selected.begin() + std::ptrdiff_t(to) + 1, 1);
-}
-
 void ListView1::userSelects(std::size_t row, Qt::KeyboardModifiers modifiers, bool toggle)
 {
     if (modifiers & Qt::ShiftModifier) {
-        selectRange(std::min(m_anchor, m_selected.size() - 1), row);
+        m_model->selectRange(std::min(m_anchor, songs().recordCount() - 1), row);
     } else if ((modifiers & Qt::ControlModifier) && toggle) {
-        m_selected[row] = m_selected[row] ? 0 : 1;
+        m_model->toggleSelected(row);
         m_anchor = row;
     } else {
-        selectOnly(row);
+        m_model->selectOnly(row);
         m_anchor = row;
     }
-    selectionTouched();
 }
 
 void ListView1::mousePressEvent(QMouseEvent* event)
@@ -333,9 +300,12 @@ void ListView1::keyPressEvent(QKeyEvent* event)
         Q_EMIT itemClick(current.row() + 1);
         return;
     }
-    if (event->matches(QKeySequence::SelectAll) && !m_selected.empty()) {
-        std::fill(m_selected.begin(), m_selected.end(), 1);
-        selectionTouched();
+    if (event->matches(QKeySequence::SelectAll)) {
+        m_model->selectAll();
+        return;
+    }
+    if (isPopupKey(*event)) {
+        Q_EMIT popupKey(popupPosition());
         return;
     }
     QTreeView::keyPressEvent(event);
@@ -343,4 +313,20 @@ void ListView1::keyPressEvent(QKeyEvent* event)
     if (isNavigation(event->key()) && moved.isValid() && moved != current &&
         !(event->modifiers() & Qt::ControlModifier))
         userSelects(std::size_t(moved.row()), event->modifiers(), false);
+}
+
+void ListView1::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The popup opens on the mouse-down and the keys above; the platform's
+    // own context-menu request would open it a second time.
+    event->accept();
+}
+
+QPoint ListView1::popupPosition() const
+{
+    const QRect row = visualRect(currentIndex());
+    const QRect shown = viewport()->rect();
+    const QPoint at = row.isValid() && shown.intersects(row) ? QPoint(shown.left(), row.bottom())
+                                                             : shown.topLeft();
+    return viewport()->mapToGlobal(at);
 }

@@ -8,34 +8,36 @@
 #include <vector>
 
 // The report list of the main window: the song list in eleven columns, with
-// the list's font, colours and column widths, its sort key and direction,
-// and one selected flag per row.
-//
-// The flags live here rather than in Qt's selection model: the highlight
-// selects every marked row ten times a second, and a selection model with
-// a hundred thousand scattered ranges costs tens of milliseconds per change
-// and per repaint. Selected rows are drawn from the flags; the user's own
-// clicks and keys set them directly.
+// the list's font, colours and column widths and its sort key and direction.
+// Its rows, marks and selected flags belong to its model; selected rows are
+// drawn from those flags rather than from Qt's selection model (see
+// SongListModel), and the user's own clicks and keys set them directly.
 class ListView1 final : public QTreeView
 {
     Q_OBJECT
 
 public:
-    explicit ListView1(SongList& songs, QWidget* parent = nullptr);
+    explicit ListView1(QWidget* parent = nullptr);
+
+    SongListModel& songModel() { return *m_model; }
+    const SongList& songs() const { return m_model->songs(); }
+    // Replaces every row and shows them in the list's sort order. When that
+    // sort cannot get its memory (std::bad_alloc) the new rows stay in load
+    // order, with no sort indicator.
+    void setSongs(SongList songs);
 
     // Rows, 0-based here.
-    void rowsReplaced();
-    bool isSelected(std::size_t row) const { return m_selected[row] != 0; }
-    void setSelected(std::size_t row, bool selected);
-    void markChanged(std::size_t row);
-    // Counts every change of marks, order or selection: a tick that finds
-    // it unchanged has nothing to do.
-    std::uint64_t changeCount() const { return m_changes; }
+    bool isSelected(std::size_t row) const { return m_model->isSelected(row); }
+    void setSelected(std::size_t row, bool selected) { m_model->setSelected(row, selected); }
+    // A tick that finds this unchanged has nothing to do.
+    std::uint64_t changeCount() const { return m_model->changeCount(); }
 
     // Columns 1 … 11; a width of 0 hides the column.
     double columnWidth1(int column) const;
     bool setColumnWidth1(int column, double pixels);
 
+    // A sort that cannot get its memory throws std::bad_alloc and leaves
+    // the rows, the key and the direction as they were.
     int sortKey() const { return m_sortKey; }
     int sortOrder() const { return m_sortOrder; }
     bool setSortKey(int key);
@@ -58,29 +60,28 @@ Q_SIGNALS:
     // Raised by the user only, never by the program's own sets.
     void itemClick(int index);   // 1-based row
     void columnClick(int index); // 1-based column
-    void mouseDown(int button);  // 1 left, 2 right, 4 middle
+    void mouseDown(int button);  // 1 left, 2 right, 4 middle, on the rows or the headers
+    // The Menu key or Shift+F10: the popup at the current row.
+    void popupKey(QPoint globalPosition);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void applySort();
+    void showSortIndicator();
     void applyPalette();
     void applyFont();
-    void selectOnly(std::size_t row);
-    void selectRange(std::size_t from, std::size_t to);
     void userSelects(std::size_t row, Qt::KeyboardModifiers modifiers, bool toggle);
-    void selectionTouched();
-    void changed();
+    void scheduleRepaint();
+    QPoint popupPosition() const;
 
-    SongList& m_songs;
     SongListModel* m_model;
-    std::vector<std::uint8_t> m_selected;
     std::size_t m_anchor = 0;
-    std::uint64_t m_changes = 0;
     int m_sortKey = 0;
     int m_sortOrder = 0;
     bool m_sorted = false; // rows follow the sort state once it has been set

@@ -2,10 +2,11 @@
 
 #include "songdata/column_headers.h"
 #include "songdata/cp932.h"
+#include "songdata/song_sort.h"
 
-SongListModel::SongListModel(const SongList& songs, QObject* parent)
-    : QAbstractTableModel(parent), m_songs(songs)
-{}
+#include <algorithm>
+
+SongListModel::SongListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 const QStringList& SongListModel::headers()
 {
@@ -24,10 +25,14 @@ int SongListModel::columnCount(const QModelIndex& parent) const
 
 QVariant SongListModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() ||
-        std::size_t(index.row()) >= m_songs.recordCount())
+    if (!index.isValid() || std::size_t(index.row()) >= m_songs.recordCount())
         return {};
-    return cp932::displayText(m_songs.cell(std::size_t(index.row()), index.column()));
+    const auto row = std::size_t(index.row());
+    if (role == SelectedRole)
+        return isSelected(row);
+    if (role != Qt::DisplayRole)
+        return {};
+    return cp932::displayText(m_songs.cell(row, index.column()));
 }
 
 QVariant SongListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -38,16 +43,112 @@ QVariant SongListModel::headerData(int section, Qt::Orientation orientation, int
     return headers()[section];
 }
 
-void SongListModel::reload()
+void SongListModel::setSongs(SongList songs)
 {
+    std::vector<std::uint8_t> cleared(songs.recordCount(), 0);
     beginResetModel();
+    m_songs = std::move(songs);
+    m_selected.swap(cleared);
     endResetModel();
+    ++m_changes;
 }
 
-void SongListModel::rowsReordered()
+void SongListModel::sort(int column, Qt::SortOrder order)
 {
-    // Nothing keeps persistent indexes into the list but the view's current
-    // row, which stays at its position: the order changed, not the rows.
+    if (column < 0 || column >= cell::Count)
+        return;
+    // Everything the sort needs is taken before anything moves, so that a
+    // lack of memory leaves the rows as they were.
+    const std::vector<std::uint32_t> sorted =
+        sortedOrder(m_songs, column,
+                    order == Qt::AscendingOrder ? SortOrder::Ascending : SortOrder::Descending);
+    std::vector<std::uint8_t> selected(m_selected.size());
+    std::vector<std::uint32_t> newRowOf(sorted.size());
+    for (std::size_t k = 0; k < sorted.size(); ++k) {
+        selected[k] = m_selected[sorted[k]];
+        newRowOf[sorted[k]] = std::uint32_t(k);
+    }
+
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    try {
+        m_songs.reorder(sorted);
+    } catch (...) {
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        throw;
+    }
+    m_selected.swap(selected);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before)
+        after << this->index(int(newRowOf[std::size_t(index.row())]), index.column());
+    changePersistentIndexList(before, after);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    ++m_changes;
+}
+
+void SongListModel::stateChanged()
+{
+    ++m_changes;
+    Q_EMIT rowStateChanged();
+}
+
+void SongListModel::toggleMark(std::size_t row)
+{
+    if (row >= m_songs.recordCount())
+        return;
+    m_songs.toggleMark(row);
+    stateChanged();
+}
+
+void SongListModel::setSelected(std::size_t row, bool selected)
+{
+    const std::uint8_t flag = selected ? 1 : 0;
+    if (row >= m_selected.size() || m_selected[row] == flag)
+        return;
+    m_selected[row] = flag;
+    stateChanged();
+}
+
+void SongListModel::toggleSelected(std::size_t row)
+{
+    if (row < m_selected.size())
+        setSelected(row, m_selected[row] == 0);
+}
+
+void SongListModel::selectOnly(std::size_t row)
+{
+    selectRange(row, row);
+}
+
+void SongListModel::selectRange(std::size_t from, std::size_t to)
+{
+    if (from > to)
+        std::swap(from, to);
+    if (to >= m_selected.size())
+        return;
+    std::fill(m_selected.begin(), m_selected.end(), 0);
+    std::fill(m_selected.begin() + std::ptrdiff_t(from),
+              m_selected.begin() + std::ptrdiff_t(to) + 1, 1);
+    stateChanged();
+}
+
+void SongListModel::selectAll()
+{
+    if (m_selected.empty())
+        return;
+    std::fill(m_selected.begin(), m_selected.end(), 1);
+    stateChanged();
+}
+
+void SongListModel::selectMarked()
+{
+    bool changed = false;
+    for (std::size_t i = 0; i < m_selected.size(); ++i) {
+        const std::uint8_t flag = m_songs.isMarked(i) ? 1 : 0;
+        changed = changed || m_selected[i] != flag;
+        m_selected[i] = flag;
+    }
+    if (changed)
+        stateChanged();
 }

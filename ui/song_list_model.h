@@ -3,15 +3,30 @@
 #include "songdata/song_list.h"
 
 #include <QAbstractTableModel>
+#include <cstdint>
+#include <vector>
 
-// The song list as eleven columns of text. The rows stay in the SongList;
-// cells are built only for what is shown.
+// The song list as eleven columns of text, and the one owner of its rows:
+// every change to them (a new list, a sort, a mark) goes through here, so
+// that persistent indexes, attached views and proxies stay right. Cells are
+// built only for what is shown.
+//
+// Each row also carries a selected flag. The highlight selects every marked
+// row ten times a second, and Qt's selection model with a hundred thousand
+// scattered ranges costs tens of milliseconds per change and per repaint, so
+// views draw selection from these flags (SelectedRole) instead. Marks and
+// flags change the look of rows, not their text or order: they are announced
+// by rowStateChanged, one signal per operation, instead of a dataChanged per
+// row, which with a million rows costs the tree view a search of its rows
+// for every changed index.
 class SongListModel final : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
-    explicit SongListModel(const SongList& songs, QObject* parent = nullptr);
+    static constexpr int SelectedRole = Qt::UserRole + 1;
+
+    explicit SongListModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -20,9 +35,35 @@ public:
 
     static const QStringList& headers();
 
-    void reload();
-    void rowsReordered();
+    const SongList& songs() const { return m_songs; }
+    // Replaces every row; every flag is cleared.
+    void setSongs(SongList songs);
+    // A stable sort by one column, flags moving with their rows. Throws
+    // std::bad_alloc when it cannot get its memory, and then changes nothing.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // Rows, 0-based here.
+    void toggleMark(std::size_t row);
+    bool isSelected(std::size_t row) const { return m_selected[row] != 0; }
+    void setSelected(std::size_t row, bool selected);
+    void toggleSelected(std::size_t row);
+    void selectOnly(std::size_t row);
+    void selectRange(std::size_t from, std::size_t to); // and no other row
+    void selectAll();
+    // Selects exactly the marked rows.
+    void selectMarked();
+
+    // Counts every change of rows, order, marks or flags: whoever finds it
+    // unchanged since last time has nothing to redo.
+    std::uint64_t changeCount() const { return m_changes; }
+
+Q_SIGNALS:
+    void rowStateChanged();
 
 private:
-    const SongList& m_songs;
+    void stateChanged();
+
+    SongList m_songs;
+    std::vector<std::uint8_t> m_selected;
+    std::uint64_t m_changes = 0;
 };
