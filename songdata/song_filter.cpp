@@ -7,8 +7,8 @@
 namespace {
 
 template <typename RowAt>
-std::vector<std::uint32_t> kept(const SongList& list, const SongQuery& query, std::size_t count,
-                                RowAt rowAt)
+std::vector<std::uint32_t> kept(const SongList& list, const SongQuery& query, DisplayEncoding shown,
+                                std::size_t count, RowAt rowAt)
 {
     std::vector<std::uint32_t> rows;
     if (query.isEmpty()) {
@@ -21,7 +21,7 @@ std::vector<std::uint32_t> kept(const SongList& list, const SongQuery& query, st
                           [&](std::size_t begin, std::size_t end, std::vector<std::uint32_t>& out) {
                               for (std::size_t i = begin; i < end; ++i) {
                                   const std::uint32_t row = rowAt(i);
-                                  if (query.matches(list, row))
+                                  if (query.matches(list, row, shown))
                                       out.push_back(row);
                               }
                           });
@@ -29,14 +29,16 @@ std::vector<std::uint32_t> kept(const SongList& list, const SongQuery& query, st
 
 } // namespace
 
-std::vector<std::uint32_t> filterRows(const SongList& list, const SongQuery& query)
+std::vector<std::uint32_t> filterRows(const SongList& list, const SongQuery& query,
+                                      DisplayEncoding shown)
 {
-    return kept(list, query, list.recordCount(),
+    return kept(list, query, shown, list.recordCount(),
                 [](std::size_t i) { return static_cast<std::uint32_t>(i); });
 }
 
 std::vector<std::uint32_t> filterRows(const SongList& list, const SongQuery& query,
-                                      const std::vector<std::uint32_t>& among)
+                                      const std::vector<std::uint32_t>& among,
+                                      DisplayEncoding shown)
 {
-    return kept(list, query, among.size(), [&among](std::size_t i) { return among[i]; });
+    return kept(list, query, shown, among.size(), [&among](std::size_t i) { return among[i]; });
 }

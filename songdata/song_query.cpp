@@ -11,36 +11,61 @@ namespace {
 constexpr int searchedFields[] = {cell::Title, cell::Artist, cell::Genre, cell::Location};
 constexpr int fieldCount = 4;
 
-// The field as the list shows it, folded straight from its bytes. Fields are
-// shown as code page 932; a field shown in another encoding would be folded
-// from its shown units with searchFold::fold instead.
-std::size_t foldedField(const SongList& list, std::size_t row, int column, char16_t* out)
+bool isPlain(DisplayEncoding shown)
+{
+    return !shown.recogniseUtf8 && shown.foreign == ForeignEncoding::None;
+}
+
+// The field as shown, folded: straight from its bytes where it shows as code
+// page 932, from its shown text otherwise.
+std::size_t foldedField(const SongList& list, std::size_t row, int column, DisplayEncoding shown,
+                        char16_t* out)
 {
     const QByteArrayView bytes = list.fieldBytes(row, column);
-    return searchFold::foldCp932(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                 std::size_t(bytes.size()), out);
+    const auto n = std::size_t(bytes.size());
+    if (isPlain(shown) || shownAsCp932(bytes.data(), n, shown))
+        return searchFold::foldCp932(reinterpret_cast<const unsigned char*>(bytes.data()), n, out);
+    char16_t units[SongList::maxCellLength];
+    return searchFold::fold(units, decodeForDisplay(bytes.data(), n, units, shown), out);
 }
 
 // The four fields, each folded the first time a word looks into it.
 class FoldedFields
 {
 public:
-    FoldedFields(const SongList& list, std::size_t row) : m_list(list), m_row(row) {}
+    FoldedFields(const SongList& list, std::size_t row, DisplayEncoding shown)
+        : m_list(list), m_row(row), m_shown(shown)
+    {}
 
     std::u16string_view field(int index)
     {
         if (m_length[index] < 0)
             m_length[index] =
-                int(foldedField(m_list, m_row, searchedFields[index], m_units[index]));
+                int(foldedField(m_list, m_row, searchedFields[index], m_shown, m_units[index]));
         return {m_units[index], std::size_t(m_length[index])};
     }
 
 private:
     const SongList& m_list;
     std::size_t m_row;
+    DisplayEncoding m_shown;
     int m_length[fieldCount] = {-1, -1, -1, -1};
     char16_t m_units[fieldCount][SongList::maxCellLength];
 };
+
+// Whether the byte screen's answer holds for the row: it reads bytes as
+// code page 932.
+bool screenHolds(const SongList& list, std::size_t row, DisplayEncoding shown)
+{
+    if (isPlain(shown))
+        return true;
+    for (const int column : searchedFields) {
+        const QByteArrayView bytes = list.fieldBytes(row, column);
+        if (!shownAsCp932(bytes.data(), std::size_t(bytes.size()), shown))
+            return false;
+    }
+    return true;
+}
 
 bool isSpace(char16_t u)
 {
@@ -68,11 +93,11 @@ SongQuery::SongQuery(QStringView text)
     m_screen = ByteScreen(m_words);
 }
 
-bool SongQuery::matches(const SongList& list, std::size_t row) const
+bool SongQuery::matches(const SongList& list, std::size_t row, DisplayEncoding shown) const
 {
-    if (!m_screen.mayMatch(list, row))
+    if (!m_screen.mayMatch(list, row) && screenHolds(list, row, shown))
         return false;
-    FoldedFields fields(list, row);
+    FoldedFields fields(list, row, shown);
     for (const std::u16string& word : m_words) {
         bool found = false;
         for (int f = 0; f < fieldCount && !found; ++f)

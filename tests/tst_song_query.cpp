@@ -81,6 +81,52 @@ private Q_SLOTS:
         QCOMPARE(SongQuery(query).matches(list, 0), kept);
     }
 
+    // Fields that are not code page 932 are searched as they are shown.
+    void shownEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<int>("foreign");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("kept");
+        const QByteArray utf8 = QStringLiteral("日本語の歌").toUtf8();
+        const QByteArray kana = QStringLiteral("さくら").toUtf8();
+        const QByteArray korean("\xC7\xD1\xB1\xB9\xBE\xEE");
+        const int none = int(ForeignEncoding::None);
+        const int cp949 = int(ForeignEncoding::Cp949);
+        QTest::newRow("UTF-8 shown as UTF-8")
+            << utf8 << true << none << QStringLiteral("日本語") << true;
+        QTest::newRow("UTF-8 shown as code page 932")
+            << utf8 << false << none << QStringLiteral("日本語") << false;
+        QTest::newRow("its code page 932 reading")
+            << utf8 << false << none << QStringLiteral("譌･譛ｬ") << true;
+        QTest::newRow("UTF-8 hiragana found as katakana")
+            << kana << true << none << QStringLiteral("ｻｸﾗ") << true;
+        QTest::newRow("EUC-KR shown as CP949")
+            << korean << true << cp949 << QStringLiteral("한국") << true;
+        QTest::newRow("EUC-KR shown as code page 932")
+            << korean << true << none << QStringLiteral("ﾇﾑｱｹ") << true;
+        QTest::newRow("EUC-KR not found without the choice")
+            << korean << true << none << QStringLiteral("한국") << false;
+        QTest::newRow("code page 932 that is also CP949, under that choice")
+            << sjis(QStringLiteral("サクラ")) << true << cp949 << QStringLiteral("サクラ") << false;
+        QTest::newRow("ASCII under every choice")
+            << QByteArray("Blue") << true << cp949 << QStringLiteral("ｂｌｕｅ") << true;
+    }
+
+    void shownEncodings()
+    {
+        QFETCH(QByteArray, title);
+        QFETCH(bool, utf8);
+        QFETCH(int, foreign);
+        QFETCH(QString, query);
+        QFETCH(bool, kept);
+        const SongList list = oneRow(RawRecord().title(title).flags(0));
+        const DisplayEncoding shown{utf8, ForeignEncoding(foreign)};
+        QCOMPARE(SongQuery(query).matches(list, 0, shown), kept);
+        QCOMPARE(filterRows(list, SongQuery(query), shown).size(), std::size_t(kept ? 1 : 0));
+    }
+
     void everySearchedField_data()
     {
         QTest::addColumn<QString>("query");
