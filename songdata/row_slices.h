@@ -8,6 +8,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // Runs work(begin, end, out) over fixed slices of 0 … count - 1 side by
@@ -28,8 +29,13 @@ std::vector<T> gatherInSlices(std::size_t count, Work work)
     std::mutex failureLock;
     const auto runSlices = [&] {
         try {
-            for (std::size_t s = next++; s < slices; s = next++)
-                work(s * sliceRows, std::min(count, (s + 1) * sliceRows), outputs[s]);
+            // Each slice fills a vector of its own thread and hands it over
+            // when done: vectors side by side in outputs share cache lines.
+            for (std::size_t s = next++; s < slices; s = next++) {
+                std::vector<T> out;
+                work(s * sliceRows, std::min(count, (s + 1) * sliceRows), out);
+                outputs[s] = std::move(out);
+            }
         } catch (...) {
             const std::lock_guard<std::mutex> lock(failureLock);
             if (!failure)
