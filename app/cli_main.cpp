@@ -1,4 +1,6 @@
 #include "app/csv_rows.h"
+#include "app/english_file_message.h"
+#include "app/native_arguments.h"
 #include "app/position_list.h"
 #include "songdata/column_headers.h"
 #include "songdata/database_loader.h"
@@ -50,7 +52,7 @@ int loadSorted(const QString& path, const SortChoice& sort, SongList& list)
 {
     const FileResult loaded = loadDatabase(path, list, MissingDatabase::Fail);
     if (!loaded.ok())
-        return fail(BadInput, loaded.error);
+        return fail(BadInput, englishFileMessage(loaded));
     if (sort.column >= 0)
         sortRows(list, sort.column, sort.order);
     return Success;
@@ -68,7 +70,7 @@ int markFromSavedList(const QString& listPath, const QString& dbPath, SongList& 
 {
     SavedList saved;
     if (const FileResult read = readSavedList(listPath, saved); !read.ok())
-        return fail(BadInput, read.error);
+        return fail(BadInput, englishFileMessage(read));
     const ListedRows listed = findListedRows(list, saved);
     markListedRows(list, listed);
     if (listed.notFound > 0)
@@ -159,7 +161,7 @@ int exportRows(const QStringList& args, const QCommandLineParser& parser, const 
     }
     const FileResult written = exportMarkedRows(list, args[2]);
     if (!written.ok())
-        return fail(BadInput, written.error);
+        return fail(BadInput, englishFileMessage(written));
     return Success;
 }
 
@@ -186,10 +188,18 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("torvin-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TORVIN_VERSION));
 
+    if (const auto unusable = firstUnusableArgument(argc, argv))
+        return fail(BadInput, englishFileMessage(FileResult::failure(FileError::UnusableName,
+                                                                     FileAction::Read, *unusable)));
+
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Lists the songs of a BMS song database and writes jukebox lists."));
-    parser.addHelpOption();
+    // Not addHelpOption(): it also lists --help-all, whose Qt options this
+    // program does not take.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays help on commandline options."));
+    parser.addOption(help);
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("rows DB: print every row as CSV\n"
@@ -221,7 +231,7 @@ int main(int argc, char* argv[])
          QStringLiteral("rows: start with a UTF-8 byte order mark, for spreadsheets.")});
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(Usage, parser.errorText());
-    if (parser.isSet(QStringLiteral("help")))
+    if (parser.isSet(help))
         parser.showHelp(Success);
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();

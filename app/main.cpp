@@ -1,7 +1,35 @@
+#include "app/native_arguments.h"
+#include "ui/file_message.h"
 #include "ui/form1.h"
 #include "ui/qt_dialog_services.h"
+#include "ui/qt_translations.h"
 
 #include <QApplication>
+#include <cstdio>
+
+namespace {
+
+// Exactly one of these as the whole command line prints and ends; any other
+// argument text, these words included, is the path of a database.
+std::optional<QString> startOptionText(const QStringList& arguments)
+{
+    if (arguments.size() != 2)
+        return std::nullopt;
+    const QString& option = arguments[1];
+    if (option == QLatin1String("--version"))
+        return QStringLiteral("torvin %1\n").arg(QStringLiteral(TORVIN_VERSION));
+    if (option == QLatin1String("--help") || option == QLatin1String("-h"))
+        return QStringLiteral(
+            "Usage: torvin [DATABASE]\n"
+            "Shows the songs of a BMS song database (.sdb) and writes the marked ones to a\n"
+            "jukebox list (.zjl). All of the argument text is the path of one database;\n"
+            "without it an Open dialog asks for one.\n"
+            "  -h, --help  Displays this help.\n"
+            "  --version   Displays version information.\n");
+    return std::nullopt;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -9,8 +37,20 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("torvin"));
     QApplication::setApplicationVersion(QStringLiteral(TORVIN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("io.github.torvin.Torvin"));
+    if (!loadQtJapanese(app))
+        qWarning("Qt's Japanese translation is not installed: its dialogs stay in English.");
 
+    if (const auto text = startOptionText(QApplication::arguments())) {
+        std::fputs(qPrintable(*text), stdout);
+        return 0;
+    }
     QtDialogServices dialogs;
+    if (const auto unusable = firstUnusableArgument(argc, argv)) {
+        dialogs.errorReport(
+            fileMessage(FileResult::failure(FileError::UnusableName, FileAction::Read, *unusable)),
+            nullptr);
+        return 1;
+    }
     Form1 window(dialogs);
     window.Form_Load(argumentPath(QApplication::arguments()));
     if (window.ended())

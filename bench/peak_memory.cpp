@@ -31,7 +31,8 @@ int main(int argc, char* argv[])
     SongList list;
     const FileResult result = loadDatabase(path, list, MissingDatabase::Fail);
     if (!result.ok()) {
-        std::fprintf(stderr, "%s\n", qPrintable(result.error));
+        std::fprintf(stderr, "%s: cannot load (%s)\n", qPrintable(shownPath(path)),
+                     qPrintable(result.reason));
         return 1;
     }
     const double fileMb = double(QFileInfo(path).size()) / 1e6;

@@ -2,10 +2,11 @@
 
 #include "settings/delimited_text_reader.h"
 #include "settings/delimited_text_writer.h"
+#include "songdata/cp932.h"
+#include "songdata/file_open.h"
+#include "songdata/whole_file_writer.h"
 
-#include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <cmath>
 
 namespace SettingsFile {
@@ -19,6 +20,13 @@ std::optional<int> state(double value)
     if (!(rounded >= 0 && rounded <= 2))
         return std::nullopt;
     return int(rounded);
+}
+
+// A path that code page 932 cannot hold would come back with '?' in it and
+// name another file; storing none makes the next start ask instead.
+QString storablePath(const QString& path)
+{
+    return cp932::decode(cp932::encode(path)) == path ? path : QString();
 }
 
 bool applyFlags(DelimitedTextReader& in, SettingsTarget& target)
@@ -77,11 +85,16 @@ bool applyCurrentFile(DelimitedTextReader& in, SettingsTarget& target)
 
 bool read(SettingsTarget& target, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openForReading(file, path).ok())
         return false;
-    DelimitedTextReader in(file.readAll());
+    // One byte more than the cap tells a file that is too large from one
+    // that just fits.
+    const QByteArray bytes = file.read(largestFile + 1);
     file.close();
+    if (bytes.size() > largestFile)
+        return false;
+    DelimitedTextReader in(bytes);
     return applyFlags(in, target) && applyColours(in, target) && applyFont(in, target) &&
            applyWidths(in, target) && applyCurrentFile(in, target);
 }
@@ -98,7 +111,7 @@ QByteArray contents(const SettingsValues& v)
     out.fixed4(v.fontSize).endLine();
     for (const float width : v.columnWidths)
         out.single(width).endLine();
-    out.string(v.reopenLast == 1 ? v.currentFile : QString()).endLine();
+    out.string(v.reopenLast == 1 ? storablePath(v.currentFile) : QString()).endLine();
     return out.bytes();
 }
 
@@ -106,23 +119,13 @@ FileResult write(const SettingsValues& values, const QString& path)
 {
     if (values.saveSettings != 1)
         return FileResult::success();
-    const QString shown = QDir::toNativeSeparators(path);
-    // Unbuffered, so that a short write (a full disk) shows in write()'s
-    // result: a buffered QSaveFile can commit a cut file (QTBUG-75077).
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return FileResult::failure(
-            QStringLiteral("%1: cannot write: %2").arg(shown, file.errorString()));
+    WholeFileWriter file(path);
+    if (FileResult r = file.open(); !r.ok())
+        return r;
     const QByteArray bytes = contents(values);
-    if (const qint64 written = file.write(bytes); written != bytes.size()) {
-        const QString why = writeFailure(written, bytes.size(), file.errorString());
-        file.cancelWriting();
-        return FileResult::failure(QStringLiteral("%1: write failed: %2").arg(shown, why));
-    }
-    if (!file.commit())
-        return FileResult::failure(
-            QStringLiteral("%1: write failed: %2").arg(shown, file.errorString()));
-    return FileResult::success();
+    if (FileResult r = file.write(bytes.constData(), bytes.size()); !r.ok())
+        return r;
+    return file.commit();
 }
 
 } // namespace SettingsFile

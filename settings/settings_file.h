@@ -27,16 +27,22 @@ namespace SettingsFile {
 
 inline const QString fileName = QStringLiteral("option.ini");
 
+// The written file is about a hundred bytes; even a font name and a path of
+// the longest kinds stay far below this. A larger file is not read at all.
+constexpr qint64 largestFile = 1 << 20;
+
 // Applies the stored values to target in the file's order and stops at the
 // first failure: a missing or short file, a field that does not convert, a
-// value refused. Returns whether every value was applied.
+// value refused. Only an ordinary file of at most largestFile bytes is read;
+// anything else applies nothing. Returns whether every value was applied.
 bool read(SettingsTarget& target, const QString& path = fileName);
 
-// The file's bytes for these values.
+// The file's bytes for these values. A current file that code page 932
+// cannot encode is stored as the empty path.
 QByteArray contents(const SettingsValues& values);
 
-// Writes the file when saveSettings is 1 and leaves it alone otherwise. The
-// new contents replace the old file whole or not at all.
+// Writes the file when saveSettings is 1 and leaves it alone otherwise. An
+// ordinary file is replaced whole or not at all (WholeFileWriter).
 FileResult write(const SettingsValues& values, const QString& path = fileName);
 
 } // namespace SettingsFile

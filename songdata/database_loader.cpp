@@ -1,8 +1,8 @@
 #include "songdata/database_loader.h"
 
-#include <QDir>
+#include "songdata/file_open.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <new>
 #include <vector>
 
@@ -10,17 +10,14 @@ namespace {
 
 constexpr qint64 recordsPerRead = 4096;
 
-QString shown(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 FileResult createEmpty(const QString& path)
 {
+    if (isUnusableName(path))
+        return FileResult::failure(FileError::UnusableName, FileAction::Write, path);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return FileResult::failure(
-            QStringLiteral("%1: cannot create: %2").arg(shown(path), file.errorString()));
+        return FileResult::failure(openFailureKind(path, FileAction::Write), FileAction::Write,
+                                   path, file.errorString());
     return FileResult::success();
 }
 
@@ -44,8 +41,8 @@ FileResult readRecords(QIODevice& device, qint64 size, const QString& path, Song
     for (;;) {
         const qint64 got = device.read(buffer.data() + filled, qint64(buffer.size()) - filled);
         if (got < 0)
-            return FileResult::failure(
-                QStringLiteral("%1: read failed: %2").arg(shown(path), device.errorString()));
+            return FileResult::failure(FileError::Failed, FileAction::Read, path,
+                                       device.errorString());
         if (got == 0)
             return FileResult::success();
         filled += got;
@@ -68,21 +65,12 @@ FileResult readRecords(QIODevice& device, qint64 size, const QString& path, Song
 FileResult loadDatabase(const QString& path, SongList& list, MissingDatabase missing)
 {
     list.clear();
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) {
-        if (missing == MissingDatabase::Create)
-            return createEmpty(path);
-        return FileResult::failure(QStringLiteral("%1: no such file").arg(shown(path)));
-    }
-    if (info.isDir())
-        return FileResult::failure(QStringLiteral("%1: is a folder").arg(shown(path)));
-    if (info.exists() && !info.isFile())
-        return FileResult::failure(QStringLiteral("%1: not a regular file").arg(shown(path)));
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return FileResult::failure(
-            QStringLiteral("%1: cannot open: %2").arg(shown(path), file.errorString()));
+    QFile file;
+    const FileResult opened = openForReading(file, path);
+    if (opened.kind == FileError::NotFound && missing == MissingDatabase::Create)
+        return createEmpty(path);
+    if (!opened.ok())
+        return opened;
     return loadRecords(file, file.size(), path, list);
 }
 
@@ -91,8 +79,8 @@ FileResult loadRecords(QIODevice& device, qint64 expectedSize, const QString& pa
     try {
         return readRecords(device, expectedSize, path, list);
     } catch (const std::bad_alloc&) {
-        return FileResult::failure(QStringLiteral("%1: not enough memory for its %2 records")
-                                       .arg(shown(path))
-                                       .arg(expectedSize / recordLayout::size));
+        return FileResult::failure(
+            FileError::OutOfMemory, FileAction::Read, path,
+            QStringLiteral("%1 records").arg(expectedSize / recordLayout::size));
     }
 }

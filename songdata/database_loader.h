@@ -11,7 +11,8 @@ enum class MissingDatabase { Create, Fail };
 // Replaces the rows of list with one row per complete record of the file at
 // path, every mark off. Bytes after the last complete record are ignored.
 // On a failure part-way the rows read so far stay. A path that names no file
-// gets an empty file when missing is Create.
+// gets an empty file when missing is Create. Only an ordinary file (or a
+// link to one) is read.
 FileResult loadDatabase(const QString& path, SongList& list,
                         MissingDatabase missing = MissingDatabase::Create);
 

@@ -1,25 +1,47 @@
 #pragma once
 
+#include <QDir>
 #include <QString>
 
-// The outcome of reading or writing a file: empty on success, otherwise
-// what went wrong, in words that name the file.
-struct FileResult
-{
-    QString error;
-
-    bool ok() const { return error.isEmpty(); }
-    static FileResult success() { return {}; }
-    static FileResult failure(const QString& message) { return {message}; }
+// What kind of thing went wrong with a file. Each kind is worded by the
+// interface that shows it (the window in Japanese, the command line in
+// English); the core only says which kind it was.
+enum class FileError {
+    None,
+    NotFound,       // no file of that name
+    FolderNotFound, // the folder that should hold it does not exist
+    IsFolder,       // the name is a folder
+    NotOrdinary,    // a device, pipe or socket where a file must be read
+    NoReader,       // a named pipe that no program is reading
+    AccessDenied,   // the system refuses access
+    DiskFull,       // the disk (or the user's quota) took only part of it
+    UnusableName,   // the name cannot be passed to the system as it was given
+    OutOfMemory,    // the contents do not fit in memory
+    Failed,         // anything else; the reason says what
 };
 
-// Why a write of size bytes gave written: the device's error, or for a short
-// write (which sets none), what it means.
-inline QString writeFailure(qint64 written, qint64 size, const QString& deviceError)
+enum class FileAction { Read, Write };
+
+// The outcome of reading or writing a file: on failure, which file, what was
+// being done to it, the kind of failure and the system's own words for it.
+struct FileResult
 {
-    if (written < 0)
-        return deviceError;
-    return QStringLiteral("only %1 of %2 bytes could be written (is the disk full?)")
-        .arg(written)
-        .arg(size);
+    FileError kind = FileError::None;
+    FileAction action = FileAction::Read;
+    QString path;
+    QString reason;
+
+    bool ok() const { return kind == FileError::None; }
+    static FileResult success() { return {}; }
+    static FileResult failure(FileError kind, FileAction action, const QString& path,
+                              const QString& reason = QString())
+    {
+        return {kind, action, path, reason};
+    }
+};
+
+// A path as messages show it: in the platform's own separators.
+inline QString shownPath(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
 }

@@ -1,61 +1,43 @@
 #include "songdata/jukebox_export.h"
 
-#include <QDir>
-#include <QSaveFile>
+#include "songdata/whole_file_writer.h"
+
 #include <vector>
 
 namespace {
 
 constexpr std::size_t recordsPerWrite = 1024;
 
-QString failure(const QString& path, const QString& what, const QString& why)
+FileResult writeMarkedRecords(const SongList& list, WholeFileWriter& file)
 {
-    return QStringLiteral("%1: %2: %3").arg(QDir::toNativeSeparators(path), what, why);
-}
-
-// The reason a write failed, or nothing when all of it was written.
-QString writeAll(QSaveFile& file, const char* data, qint64 size)
-{
-    const qint64 written = file.write(data, size);
-    return written == size ? QString() : writeFailure(written, size, file.errorString());
+    if (list.markedCount() == 0)
+        return file.write("0\r\n", 3);
+    std::vector<char> chunk;
+    chunk.reserve(recordsPerWrite * recordLayout::size);
+    for (std::size_t i = 0; i < list.recordCount(); ++i) {
+        if (!list.isMarked(i))
+            continue;
+        const RecordBytes record = list.encodedRow(i);
+        chunk.insert(chunk.end(), record.begin(), record.end());
+        if (chunk.size() >= recordsPerWrite * recordLayout::size) {
+            if (FileResult r = file.write(chunk.data(), qint64(chunk.size())); !r.ok())
+                return r;
+            chunk.clear();
+        }
+    }
+    if (chunk.empty())
+        return FileResult::success();
+    return file.write(chunk.data(), qint64(chunk.size()));
 }
 
 } // namespace
 
 FileResult exportMarkedRows(const SongList& list, const QString& path)
 {
-    // Unbuffered, so that a short write (a full disk) shows in write()'s
-    // result: a buffered QSaveFile can commit a cut file (QTBUG-75077).
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return FileResult::failure(
-            failure(path, QStringLiteral("cannot write"), file.errorString()));
-
-    QString why;
-    if (list.markedCount() == 0) {
-        why = writeAll(file, "0\r\n", 3);
-    } else {
-        std::vector<char> chunk;
-        chunk.reserve(recordsPerWrite * recordLayout::size);
-        for (std::size_t i = 0; i < list.recordCount() && why.isEmpty(); ++i) {
-            if (!list.isMarked(i))
-                continue;
-            const RecordBytes record = list.encodedRow(i);
-            chunk.insert(chunk.end(), record.begin(), record.end());
-            if (chunk.size() >= recordsPerWrite * recordLayout::size) {
-                why = writeAll(file, chunk.data(), qint64(chunk.size()));
-                chunk.clear();
-            }
-        }
-        if (why.isEmpty() && !chunk.empty())
-            why = writeAll(file, chunk.data(), qint64(chunk.size()));
-    }
-    if (!why.isEmpty()) {
-        file.cancelWriting();
-        return FileResult::failure(failure(path, QStringLiteral("write failed"), why));
-    }
-    if (!file.commit())
-        return FileResult::failure(
-            failure(path, QStringLiteral("write failed"), file.errorString()));
-    return FileResult::success();
+    WholeFileWriter file(path);
+    if (FileResult r = file.open(); !r.ok())
+        return r;
+    if (FileResult r = writeMarkedRecords(list, file); !r.ok())
+        return r;
+    return file.commit();
 }

@@ -1,8 +1,8 @@
 #include "songdata/saved_list.h"
 
-#include <QDir>
+#include "songdata/file_open.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -12,11 +12,6 @@ namespace {
 
 constexpr qint64 recordsPerRead = 1024;
 constexpr char emptyList[] = "0\r\n";
-
-QString failure(const QString& path, const QString& why)
-{
-    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), why);
-}
 
 // Entries by their bytes. The set holds entry numbers, so it stays valid
 // while the entries grow.
@@ -75,8 +70,8 @@ FileResult readRecords(QFile& file, const QString& path, SavedList& list)
         const qint64 got =
             file.read(buffer.data() + filled, std::min(left, qint64(buffer.size()) - filled));
         if (got < 0)
-            return FileResult::failure(
-                failure(path, QStringLiteral("read failed: %1").arg(file.errorString())));
+            return FileResult::failure(FileError::Failed, FileAction::Read, path,
+                                       file.errorString());
         if (got == 0)
             break; // shorter than it was: keep what there is
         left -= got;
@@ -99,23 +94,15 @@ FileResult readRecords(QFile& file, const QString& path, SavedList& list)
 FileResult readSavedList(const QString& path, SavedList& list)
 {
     list = SavedList();
-    const QFileInfo info(path);
-    if (!info.exists())
-        return FileResult::failure(failure(path, QStringLiteral("no such file")));
-    if (info.isDir())
-        return FileResult::failure(failure(path, QStringLiteral("is a folder")));
-    if (!info.isFile())
-        return FileResult::failure(failure(path, QStringLiteral("not a regular file")));
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return FileResult::failure(
-            failure(path, QStringLiteral("cannot open: %1").arg(file.errorString())));
+    QFile file;
+    if (const FileResult opened = openForReading(file, path); !opened.ok())
+        return opened;
     try {
         return readRecords(file, path, list);
     } catch (const std::bad_alloc&) {
         list = SavedList();
         return FileResult::failure(
-            failure(path, QStringLiteral("not enough memory for its records")));
+            FileError::OutOfMemory, FileAction::Read, path,
+            QStringLiteral("%1 records").arg(file.size() / recordLayout::size));
     }
 }

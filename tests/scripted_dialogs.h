@@ -21,6 +21,7 @@ public:
 
     QStringList log;
     QStringList lastPopupItems;
+    QPoint lastPopupAt;
     bool ended = false;
 
     void showOpen(FileDialogState& d, QWidget*) override
@@ -64,8 +65,9 @@ public:
         log << QStringLiteral("error:%1").arg(message);
     }
 
-    void popup(QMenu& menu, QPoint) override
+    void popup(QMenu& menu, QPoint at) override
     {
+        lastPopupAt = at;
         lastPopupItems.clear();
         for (QAction* action : menu.actions())
             lastPopupItems << (action->isSeparator() ? QStringLiteral("-") : action->text());

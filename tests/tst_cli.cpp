@@ -1,7 +1,9 @@
 #include "app/csv_rows.h"
+#include "app/english_file_message.h"
 #include "app/position_list.h"
 #include "tests/record_fixture.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,6 +89,30 @@ private Q_SLOTS:
         for (const PositionRange& r : *parsed)
             shown << QStringLiteral("%1-%2").arg(r.first).arg(r.last);
         QCOMPARE(shown.join(u' '), ranges);
+    }
+
+    void fileFailuresInOneEnglishLine_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("not found") << int(FileError::NotFound) << QStringLiteral("no such file");
+        QTest::newRow("no reader") << int(FileError::NoReader) << QStringLiteral("named pipe");
+        QTest::newRow("full") << int(FileError::DiskFull) << QStringLiteral("disk is full");
+        QTest::newRow("unusable") << int(FileError::UnusableName)
+                                  << QStringLiteral("cannot be used");
+        QTest::newRow("other") << int(FileError::Failed) << QStringLiteral("cannot write");
+    }
+
+    void fileFailuresInOneEnglishLine()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, says);
+        const QString line = englishFileMessage(FileResult::failure(
+            FileError(kind), FileAction::Write, QStringLiteral("a%1.zjl"), QStringLiteral("why")));
+        QVERIFY2(line.startsWith(QStringLiteral("a%1.zjl: ")), qPrintable(line));
+        QVERIFY2(line.contains(says), qPrintable(line));
+        QVERIFY(line.endsWith(QStringLiteral(" (why)")));
+        QVERIFY(!line.contains(u'\n'));
     }
 
     void rowsAsCsv()
@@ -302,11 +328,51 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("missing.sdb"))));
     }
 
+    // Names from Japanese archives often arrive as code page 932 bytes,
+    // which are not UTF-8: "\x82\xa0" is the kana A.
+    void namesThatAreNotUtf8AreRefused_data()
+    {
+        QTest::addColumn<QString>("command"); // with NAME for the name's bytes
+        QTest::newRow("rows") << QStringLiteral("rows NAME");
+        QTest::newRow("export to it") << QStringLiteral("export DB NAME --mark 1");
+    }
+
+    void namesThatAreNotUtf8AreRefused()
+    {
+        QFETCH(QString, command);
+        QTemporaryDir dir;
+        // The name as Qt would decode the bytes: opening it would open this
+        // other file.
+        const QString lookalike = dir.filePath(QStringLiteral("\uFFFD\uFFFD.sdb"));
+        QVERIFY(writeFile(lookalike, song(QStringLiteral("another song")).bytes));
+        const QString script =
+            QStringLiteral("cd '%1' && exec '%2' %3")
+                .arg(dir.path(), QStringLiteral(TORVIN_CLI),
+                     QString(command)
+                         .replace(QStringLiteral("NAME"),
+                                  QStringLiteral("\"$(printf '\\202\\240.sdb')\""))
+                         .replace(QStringLiteral("DB"), m_db));
+        QProcess p;
+        p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+        QVERIFY(p.waitForFinished(30000));
+        const QByteArray err = p.readAllStandardError();
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(err.contains("cannot be used"), err.constData());
+        QCOMPARE(err.count('\n'), 1);
+        QVERIFY(p.readAllStandardOutput().isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"\uFFFD\uFFFD.sdb"});
+        QCOMPARE(readFile(lookalike), song(QStringLiteral("another song")).bytes);
+    }
+
     void helpAndVersion()
     {
         const Run help = run({QStringLiteral("--help")});
         QCOMPARE(help.status, 0);
         QVERIFY(help.out.contains("export"));
+        QVERIFY2(!help.out.contains("--help-all"), help.out.constData());
+        const Run helpAll = run({QStringLiteral("--help-all")});
+        QCOMPARE(helpAll.status, 2);
+        QVERIFY(helpAll.err.contains("help-all"));
         const Run version = run({QStringLiteral("--version")});
         QCOMPARE(version.status, 0);
         QVERIFY(version.out.contains(TORVIN_VERSION));

@@ -68,31 +68,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("missing");
-        QTest::addColumn<QString>("says");
+        QTest::addColumn<FileError>("kind");
         QTest::newRow("no folder") << QStringLiteral("nofolder/x.sdb")
-                                   << int(MissingDatabase::Create) << QStringLiteral("create");
+                                   << int(MissingDatabase::Create) << FileError::FolderNotFound;
         QTest::newRow("missing, not created")
-            << QStringLiteral("absent.sdb") << int(MissingDatabase::Fail)
-            << QStringLiteral("no such file");
+            << QStringLiteral("absent.sdb") << int(MissingDatabase::Fail) << FileError::NotFound;
         QTest::newRow("a folder") << QStringLiteral("folder") << int(MissingDatabase::Create)
-                                  << QStringLiteral("folder");
+                                  << FileError::IsFolder;
         QTest::newRow("a fifo") << QStringLiteral("fifo") << int(MissingDatabase::Create)
-                                << QStringLiteral("not a regular file");
+                                << FileError::NotOrdinary;
     }
 
     void failures()
     {
         QFETCH(QString, name);
         QFETCH(int, missing);
-        QFETCH(QString, says);
+        QFETCH(FileError, kind);
         QDir(m_dir.path()).mkdir(QStringLiteral("folder"));
         ::mkfifo(QFile::encodeName(path(QStringLiteral("fifo"))).constData(), 0600);
         SongList list;
         list.appendEncoded(song(QStringLiteral("old")).bytes.constData());
         const FileResult result = loadDatabase(path(name), list, MissingDatabase(missing));
         QVERIFY(!result.ok());
-        QVERIFY2(result.error.contains(says), qPrintable(result.error));
-        QVERIFY2(result.error.contains(name.section(u'/', -1)), qPrintable(result.error));
+        QCOMPARE(result.kind, kind);
+        QCOMPARE(result.path, path(name));
         QCOMPARE(list.recordCount(), std::size_t(0));
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("absent.sdb"))));
     }

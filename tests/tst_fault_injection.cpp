@@ -121,8 +121,8 @@ private Q_SLOTS:
             result = exportMarkedRows(list, out);
         }
         QVERIFY(!result.ok());
-        QVERIFY2(result.error.contains(QStringLiteral("JukeList.zjl")), qPrintable(result.error));
-        QVERIFY2(result.error.contains(QStringLiteral("disk")), qPrintable(result.error));
+        QCOMPARE(result.kind, FileError::DiskFull);
+        QCOMPARE(result.path, out);
         QCOMPARE(readFile(out), earlier);
         QCOMPARE(filesInDir(), QStringList{QStringLiteral("JukeList.zjl")});
     }
@@ -139,8 +139,8 @@ private Q_SLOTS:
             FileSizeLimit limit(64);
             result = SettingsFile::write(v, SettingsFile::fileName);
         }
-        QVERIFY(!result.ok());
-        QVERIFY(result.error.contains(QStringLiteral("option.ini")));
+        QCOMPARE(result.kind, FileError::DiskFull);
+        QCOMPARE(result.path, SettingsFile::fileName);
         QCOMPARE(readFile(SettingsFile::fileName), earlier);
     }
 
@@ -171,22 +171,22 @@ private Q_SLOTS:
     void databasesThatAreNoFiles_data()
     {
         QTest::addColumn<QString>("target");
-        QTest::addColumn<QString>("says");
-        QTest::newRow("a device") << QStringLiteral("/dev/null") << QStringLiteral("not a regular");
-        QTest::newRow("a folder") << QStringLiteral("@dir") << QStringLiteral("folder");
+        QTest::addColumn<FileError>("kind");
+        QTest::newRow("a device") << QStringLiteral("/dev/null") << FileError::NotOrdinary;
+        QTest::newRow("a folder") << QStringLiteral("@dir") << FileError::IsFolder;
     }
 
     void databasesThatAreNoFiles()
     {
         QFETCH(QString, target);
-        QFETCH(QString, says);
+        QFETCH(FileError, kind);
         if (target == QLatin1String("@dir"))
             target = m_dir->path();
         SongList list;
         const FileResult result = loadDatabase(target, list, MissingDatabase::Fail);
         QVERIFY(!result.ok());
-        QVERIFY2(result.error.contains(says), qPrintable(result.error));
-        QVERIFY(result.error.contains(QDir::toNativeSeparators(target)));
+        QCOMPARE(result.kind, kind);
+        QCOMPARE(result.path, target);
     }
 
     void readsThatStopEarly_data()
@@ -209,7 +209,7 @@ private Q_SLOTS:
             loadRecords(device, 20 * 219, QStringLiteral("shrinking.sdb"), list);
         QCOMPARE(result.ok(), !fails);
         if (fails)
-            QVERIFY(result.error.contains(QStringLiteral("shrinking.sdb")));
+            QCOMPARE(result.path, QStringLiteral("shrinking.sdb"));
         QCOMPARE(list.recordCount(), std::size_t(rows));
         QCOMPARE(list.cell(std::size_t(rows - 1), cell::Title).trimmed(),
                  QStringLiteral("song %1").arg(rows - 1));

@@ -3,17 +3,31 @@
 #include "tests/scripted_dialogs.h"
 #include "tests/settings_fixture.h"
 #include "ui/form1.h"
+#include "ui/japanese_font.h"
+#include "ui/outer_geometry.h"
 #include "ui/qt_dialog_services.h"
+#include "ui/qt_translations.h"
 #include "ui/twips.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDatabase>
 #include <QHeaderView>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 class TestForm1 : public QObject
 {
@@ -288,6 +302,97 @@ private Q_SLOTS:
         QVERIFY(w.ended());
     }
 
+    void popupFromTheHeadersAndTheKeys_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("atTheRow"); // else at the pointer
+        QTest::newRow("right click on a header") << "header right" << true << false;
+        QTest::newRow("right click on the mark header") << "mark header right" << true << false;
+        QTest::newRow("left click on a header") << "header left" << false << false;
+        QTest::newRow("middle click on a header") << "header middle" << false << false;
+        QTest::newRow("Menu key") << "Menu" << true << true;
+        QTest::newRow("Shift+F10") << "Shift+F10" << true << true;
+        QTest::newRow("F10") << "F10" << false << false;
+        QTest::newRow("Ctrl+F10") << "Ctrl+F10" << false << false;
+    }
+
+    void popupFromTheHeadersAndTheKeys()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, opens);
+        QFETCH(bool, atTheRow);
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_other);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ListView1& list = w.listView();
+        list.setCurrentIndex(list.model()->index(2, 0));
+        list.setFocus();
+        QHeaderView* header = list.header();
+        const int section = action.startsWith(QLatin1String("mark")) ? 9 : 1;
+        const QPoint onHeader(header->sectionViewportPosition(section) + 3, 5);
+        const std::uint64_t marksBefore = w.songs().markedCount();
+        if (action.endsWith(QLatin1String("right")))
+            QTest::mouseClick(header->viewport(), Qt::RightButton, {}, onHeader);
+        else if (action == QLatin1String("header left"))
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onHeader);
+        else if (action == QLatin1String("header middle"))
+            QTest::mouseClick(header->viewport(), Qt::MiddleButton, {}, onHeader);
+        else
+            QTest::keySequence(&list, QKeySequence(action));
+        QCOMPARE(dialogs.count(QStringLiteral("popup")), opens ? 1 : 0);
+        QCOMPARE(w.songs().markedCount(), marksBefore);
+        if (atTheRow) {
+            const QRect row = list.visualRect(list.model()->index(2, 0));
+            QCOMPARE(dialogs.lastPopupAt, list.viewport()->mapToGlobal(QPoint(0, row.bottom())));
+        }
+    }
+
+    void sizedByTheOuterEdge()
+    {
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_db);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QSize outer(twipsToPixels(10000, w), twipsToPixels(10000, w));
+        // The frame is known only once the window is shown; the size follows it.
+        QTRY_COMPARE(w.frameGeometry().size(), outer);
+        QVERIFY(w.size() != outer);
+        QCOMPARE(w.listView().geometry(), w.rect());
+
+        w.showMaximized();
+        QTRY_VERIFY(w.isMaximized());
+        dialogs.openAnswers = {m_other};
+        w.filee_Click();
+        QTRY_VERIFY(!w.isMaximized());
+        QTRY_COMPARE(w.frameGeometry().size(), outer);
+        QVERIFY(availableArea(w).contains(w.frameGeometry()));
+    }
+
+    void outerEdgeKeptInside_data()
+    {
+        QTest::addColumn<QRect>("outer");
+        QTest::addColumn<QRect>("kept");
+        const QRect area(0, 30, 1000, 700); // a task bar above
+        QTest::newRow("inside") << QRect(10, 40, 667, 667) << QRect(10, 40, 667, 667);
+        QTest::newRow("too tall") << QRect(10, 40, 667, 1334) << QRect(10, 30, 667, 700);
+        QTest::newRow("too wide and tall") << QRect(0, 0, 1334, 1334) << QRect(0, 30, 1000, 700);
+        QTest::newRow("under the task bar") << QRect(5, 0, 200, 100) << QRect(5, 30, 200, 100);
+        QTest::newRow("off the right") << QRect(900, 100, 200, 100) << QRect(800, 100, 200, 100);
+        QTest::newRow("off the bottom") << QRect(0, 700, 200, 100) << QRect(0, 630, 200, 100);
+        QTest::newRow("off the left") << QRect(-50, 100, 200, 100) << QRect(0, 100, 200, 100);
+    }
+
+    void outerEdgeKeptInside()
+    {
+        QFETCH(QRect, outer);
+        QFETCH(QRect, kept);
+        QCOMPARE(keptInside(outer, QRect(0, 30, 1000, 700)), kept);
+    }
+
     void reload()
     {
         ScriptedDialogs dialogs;
@@ -346,6 +451,136 @@ private Q_SLOTS:
         QCOMPARE(dialogs.log.at(dialogs.log.size() - 2), QStringLiteral("save:"));
         QVERIFY(dialogs.log.last().contains(QStringLiteral("list.zjl")));
         QVERIFY(!w.ended());
+    }
+
+    void fileFailuresAreOneJapaneseSentence_data()
+    {
+        QTest::addColumn<bool>("reload"); // else the export
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("reload, folder missing")
+            << true << "gone/x.sdb" << QStringLiteral("フォルダが見つかりません");
+        QTest::newRow("reload, a folder") << true << "folder" << QStringLiteral("フォルダです");
+        QTest::newRow("reload, a pipe")
+            << true << "pipe" << QStringLiteral("通常のファイルではない");
+        QTest::newRow("reload, a garbled name")
+            << true << "caf\uFFFD.sdb" << QStringLiteral("使えない文字");
+        QTest::newRow("export, folder missing")
+            << false << "gone/list.zjl" << QStringLiteral("フォルダが見つかりません");
+        QTest::newRow("export, a pipe nobody reads")
+            << false << "pipe" << QStringLiteral("読み出すプログラムのないパイプ");
+        QTest::newRow("export, a garbled name")
+            << false << "caf\uFFFD.zjl" << QStringLiteral("使えない文字");
+        QTest::newRow("export, a read-only file")
+            << false << "@read-only" << QStringLiteral("書き込む権限がありません");
+        QTest::newRow("export, a full disk")
+            << false << "@full" << QStringLiteral("ディスクがいっぱい");
+    }
+
+    void fileFailuresAreOneJapaneseSentence()
+    {
+        QFETCH(bool, reload);
+        QFETCH(QString, target);
+        QFETCH(QString, says);
+        const bool root = ::geteuid() == 0;
+        if (target == QLatin1String("@read-only") && root)
+            QSKIP("running as root: a read-only file is still writable");
+        if (target == QLatin1String("@full") && !root)
+            QSKIP("needs root: a full device");
+        QVERIFY(QDir().mkdir(QStringLiteral("folder")));
+        QCOMPARE(::mkfifo("pipe", 0600), 0);
+        if (target == QLatin1String("@read-only")) {
+            target = QStringLiteral("ro.zjl");
+            QVERIFY(writeFile(target, "keep"));
+            QFile::setPermissions(target, QFileDevice::ReadOwner);
+        } else if (target == QLatin1String("@full")) {
+            target = QStringLiteral("full");
+            QCOMPARE(::mknod("full", S_IFCHR | 0666, makedev(1, 7)), 0);
+        }
+        const QString shownTarget = QDir::toNativeSeparators(path(target));
+        const QStringList before = QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_db);
+        w.ListView1_ItemClick(1);
+        if (reload) {
+            dialogs.openAnswers = {path(target)};
+            w.filee_Click();
+        } else {
+            dialogs.saveAnswers = {path(target)};
+            w.makee_Click();
+        }
+        QVERIFY(!w.ended());
+        const QString prefix = QStringLiteral("message:48:ＴＯＲＶＩＮ:");
+        QVERIFY2(dialogs.log.last().startsWith(prefix), qPrintable(dialogs.log.last()));
+        const QString message = dialogs.log.last().mid(prefix.size());
+        QVERIFY2(message.contains(says), qPrintable(message));
+        QCOMPARE(message.count(shownTarget), 1);
+        QVERIFY2(!QString(message).remove(shownTarget).contains(QRegularExpression("[A-Za-z]")),
+                 qPrintable(message));
+        QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QCOMPARE(w.songs().markedCount(), std::size_t(1));
+    }
+
+    void aGarbledArgumentCreatesNoFile()
+    {
+        const QStringList before = QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(path(QStringLiteral("\uFFFD\uFFFD.sdb")));
+        QVERIFY(w.ended());
+        QCOMPARE(w.exitCode(), 1);
+        QCOMPARE(dialogs.count(QStringLiteral("error:")), 1);
+        QVERIFY(dialogs.log.filter(QStringLiteral("error:"))
+                    .first()
+                    .contains(QStringLiteral("使えない文字")));
+        QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+
+    void aPathCodePage932CannotHoldIsNotStored()
+    {
+        const QString cafe = path(QStringLiteral("café.sdb"));
+        QVERIFY(writeFile(cafe, songs(2, QStringLiteral("cafe"))));
+        storeSettings(1, 1, 1);
+        {
+            ScriptedDialogs dialogs;
+            Form1 w(dialogs);
+            w.Form_Load(cafe);
+            QCOMPARE(w.songs().recordCount(), std::size_t(2));
+            w.close();
+            QVERIFY(w.ended());
+        }
+        QVERIFY(readFile(SettingsFile::fileName).endsWith("\r\n\"\"\r\n"));
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(QString());
+        QCOMPARE(dialogs.log, QStringList({"open:", "end"}));
+        QCOMPARE(QDir().entryList({QStringLiteral("caf*")}, QDir::Files), QStringList{"café.sdb"});
+    }
+
+    void startOptionsPrintAndEnd_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QByteArray>("says");
+        QTest::newRow("--help") << "--help" << QByteArray("Usage: torvin");
+        QTest::newRow("-h") << "-h" << QByteArray("Usage: torvin");
+        QTest::newRow("--version") << "--version" << QByteArray(TORVIN_VERSION);
+    }
+
+    void startOptionsPrintAndEnd()
+    {
+        QFETCH(QString, option);
+        QFETCH(QByteArray, says);
+        QProcess p;
+        p.setWorkingDirectory(m_dir->path());
+        p.start(QStringLiteral(TORVIN_WINDOW), {option});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        const QByteArray out = p.readAllStandardOutput();
+        QVERIFY2(out.contains(says), out.constData());
+        QVERIFY(!QFileInfo::exists(path(option)));
     }
 
     void exitAndClose_data()
@@ -539,6 +774,55 @@ private Q_SLOTS:
         QCOMPARE(w.openDialog().fileName, QString());
     }
 
+    void listDrawsWithAJapaneseGothic()
+    {
+        QString installed;
+        for (const QString& family : japaneseGothicFamilies()) {
+            if (QFontDatabase::hasFamily(family)) {
+                installed = family;
+                break;
+            }
+        }
+        if (installed.isEmpty())
+            QSKIP("no Japanese Gothic font installed (tools/setup.sh installs one)");
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        QCOMPARE(w.listView().fontName(), QStringLiteral("ＭＳ Ｐゴシック"));
+        if (!QFontDatabase::hasFamily(QStringLiteral("ＭＳ Ｐゴシック")))
+            QCOMPARE(QFontInfo(w.listView().font()).family(), installed);
+        QVERIFY(w.listView().setFontName(QStringLiteral("DejaVu Sans")));
+        QCOMPARE(w.listView().font().families().mid(1), japaneseGothicFamilies());
+        QCOMPARE(w.settingsValues().fontName, QStringLiteral("DejaVu Sans"));
+    }
+
+    void qtSaveDialogInJapaneseWithItsFilterOnce()
+    {
+        QVERIFY2(loadQtJapanese(*QCoreApplication::instance()),
+                 "Qt's Japanese translation (qt6-translations-l10n) is missing");
+        QString filters;
+        QString cancel;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            if (auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+                for (int i = 0; i < combo->count(); ++i)
+                    filters += combo->itemText(i);
+            }
+            if (auto* box = dialog->findChild<QDialogButtonBox*>())
+                cancel = box->button(QDialogButtonBox::Cancel)->text();
+            dialog->reject();
+        });
+        ScriptedDialogs scripted;
+        Form1 w(scripted);
+        FileDialogState state = w.saveDialog();
+        QtDialogServices().showSave(state, nullptr);
+        for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>())
+            QCoreApplication::removeTranslator(translator);
+        QCOMPARE(filters, QStringLiteral("*.zjl(ZQｼﾞｭｰｸﾘｽﾄﾌｧｲﾙ)"));
+        QCOMPARE(cancel, QStringLiteral("キャンセル"));
+        QCOMPARE(state.fileName, QString());
+    }
+
     void argumentText_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -549,6 +833,8 @@ private Q_SLOTS:
         QTest::newRow("quoted") << QStringList{"torvin", "\"C:\\My Songs.sdb\""}
                                 << "C:\\My Songs.sdb";
         QTest::newRow("one quote") << QStringList{"torvin", "\""} << "\"";
+        QTest::newRow("an option with more")
+            << QStringList{"torvin", "--help", "me.sdb"} << "--help me.sdb";
     }
 
     void argumentText()

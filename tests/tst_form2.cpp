@@ -3,15 +3,20 @@
 #include "ui/flag_check_box.h"
 #include "ui/form1.h"
 #include "ui/form2.h"
+#include "ui/qt_dialog_services.h"
 #include "ui/twips.h"
 
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <map>
 #include <memory>
 
 class TestForm2 : public QObject
@@ -252,6 +257,158 @@ private Q_SLOTS:
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QVERIFY(window().timer().isActive());
         QCOMPARE(list().columnWidth1(1), 130.0);
+    }
+
+    void enterPressesOnlyAFocusedButton_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("result"); // of the dialog; 0 while it is open
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<double>("width"); // of list column 4 afterwards
+        QTest::addColumn<int>("fontChoosers");
+        const int accepted = QDialog::Accepted;
+        const int rejected = QDialog::Rejected;
+        QTest::newRow("OK") << "OK" << accepted << false << 80.0 << 0;
+        QTest::newRow("更新") << "更新" << 0 << true << 80.0 << 0;
+        QTest::newRow("ｷｬﾝｾﾙ") << "ｷｬﾝｾﾙ" << rejected << false << 50.0 << 0;
+        QTest::newRow("フォント") << "フォント" << 0 << true << 50.0 << 1;
+        QTest::newRow("width box") << "width" << 0 << true << 50.0 << 0;
+        QTest::newRow("column box") << "column" << 0 << true << 50.0 << 0;
+        QTest::newRow("flag box") << "flag" << 0 << true << 50.0 << 0;
+    }
+
+    void enterPressesOnlyAFocusedButton()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, result);
+        QFETCH(bool, open);
+        QFETCH(double, width);
+        QFETCH(int, fontChoosers);
+        form2 d(window());
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        for (QPushButton* button : d.findChildren<QPushButton*>())
+            QVERIFY2(!button->autoDefault() && !button->isDefault(), qPrintable(button->text()));
+        // Typed in the box, as a user would, before moving on.
+        QTest::keyClick(d.cmdOK(0), Qt::Key_Tab, Qt::ShiftModifier);
+        d.Text1(3)->setFocus();
+        d.Text1(3)->selectAll();
+        QTest::keyClicks(d.Text1(3), QStringLiteral("80"));
+        const std::map<QString, QWidget*> targets = {
+            {QStringLiteral("OK"), d.cmdOK(0)},       {QStringLiteral("更新"), d.cmdOK(1)},
+            {QStringLiteral("ｷｬﾝｾﾙ"), d.cmdCancel()}, {QStringLiteral("フォント"), d.Command3()},
+            {QStringLiteral("width"), d.Text1(3)},    {QStringLiteral("column"), d.Check1(5)},
+            {QStringLiteral("flag"), d.Check2()}};
+        QWidget* target = targets.at(focus);
+        target->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key_Return);
+        QCOMPARE(d.result(), result);
+        QCOMPARE(d.isVisible(), open);
+        QCOMPARE(list().columnWidth1(4), width);
+        QCOMPARE(m_dialogs->count(QStringLiteral("font:")), fontChoosers);
+        QCOMPARE(d.Text1(3)->text(), QStringLiteral("80"));
+    }
+
+    void centredByTheOuterEdge()
+    {
+        form2 d(window());
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const QRect screen = d.screen()->geometry();
+        QTRY_VERIFY(d.frameGeometry().size() != d.size()); // the frame is known
+        const QSize outer = d.frameGeometry().size();
+        QTRY_COMPARE(d.frameGeometry().topLeft(),
+                     QPoint(screen.x() + (screen.width() - outer.width()) / 2,
+                            screen.y() + (screen.height() - outer.height()) / 2));
+    }
+
+    void fontSizeCaptionFits_data()
+    {
+        QTest::addColumn<double>("size");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("12") << 12.0 << "12";
+        QTest::newRow("9.75") << 9.75 << "9.75";
+        QTest::newRow("10.5") << 10.5 << "10.5";
+        QTest::newRow("1638") << 1638.0 << "1638";
+        QTest::newRow("72.25") << 72.25 << "72.25";
+    }
+
+    void fontSizeCaptionFits()
+    {
+        QFETCH(double, size);
+        QFETCH(QString, shown);
+        form2 d(window());
+        m_dialogs->fontAnswers = {std::pair{QStringLiteral("Noto Sans CJK JP"), 9.75},
+                                  std::pair{QStringLiteral("Noto Sans CJK JP"), size}};
+        d.Command3_Click(); // a longer caption first: a shorter one gets its room back
+        d.Command3_Click();
+        QCOMPARE(d.Label7()->text(), shown);
+        QVERIFY2(d.Label7()->sizeHint().width() <= d.Label7()->width(),
+                 qPrintable(QStringLiteral("%1 > %2")
+                                .arg(d.Label7()->sizeHint().width())
+                                .arg(d.Label7()->width())));
+    }
+
+    void accessibleNames()
+    {
+        form2 d(window());
+        QSet<QString> names;
+        for (int i = 0; i < 10; ++i) {
+            const QString name = d.Text1(i)->accessibleName();
+            QVERIFY(name.contains(d.Check1(i)->text()));
+            names << name;
+        }
+        QCOMPARE(names.size(), 10);
+        QCOMPARE(d.Command1()->accessibleName(), QStringLiteral("背景色"));
+        QCOMPARE(d.Command2()->accessibleName(), QStringLiteral("文字色"));
+
+        QSet<QString> headers;
+        for (int c = 0; c < 11; ++c)
+            headers
+                << list().model()->headerData(c, Qt::Horizontal, Qt::AccessibleTextRole).toString();
+        headers.remove(QString());
+        QCOMPARE(headers.size(), 11);
+        QCOMPARE(list().model()->headerData(9, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("チェック"));
+        QVERIFY(!list().accessibleName().isEmpty());
+    }
+
+    void qtFontChooserStartsOnTheListsFont_data()
+    {
+        QTest::addColumn<bool>("change"); // pick another family
+        QTest::newRow("confirmed as it opened") << false;
+        QTest::newRow("another family") << true;
+    }
+
+    void qtFontChooserStartsOnTheListsFont()
+    {
+        QFETCH(bool, change);
+        const QString drawnBy = QFontInfo(list().font()).family();
+        QString opened;
+        QString other;
+        QTimer::singleShot(0, this, [&] {
+            auto* chooser = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            QVERIFY(chooser);
+            opened = chooser->currentFont().family();
+            if (change) {
+                for (const QString& family : QFontDatabase::families()) {
+                    if (family != drawnBy && !QFontDatabase::isPrivateFamily(family)) {
+                        other = family;
+                        break;
+                    }
+                }
+                chooser->setCurrentFont(QFont(other));
+                other = chooser->currentFont().family();
+            }
+            chooser->accept();
+        });
+        QtDialogServices services;
+        FontDialogState state{list().fontName(), list().fontSize(), 3};
+        services.showFont(state, nullptr);
+        QCOMPARE(opened, drawnBy);
+        QCOMPARE(state.fontName, change ? other : QStringLiteral("ＭＳ Ｐゴシック"));
+        QCOMPARE(state.fontSize, 12.0);
     }
 
     void escapeAppliesNothing()

@@ -97,7 +97,8 @@ private Q_SLOTS:
         list.toggleMark(0);
         const FileResult noFolder = exportMarkedRows(list, path(QStringLiteral("none/x.zjl")));
         QVERIFY(!noFolder.ok());
-        QVERIFY(noFolder.error.contains(QStringLiteral("x.zjl")));
+        QCOMPARE(noFolder.kind, FileError::FolderNotFound);
+        QCOMPARE(noFolder.path, path(QStringLiteral("none/x.zjl")));
 
         if (::geteuid() == 0)
             QSKIP("running as root: a read-only file is still writable");

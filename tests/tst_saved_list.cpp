@@ -53,7 +53,7 @@ class TestSavedList : public QObject
         SavedList saved;
         const FileResult read = readSavedList(written(bytes), saved);
         if (!read.ok())
-            qFatal("%s", qPrintable(read.error));
+            qFatal("cannot read %s", qPrintable(read.path));
         return findListedRows(list, saved);
     }
 
@@ -96,13 +96,13 @@ private Q_SLOTS:
     void refusesWhatIsNotAnOrdinaryFile()
     {
         SavedList saved;
-        QVERIFY(readSavedList(m_dir.filePath(QStringLiteral("missing.zjl")), saved)
-                    .error.contains(QStringLiteral("no such file")));
-        QVERIFY(readSavedList(m_dir.path(), saved).error.contains(QStringLiteral("folder")));
+        QCOMPARE(readSavedList(m_dir.filePath(QStringLiteral("missing.zjl")), saved).kind,
+                 FileError::NotFound);
+        QCOMPARE(readSavedList(m_dir.path(), saved).kind, FileError::IsFolder);
 #ifndef Q_OS_WIN
         const QString fifo = m_dir.filePath(QStringLiteral("fifo.zjl"));
         QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        QVERIFY(readSavedList(fifo, saved).error.contains(QStringLiteral("not a regular file")));
+        QCOMPARE(readSavedList(fifo, saved).kind, FileError::NotOrdinary);
 #endif
         QCOMPARE(saved.recordCount, std::size_t(0));
     }

@@ -1,11 +1,13 @@
 #include "settings/delimited_text_reader.h"
 #include "settings/delimited_text_writer.h"
 #include "settings/settings_file.h"
+#include "songdata/cp932.h"
 #include "tests/record_fixture.h"
 #include "tests/settings_fixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -158,6 +160,96 @@ private Q_SLOTS:
         QVERIFY(SettingsFile::contents(v).endsWith("\r\n" + line15));
     }
 
+    void storedPathsThatCodePage932CannotHold_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("line15");
+        QTest::newRow("Japanese") << QStringLiteral("/曲/ソング.sdb")
+                                  << QByteArray("\"/\x8b\xc8/\x83\x5c\x83\x93\x83\x4f.sdb\"\r\n");
+        QTest::newRow("bytes kept from a foreign name")
+            << QStringLiteral("/s/") + QChar(cp932::escapeBase + 0x99) + QStringLiteral(".sdb")
+            << QByteArray("\"/s/\x99.sdb\"\r\n");
+        QTest::newRow("an accent") << QStringLiteral("/songs/café.sdb") << QByteArray("\"\"\r\n");
+        QTest::newRow("Korean") << QStringLiteral("/노래/곡.sdb") << QByteArray("\"\"\r\n");
+    }
+
+    void storedPathsThatCodePage932CannotHold()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, line15);
+        SettingsValues v = example();
+        v.currentFile = path;
+        const QByteArray bytes = SettingsFile::contents(v);
+        QVERIFY2(bytes.endsWith("\r\n" + line15), bytes.constData());
+        const QStringList applied = readBack(bytes);
+        QCOMPARE(applied.last(),
+                 line15.size() > 4 ? QStringLiteral("file=") + path : QStringLiteral("file="));
+    }
+
+    void onlyAnOrdinaryFileOfSettingsSizeIsRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a pipe with no writer") << QStringLiteral("pipe");
+        QTest::newRow("an endless device") << QStringLiteral("zero");
+        QTest::newRow("a file over the size cap") << QStringLiteral("huge");
+        QTest::newRow("a folder") << QStringLiteral("folder");
+    }
+
+    void onlyAnOrdinaryFileOfSettingsSizeIsRead()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("option.ini"));
+        const QByteArray nameBytes = QFile::encodeName(name);
+        if (kind == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(nameBytes.constData(), 0600), 0);
+        else if (kind == QLatin1String("zero"))
+            QCOMPARE(::symlink("/dev/zero", nameBytes.constData()), 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(name));
+        else
+            QVERIFY(writeFile(name, SettingsFile::contents(example()) +
+                                        QByteArray(SettingsFile::largestFile, ' ')));
+        RecordingTarget target;
+        QVERIFY(!SettingsFile::read(target, name));
+        QVERIFY(target.applied.isEmpty());
+    }
+
+    void theSizeCapStillReadsAFileThatReachesIt()
+    {
+        const QByteArray bytes = SettingsFile::contents(example());
+        bool complete = false;
+        readBack(bytes + QByteArray(SettingsFile::largestFile - bytes.size(), ' '), QString(),
+                 &complete);
+        QVERIFY(complete);
+    }
+
+    void settingsThatAreNoOrdinaryFileAreWrittenInto_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<FileError>("error");
+        QTest::newRow("a pipe with no reader") << QStringLiteral("pipe") << FileError::NoReader;
+        QTest::newRow("a link to the null device") << QStringLiteral("null") << FileError::None;
+    }
+
+    void settingsThatAreNoOrdinaryFileAreWrittenInto()
+    {
+        QFETCH(QString, kind);
+        QFETCH(FileError, error);
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("option.ini"));
+        const QByteArray nameBytes = QFile::encodeName(name);
+        if (kind == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(nameBytes.constData(), 0600), 0);
+        else
+            QCOMPARE(::symlink("/dev/null", nameBytes.constData()), 0);
+        const FileResult result = SettingsFile::write(example(), name);
+        QCOMPARE(result.kind, error);
+        const QFileInfo after(name);
+        QCOMPARE(after.isFile(), false);
+        QCOMPARE(after.isSymLink(), kind == QLatin1String("null"));
+    }
+
     void valuesSurviveWriteAndRead_data()
     {
         QTest::addColumn<QString>("field");
@@ -257,7 +349,8 @@ private Q_SLOTS:
         const QString blocked = m_dir.filePath(QStringLiteral("none/option.ini"));
         const FileResult result = SettingsFile::write(example(), blocked);
         QVERIFY(!result.ok());
-        QVERIFY(result.error.contains(QStringLiteral("option.ini")));
+        QCOMPARE(result.kind, FileError::FolderNotFound);
+        QCOMPARE(result.path, blocked);
         if (::geteuid() == 0)
             QSKIP("running as root: a read-only file is still writable");
         writeFile(ini(), "previous");

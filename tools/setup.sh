@@ -3,7 +3,8 @@
 # skipping those already present. Sourced by test.sh and run.sh.
 set -euo pipefail
 
-torvin_packages=(cmake make g++ qt6-base-dev libbenchmark-dev)
+torvin_packages=(cmake make g++ qt6-base-dev libbenchmark-dev
+    qt6-translations-l10n fonts-noto-cjk)
 
 torvin_install_missing() {
     local missing=()

@@ -2,15 +2,18 @@
 
 #include "songdata/database_loader.h"
 #include "songdata/jukebox_export.h"
+#include "ui/file_message.h"
+#include "ui/fixed_texts.h"
 #include "ui/flag_check_box.h"
 #include "ui/form2.h"
+#include "ui/outer_geometry.h"
 #include "ui/twips.h"
 
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDir>
 #include <QMenu>
 #include <QTimer>
+#include <new>
 
 namespace {
 
@@ -19,11 +22,6 @@ FlagCheckBox* hiddenFlag(QWidget* parent)
     auto* box = new FlagCheckBox(parent);
     box->hide();
     return box;
-}
-
-QString shown(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
 }
 
 } // namespace
@@ -41,18 +39,19 @@ Form1::Form1(DialogServices& dialogs, QWidget* parent)
       m_check1(hiddenFlag(this)), m_check2(hiddenFlag(this)), m_check3(hiddenFlag(this)),
       m_timer1(new QTimer(this)), m_pmenu(new QMenu(QStringLiteral("９"), this))
 {
-    setWindowTitle(QStringLiteral("ＴＯＲＶＩＮ"));
+    setWindowTitle(fixedText::programTitle);
     QIcon icon(QStringLiteral(":/torvin-32.png"));
     icon.addFile(QStringLiteral(":/torvin.png"));
     setWindowIcon(icon);
-    m_cd.filter = QStringLiteral("*.sdb(ＢＭＳﾃﾞｰﾀﾍﾞｰｽﾌｧｲﾙ)|*.sdb");
-    m_cd2.filter = QStringLiteral("*.zjl(ZQｼﾞｭｰｸﾘｽﾄﾌｧｲﾙ)|*.zjl");
+    m_cd.filter = fixedText::databaseFilter;
+    m_cd2.filter = fixedText::jukeboxFilter;
     m_cd2.fileName = QStringLiteral("JukeList.zjl");
     buildMenu();
     m_listView->move(0, 0);
     connect(m_listView, &ListView1::mouseDown, this, &Form1::ListView1_MouseDown);
     connect(m_listView, &ListView1::columnClick, this, &Form1::ListView1_ColumnClick);
     connect(m_listView, &ListView1::itemClick, this, &Form1::ListView1_ItemClick);
+    connect(m_listView, &ListView1::popupKey, this, &Form1::showPopup);
     m_timer1->setInterval(100);
     connect(m_timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
     m_timer1->start();
@@ -103,7 +102,7 @@ void Form1::Form_Load(const QString& argument)
             return;
         }
         if (!trapArmed) {
-            fatal(QStringLiteral("データベースを読み込めませんでした。\n%1").arg(error));
+            fatal(error);
             return;
         }
         // A stored path that failed is not tried again: a database on a
@@ -118,21 +117,65 @@ bool Form1::loadShownDatabase(QString& error)
     SongList loaded;
     const FileResult result = loadDatabase(m_currentFile, loaded);
     if (!result.ok()) {
-        error = result.error;
+        error = fileMessage(result);
         return false;
     }
     m_shownFile = m_currentFile;
-    m_listView->setSongs(std::move(loaded));
+    try {
+        m_listView->setSongs(std::move(loaded));
+    } catch (const std::bad_alloc&) {
+        sortFailed(
+            QStringLiteral("並べ替えに必要なメモリが足りないため、読み込んだ順に表示しています。"));
+    }
     return true;
 }
 
 void Form1::sizeWindowToTwips(double width, double height)
 {
-    if (isMaximized() || isMinimized())
+    m_outerTwips = QSizeF(width, height);
+    if (isMaximized() || isMinimized()) {
+        // The window system restores the old size after this returns.
+        m_restorePending = true;
         showNormal();
-    const QSize frame = frameGeometry().size() - geometry().size();
-    resize(twipsToPixels(width, *this) - frame.width(), this->height());
-    resize(this->width(), twipsToPixels(height, *this) - frame.height());
+    }
+    applyOuterSize();
+}
+
+void Form1::applyOuterSize()
+{
+    m_frameUsed = frameExtra(*this);
+    const QRect area = availableArea(*this);
+    QSize outer(twipsToPixels(m_outerTwips.width(), *this),
+                twipsToPixels(m_outerTwips.height(), *this));
+    if (!area.isEmpty())
+        outer = outer.boundedTo(area.size());
+    resize(outer.width() - m_frameUsed.width(), height());
+    resize(width(), outer.height() - m_frameUsed.height());
+    const QRect kept = keptInside(frameGeometry(), area);
+    if (kept.topLeft() != frameGeometry().topLeft())
+        move(kept.topLeft());
+}
+
+bool Form1::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowStateChange: {
+        if (m_outerTwips.isEmpty() || isMaximized() || isMinimized() || isFullScreen())
+            break;
+        if (m_restorePending || frameExtra(*this) != m_frameUsed) {
+            m_restorePending = false;
+            applyOuterSize();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return handled;
 }
 
 void Form1::resizeEvent(QResizeEvent* event)
@@ -150,7 +193,12 @@ void Form1::Form_Resize()
 void Form1::ListView1_MouseDown(int button)
 {
     if (button == 2)
-        m_dialogs.popup(*m_pmenu, QCursor::pos());
+        showPopup(QCursor::pos());
+}
+
+void Form1::showPopup(QPoint globalPosition)
+{
+    m_dialogs.popup(*m_pmenu, globalPosition);
 }
 
 void Form1::filee_Click()
@@ -162,9 +210,7 @@ void Form1::filee_Click()
     QString error;
     if (!loadShownDatabase(error)) {
         // The list keeps the database it showed, and so does currentFile.
-        m_dialogs.messageBox(
-            QStringLiteral("%1 を読み込めませんでした。\n%2").arg(shown(m_currentFile), error), 48,
-            QStringLiteral("ＴＯＲＶＩＮ"), this);
+        m_dialogs.messageBox(error, messageStyle::warning, fixedText::programTitle, this);
         m_currentFile = m_shownFile;
         return;
     }
@@ -176,15 +222,14 @@ void Form1::makee_Click()
     m_dialogs.showSave(m_cd2, this);
     m_listFile = m_cd2.fileName;
     if (m_listFile.isEmpty()) {
-        m_dialogs.messageBox(QStringLiteral("ファイルネームが空です"), 64, QStringLiteral("警告"),
-                             this);
+        m_dialogs.messageBox(QStringLiteral("ファイルネームが空です"), messageStyle::information,
+                             QStringLiteral("警告"), this);
         return;
     }
     const FileResult result = exportMarkedRows(songs(), m_listFile);
     if (!result.ok())
-        m_dialogs.messageBox(
-            QStringLiteral("%1 に書き込めませんでした。\n%2").arg(shown(m_listFile), result.error),
-            48, QStringLiteral("ＴＯＲＶＩＮ"), this);
+        m_dialogs.messageBox(fileMessage(result), messageStyle::warning, fixedText::programTitle,
+                             this);
 }
 
 void Form1::sett_Click()
@@ -209,7 +254,7 @@ void Form1::Form_Unload()
 {
     const FileResult written = SettingsFile::write(settingsValues());
     if (!written.ok()) {
-        fatal(QStringLiteral("設定を保存できませんでした。\n%1").arg(written.error));
+        fatal(fileMessage(written));
         return;
     }
     End();
@@ -233,7 +278,17 @@ void Form1::fatal(const QString& message)
 void Form1::ListView1_ColumnClick(int index)
 {
     const int order = m_listView->sortOrder() == 0 ? 1 : 0;
-    m_listView->setSort(index - 1, order);
+    try {
+        m_listView->setSort(index - 1, order);
+    } catch (const std::bad_alloc&) {
+        sortFailed(QStringLiteral("並べ替えに必要なメモリが足りません。並び順はそのままです。"));
+    }
+}
+
+void Form1::sortFailed(const QString& message)
+{
+    m_dialogs.messageBox(message, messageStyle::warning, fixedText::programTitle,
+                         isVisible() ? this : nullptr);
 }
 
 void Form1::ListView1_ItemClick(int index)

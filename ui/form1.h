@@ -74,6 +74,7 @@ public Q_SLOTS:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void Form_Resize();
@@ -81,6 +82,9 @@ private:
     void buildMenu();
     bool setState(FlagCheckBox* box, int state);
     void sizeWindowToTwips(double width, double height);
+    void applyOuterSize();
+    void showPopup(QPoint globalPosition);
+    void sortFailed(const QString& message);
     bool loadShownDatabase(QString& error);
     void End(int exitCode = 0);
     void fatal(const QString& message);
@@ -96,8 +100,11 @@ private:
     FileDialogState m_cd2;
     QString m_currentFile;
     QString m_listFile;
-    QString m_storedFile; // the path the settings file gave
-    QString m_shownFile;  // the database the list shows
+    QString m_storedFile;          // the path the settings file gave
+    QString m_shownFile;           // the database the list shows
+    QSizeF m_outerTwips;           // the outer size last asked for; empty: none
+    QSize m_frameUsed;             // the frame it was applied with
+    bool m_restorePending = false; // asked for while maximized or minimized
     bool m_highlightApplied = false;
     std::uint64_t m_tickedAt = ~std::uint64_t(0);
     bool m_ended = false;

@@ -2,12 +2,17 @@
 
 #include "settings/delimited_text_writer.h"
 #include "songdata/parse_leading_number.h"
+#include "ui/fixed_texts.h"
 #include "ui/flag_check_box.h"
+#include "ui/japanese_font.h"
+#include "ui/outer_geometry.h"
+#include "ui/song_list_model.h"
 #include "ui/twips.h"
 #include "ui/windows_colour.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,17 +20,9 @@
 
 namespace {
 
-const std::array<const char16_t*, 10> columnCaptions = {
-    u"曲名",   u"ｱｰﾃｨｽﾄ", u"ジャンル", u"場所",     u"レベル",
-    u"ランク", u"ＢＰＭ", u"ＢＭＰ",   u"ＭＩＤＩ", u"チェック"};
-
-const QString startFont = QStringLiteral("ＭＳ Ｐゴシック");
-
-QFont fontOf(const QString& name, double points)
+const QString& columnCaption(int i)
 {
-    QFont font(name);
-    font.setPointSizeF(points);
-    return font;
+    return SongListModel::columnNames()[i];
 }
 
 void setBackground(QWidget* widget, const QColor& colour)
@@ -62,14 +59,14 @@ form2::form2(SettingsDialogHost& host, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      m_host(host), m_dialogs(host.dialogServices()), m_previewFontName(startFont)
+      m_host(host), m_dialogs(host.dialogServices()), m_previewFontName(fixedText::listFont)
 {
     setWindowTitle(QStringLiteral("設定"));
     setModal(true);
-    setFont(fontOf(startFont, 9));
+    setFont(japaneseFont(fixedText::listFont, 9));
     m_cd2.flags = 2;
     m_cd.flags = 3;
-    m_cd.fontName = startFont;
+    m_cd.fontName = fixedText::listFont;
     m_cd.fontSize = 12;
     buildControls();
     setTabOrder();
@@ -112,7 +109,7 @@ void form2::buildControls()
     placeSizedToText(new QLabel(QStringLiteral("表示"), m_frame3), 960, 240);
     placeSizedToText(new QLabel(QStringLiteral("サイズ"), m_frame3), 1560, 240);
     for (int i = 0; i < 10; ++i) {
-        auto* check = new QCheckBox(QString::fromUtf16(columnCaptions[std::size_t(i)]), m_frame3);
+        auto* check = new QCheckBox(columnCaption(i), m_frame3);
         check->setLayoutDirection(Qt::RightToLeft); // the box right of the caption
         check->setChecked(true);
         place(check, 120, 480 + 360 * i, 1095, 255);
@@ -121,6 +118,7 @@ void form2::buildControls()
         auto* text = new QLineEdit(m_frame3);
         place(text, 1320, 480 + 360 * i, 855, 270);
         setBackground(text, Qt::white);
+        text->setAccessibleName(QStringLiteral("「%1」の幅").arg(columnCaption(i)));
         m_text1[std::size_t(i)] = text;
     }
 
@@ -138,16 +136,16 @@ void form2::buildControls()
     place(m_command3, 1080, 360, 855, 375);
     m_label7 = boxedLabel(QStringLiteral("12"), m_frame2);
     m_label7->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_label7->setFont(fontOf(startFont, 12));
+    m_label7->setFont(japaneseFont(fixedText::listFont, 12));
     place(m_label7, 2040, 360, 465, 360);
-    m_label6 = boxedLabel(startFont, m_frame2);
-    m_label6->setFont(fontOf(startFont, 9.75));
+    m_label6 = boxedLabel(fixedText::listFont, m_frame2);
+    m_label6->setFont(japaneseFont(fixedText::listFont, 9.75));
     place(m_label6, 1080, 840, 1440, 300);
     m_text2 = boxedLabel(previewText(), m_frame2);
     m_text2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     place(m_text2, 120, 1320, 2415, 975);
     setPreviewColours(m_previewBack, m_previewFore);
-    setPreviewFont(startFont, 12);
+    setPreviewFont(fixedText::listFont, 12);
 
     m_check2 = new FlagCheckBox(QStringLiteral("設定を保存する"), this);
     place(m_check2, 2520, 2640, 1575, 255);
@@ -163,8 +161,17 @@ void form2::buildControls()
     place(m_cmdCancel, 3480, 3840, 855, 375);
     m_cmdOK[1] = new QPushButton(QStringLiteral("更新"), this);
     place(m_cmdOK[1], 4440, 3840, 855, 375);
-    for (QPushButton* button : {m_cmdOK[0], m_cmdCancel, m_cmdOK[1]})
+    // No default button: Enter presses only the button that has the focus
+    // (keyPressEvent), so that Enter in a width box never throws edits away.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
         button->setDefault(false);
+    }
+    m_command1->setAccessibleName(QStringLiteral("背景色"));
+    m_command2->setAccessibleName(QStringLiteral("文字色"));
+    m_label6->setAccessibleName(QStringLiteral("フォント名"));
+    m_label7->setAccessibleName(QStringLiteral("フォントサイズ"));
+    m_text2->setAccessibleName(QStringLiteral("文字プレビュー"));
 
     for (QWidget* captioned :
          std::initializer_list<QWidget*>{m_check2, m_check3, m_check4, m_label6})
@@ -192,14 +199,45 @@ void form2::setTabOrder()
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
+void form2::centre()
+{
+    // By the outer size; until the window system reports the frame that is
+    // the client size, so this runs again when the frame becomes known.
+    m_frameUsed = frameExtra(*this);
+    const QScreen* s = screen();
+    if (s == nullptr)
+        return;
+    const QRect area = s->geometry();
+    const QSize outer = frameGeometry().size();
+    const QRect centred(area.x() + (area.width() - outer.width()) / 2,
+                        area.y() + (area.height() - outer.height()) / 2, outer.width(),
+                        outer.height());
+    move(keptInside(centred, availableArea(*this)).topLeft());
+}
+
+bool form2::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) &&
+        frameExtra(*this) != m_frameUsed)
+        centre();
+    return handled;
+}
+
+void form2::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled())
+        button->click();
+}
+
 void form2::Form_Load()
 {
-    if (const QScreen* s = screen()) {
-        const QRect area = s->geometry();
-        const QSize outer = frameGeometry().size();
-        move(area.x() + (area.width() - outer.width()) / 2,
-             area.y() + (area.height() - outer.height()) / 2);
-    }
+    centre();
     for (int i = 0; i < 10; ++i) {
         const double width = m_host.columnWidth(i + 1);
         m_text1[std::size_t(i)]->setText(singleText(float(width)));
@@ -210,7 +248,7 @@ void form2::Form_Load()
     m_cd.fontSize = m_host.fontSize();
     setPreviewFont(m_cd.fontName, m_cd.fontSize);
     m_label6->setText(m_cd.fontName);
-    m_label7->setText(singleText(float(m_cd.fontSize)));
+    showFontSize(m_cd.fontSize);
 
     m_cd2.color = m_host.foreColor();
     setSwatch(m_command2, m_command2Colour, m_cd2.color);
@@ -260,12 +298,19 @@ void form2::Command3_Click()
     m_dialogs.showFont(m_cd, this);
     setPreviewFont(m_cd.fontName, m_cd.fontSize);
     m_label6->setText(m_cd.fontName);
-    m_label7->setText(singleText(float(m_cd.fontSize)));
+    showFontSize(m_cd.fontSize);
+}
+
+void form2::showFontSize(double points)
+{
+    m_label7->setText(singleText(float(points)));
+    m_label7->setFont(japaneseFont(fixedText::listFont, 12));
+    shrinkToFit(m_label7);
 }
 
 bool form2::refused(const QString& what)
 {
-    m_dialogs.messageBox(QStringLiteral("%1 は設定できません。").arg(what), 48,
+    m_dialogs.messageBox(QStringLiteral("%1 は設定できません。").arg(what), messageStyle::warning,
                          QStringLiteral("設定"), this);
     return false;
 }
@@ -286,8 +331,7 @@ void form2::cmdOK_Click(int index)
                                  : 0.0;
         if (!m_host.setColumnWidth(i + 1, double(float(width))))
             return void(refused(QStringLiteral("「%1」の幅 %2")
-                                    .arg(QString::fromUtf16(columnCaptions[std::size_t(i)]),
-                                         m_text1[std::size_t(i)]->text())));
+                                    .arg(columnCaption(i), m_text1[std::size_t(i)]->text())));
     }
     m_host.setSaveSettings(m_check2->state());
     m_host.setHighlightMarked(m_check3->state());
@@ -324,5 +368,5 @@ void form2::setPreviewFont(const QString& name, double size)
 {
     m_previewFontName = name;
     m_previewFontSize = size;
-    m_text2->setFont(fontOf(name, size));
+    m_text2->setFont(japaneseFont(name, size));
 }

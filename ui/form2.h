@@ -56,8 +56,14 @@ public Q_SLOTS:
     void cmdOK_Click(int index);
     void cmdCancel_Click();
 
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void buildControls();
+    void centre();
+    void showFontSize(double points);
     void setTabOrder();
     void Form_Load();
     QRect twips(int left, int top, int width, int height) const;
@@ -69,6 +75,7 @@ private:
     bool refused(const QString& what);
 
     SettingsDialogHost& m_host;
+    QSize m_frameUsed; // the frame the dialog was centred with
     DialogServices& m_dialogs;
     ColorDialogState m_cd2;
     FontDialogState m_cd;

@@ -1,6 +1,7 @@
 #include "ui/list_view.h"
 
-#include "songdata/song_sort.h"
+#include "ui/fixed_texts.h"
+#include "ui/japanese_font.h"
 #include "ui/windows_colour.h"
 
 #include <QApplication>
@@ -88,10 +89,11 @@ constexpr qsizetype maxFontNameLength = 255;
 } // namespace
 
 ListView1::ListView1(QWidget* parent)
-    : QTreeView(parent), m_model(new SongListModel(this)),
-      m_fontName(QStringLiteral("ＭＳ Ｐゴシック")), m_fontSize(12)
+    : QTreeView(parent), m_model(new SongListModel(this)), m_fontName(fixedText::listFont),
+      m_fontSize(12)
 {
     setModel(m_model);
+    setAccessibleName(QStringLiteral("曲の一覧"));
     setItemDelegate(new SelectedRowsDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -226,9 +228,7 @@ bool ListView1::setFontSize(double points)
 
 void ListView1::applyFont()
 {
-    QFont font(m_fontName);
-    font.setPointSizeF(m_fontSize);
-    setFont(font);
+    setFont(japaneseFont(m_fontName, m_fontSize));
 }
 
 bool ListView1::setBackColor(std::int32_t colour)

@@ -1,5 +1,7 @@
 #include "ui/qt_dialog_services.h"
 
+#include "ui/fixed_texts.h"
+#include "ui/japanese_font.h"
 #include "ui/windows_colour.h"
 
 #include <QApplication>
@@ -19,6 +21,8 @@ void showFileDialog(FileDialogState& state, QWidget* parent, QFileDialog::Accept
     dialog.setAcceptMode(mode);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // The description already names the pattern; Qt would add it again.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilter(qtNameFilter(state.filter));
     if (!state.fileName.isEmpty())
         dialog.selectFile(state.fileName);
@@ -57,30 +61,35 @@ void QtDialogServices::showColor(ColorDialogState& dialog, QWidget* parent)
 
 void QtDialogServices::showFont(FontDialogState& dialog, QWidget* parent)
 {
-    QFont start(dialog.fontName);
+    // The chooser lists only installed families: it starts on the one that
+    // draws the stored name, and a confirmation that keeps that family keeps
+    // the stored name ("ＭＳ Ｐゴシック" stays so where it is drawn by another).
+    const QString drawnBy = QFontInfo(japaneseFont(dialog.fontName, dialog.fontSize)).family();
+    QFont start(drawnBy);
     if (dialog.fontSize > 0)
         start.setPointSizeF(dialog.fontSize);
     bool ok = false;
     const QFont chosen = QFontDialog::getFont(&ok, start, parent);
     if (!ok)
         return;
-    dialog.fontName = chosen.family();
+    if (chosen.family() != drawnBy)
+        dialog.fontName = chosen.family();
     dialog.fontSize = chosen.pointSizeF();
 }
 
 void QtDialogServices::messageBox(const QString& prompt, int style, const QString& title,
                                   QWidget* parent)
 {
-    const QMessageBox::Icon icon = style == 64   ? QMessageBox::Information
-                                   : style == 48 ? QMessageBox::Warning
-                                                 : QMessageBox::NoIcon;
+    const QMessageBox::Icon icon = style == messageStyle::information ? QMessageBox::Information
+                                   : style == messageStyle::warning   ? QMessageBox::Warning
+                                                                      : QMessageBox::NoIcon;
     QMessageBox box(icon, title, prompt, QMessageBox::Ok, parent);
     box.exec();
 }
 
 void QtDialogServices::errorReport(const QString& message, QWidget* parent)
 {
-    QMessageBox::critical(parent, QStringLiteral("ＴＯＲＶＩＮ"), message);
+    QMessageBox::critical(parent, fixedText::programTitle, message);
 }
 
 void QtDialogServices::popup(QMenu& menu, QPoint globalPosition)

@@ -13,6 +13,16 @@ const QStringList& SongListModel::headers()
     return columnHeaders();
 }
 
+const QStringList& SongListModel::columnNames()
+{
+    static const QStringList list = {
+        QStringLiteral("曲名"),     QStringLiteral("ｱｰﾃｨｽﾄ"), QStringLiteral("ジャンル"),
+        QStringLiteral("場所"),     QStringLiteral("レベル"), QStringLiteral("ランク"),
+        QStringLiteral("ＢＰＭ"),   QStringLiteral("ＢＭＰ"), QStringLiteral("ＭＩＤＩ"),
+        QStringLiteral("チェック"), QStringLiteral("PLAYER")};
+    return list;
+}
+
 int SongListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_songs.recordCount());
@@ -37,10 +47,11 @@ QVariant SongListModel::data(const QModelIndex& index, int role) const
 
 QVariant SongListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-        section >= cell::Count)
+    if (orientation != Qt::Horizontal || section < 0 || section >= cell::Count)
         return {};
-    return headers()[section];
+    if (role == Qt::AccessibleTextRole)
+        return columnNames()[section];
+    return role == Qt::DisplayRole ? QVariant(headers()[section]) : QVariant();
 }
 
 void SongListModel::setSongs(SongList songs)

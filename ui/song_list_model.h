@@ -34,6 +34,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     static const QStringList& headers();
+    // The columns' names in full, for the settings dialog and for assistive
+    // technology (the mark column's header shows no text).
+    static const QStringList& columnNames();
 
     const SongList& songs() const { return m_songs; }
     // Replaces every row; every flag is cleared.

@@ -1,0 +1,66 @@
+#include "ui/file_message.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+const QList<FileError> everyFailure{
+    FileError::NotFound,    FileError::FolderNotFound, FileError::IsFolder, FileError::NotOrdinary,
+    FileError::NoReader,    FileError::AccessDenied,   FileError::DiskFull, FileError::UnusableName,
+    FileError::OutOfMemory, FileError::Failed,
+};
+
+} // namespace
+
+class TestFileMessage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void oneJapaneseSentenceNamingTheFileOnce_data()
+    {
+        QTest::addColumn<FileError>("kind");
+        QTest::addColumn<FileAction>("action");
+        QTest::addColumn<QString>("path");
+        for (const FileError kind : everyFailure) {
+            for (const FileAction action : {FileAction::Read, FileAction::Write}) {
+                const char* verb = action == FileAction::Read ? "read" : "write";
+                QTest::addRow("kind %d, %s", int(kind), verb)
+                    << kind << action << QStringLiteral("songs/曲.sdb");
+                QTest::addRow("kind %d, %s, a name with %%1 and %%2", int(kind), verb)
+                    << kind << action << QStringLiteral("a%2b%1.sdb");
+            }
+        }
+    }
+
+    void oneJapaneseSentenceNamingTheFileOnce()
+    {
+        QFETCH(FileError, kind);
+        QFETCH(FileAction, action);
+        QFETCH(QString, path);
+        const QString message =
+            fileMessage(FileResult::failure(kind, action, path, QStringLiteral("理由")));
+        const QString shown = shownPath(path);
+        QCOMPARE(message.count(shown), 1);
+        QVERIFY(message.endsWith(u'。'));
+        QCOMPARE(message.count(u'。'), 1);
+        QVERIFY2(!QString(message).remove(shown).contains(QRegularExpression("[A-Za-z%]")),
+                 qPrintable(message));
+        QCOMPARE(message.contains(QStringLiteral("理由")), kind == FileError::Failed);
+    }
+
+    void readingAndWritingAreToldApart()
+    {
+        const auto words = [](FileError kind, FileAction action) {
+            return fileMessage(FileResult::failure(kind, action, QStringLiteral("x")));
+        };
+        QVERIFY(words(FileError::AccessDenied, FileAction::Read).contains(QStringLiteral("読む")));
+        QVERIFY(
+            words(FileError::AccessDenied, FileAction::Write).contains(QStringLiteral("書き込む")));
+        QVERIFY(words(FileError::Failed, FileAction::Write).contains(QStringLiteral("原因不明")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileMessage)
+#include "tst_file_message.moc"

@@ -1,0 +1,161 @@
+#include "tests/record_fixture.h"
+#include "tests/scripted_dialogs.h"
+#include "ui/form1.h"
+
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdlib>
+#include <new>
+
+// While armed, an allocation of a row order (a 32-bit row number per row)
+// fails as it would when memory runs out. Loading allocates no such block;
+// every sort does.
+namespace {
+std::size_t failSize = 0;
+}
+
+void* operator new(std::size_t size)
+{
+    if (failSize != 0 && size == failSize)
+        throw std::bad_alloc();
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+class MemoryRunsOut
+{
+public:
+    explicit MemoryRunsOut(std::size_t rows) { failSize = rows * sizeof(std::uint32_t); }
+    ~MemoryRunsOut() { failSize = 0; }
+    MemoryRunsOut(const MemoryRunsOut&) = delete;
+    MemoryRunsOut& operator=(const MemoryRunsOut&) = delete;
+};
+
+} // namespace
+
+class TestSortOutOfMemory : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_db;
+    static constexpr int rows = 5000;
+
+    static QStringList shownTitles(Form1& w)
+    {
+        QStringList titles;
+        for (std::size_t i = 0; i < w.songs().recordCount(); ++i)
+            titles << w.songs().cell(i, cell::Title).trimmed();
+        return titles;
+    }
+
+    static QList<int> markedRows(Form1& w)
+    {
+        QList<int> marked;
+        for (std::size_t i = 0; i < w.songs().recordCount(); ++i) {
+            if (w.songs().isMarked(i))
+                marked << int(i);
+        }
+        return marked;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QDir::setCurrent(m_dir->path());
+        QByteArray all;
+        for (int i = 0; i < rows; ++i)
+            all += song(QStringLiteral("t%1").arg((i * 7919) % rows, 5, 10, QChar(u'0')), i % 99)
+                       .bytes;
+        m_db = m_dir->filePath(QStringLiteral("many.sdb"));
+        QVERIFY(writeFile(m_db, all));
+    }
+
+    void aHeaderClickThatCannotSortChangesNothing()
+    {
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_db);
+        w.ListView1_ColumnClick(5);
+        w.ListView1_ItemClick(1);
+        w.ListView1_ItemClick(4000);
+        const QStringList before = shownTitles(w);
+        const QList<int> marked = markedRows(w);
+        {
+            const MemoryRunsOut scarce(rows);
+            w.ListView1_ColumnClick(1);
+        }
+        QCOMPARE(shownTitles(w), before);
+        QCOMPARE(markedRows(w), marked);
+        QCOMPARE(w.listView().sortKey(), 4);
+        QCOMPARE(w.listView().sortOrder(), 1);
+        QCOMPARE(w.listView().header()->sortIndicatorSection(), 4);
+        QCOMPARE(dialogs.log.filter(QStringLiteral("message:48:ＴＯＲＶＩＮ:並べ替え")).size(), 1);
+        QVERIFY(!w.ended());
+
+        w.ListView1_ColumnClick(1); // with memory again
+        QCOMPARE(w.listView().sortKey(), 0);
+        QCOMPARE(w.songs().cell(0, cell::Title).trimmed(), QStringLiteral("t00000"));
+        QCOMPARE(w.songs().markedCount(), std::size_t(2));
+    }
+
+    void aReloadThatCannotSortShowsTheRowsAsLoaded()
+    {
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_db);
+        const QStringList loaded = shownTitles(w);
+        w.ListView1_ColumnClick(1);
+        dialogs.openAnswers = {m_db};
+        {
+            const MemoryRunsOut scarce(rows);
+            w.filee_Click();
+        }
+        QCOMPARE(shownTitles(w), loaded);
+        QVERIFY(!w.listView().header()->isSortIndicatorShown());
+        QCOMPARE(dialogs.log.filter(QStringLiteral("message:48:ＴＯＲＶＩＮ:並べ替え")).size(), 1);
+        QCOMPARE(w.currentFile(), m_db);
+    }
+};
+
+QTEST_MAIN(TestSortOutOfMemory)
+#include "tst_sort_out_of_memory.moc"

@@ -1,0 +1,276 @@
+#include "songdata/whole_file_writer.h"
+#include "tests/record_fixture.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+// What stands at the target before the write.
+enum class Setup {
+    Nothing,
+    OrdinaryFile,
+    LinkToFile,
+    HardLink,
+    OtherOwner,
+    OtherGroup,
+    NullDevice,
+    LinkToNullDevice,
+    FullDevice,
+    PipeWithoutReader,
+    LinkToPipeWithoutReader,
+    PipeWithReader,
+    FileInReadOnlyFolder,
+    Folder,
+    GarbledName,
+};
+
+enum class Needs { Anyone, Root, NonRoot };
+
+const QByteArray contents = "new contents\r\n";
+
+struct stat statOf(const QString& path, bool follow = true)
+{
+    struct stat st
+    {};
+    const QByteArray name = QFile::encodeName(path);
+    if (follow)
+        ::stat(name.constData(), &st);
+    else
+        ::lstat(name.constData(), &st);
+    return st;
+}
+
+FileResult writeWhole(const QString& path, bool* replacedWhole = nullptr)
+{
+    WholeFileWriter writer(path);
+    if (FileResult r = writer.open(); !r.ok())
+        return r;
+    if (replacedWhole)
+        *replacedWhole = writer.replacesWhole();
+    if (FileResult r = writer.write(contents.constData(), contents.size()); !r.ok())
+        return r;
+    return writer.commit();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(Needs)
+
+class TestWholeFileWriter : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    void makeNode(const QString& name, mode_t mode, dev_t device = 0)
+    {
+        QCOMPARE(::mknod(QFile::encodeName(path(name)).constData(), mode, device), 0);
+    }
+
+    void link(const QString& target, const QString& name)
+    {
+        QCOMPARE(::symlink(QFile::encodeName(path(target)).constData(),
+                           QFile::encodeName(path(name)).constData()),
+                 0);
+    }
+
+private Q_SLOTS:
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+
+    void cleanup()
+    {
+        QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner);
+    }
+
+    void targets_data()
+    {
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<Needs>("needs");
+        QTest::addColumn<FileError>("kind");
+        QTest::addColumn<bool>("whole"); // written beside and renamed
+        QTest::newRow("no file yet") << Setup::Nothing << Needs::Anyone << FileError::None << true;
+        QTest::newRow("an ordinary file")
+            << Setup::OrdinaryFile << Needs::Anyone << FileError::None << true;
+        QTest::newRow("a link to an ordinary file")
+            << Setup::LinkToFile << Needs::Anyone << FileError::None << true;
+        QTest::newRow("a file with two hard links")
+            << Setup::HardLink << Needs::Anyone << FileError::None << false;
+        QTest::newRow("a file of another owner")
+            << Setup::OtherOwner << Needs::Root << FileError::None << false;
+        QTest::newRow("a file of another group")
+            << Setup::OtherGroup << Needs::Root << FileError::None << false;
+        QTest::newRow("a null device")
+            << Setup::NullDevice << Needs::Root << FileError::None << false;
+        QTest::newRow("a link to a null device")
+            << Setup::LinkToNullDevice << Needs::Root << FileError::None << false;
+        QTest::newRow("a full device")
+            << Setup::FullDevice << Needs::Root << FileError::DiskFull << false;
+        QTest::newRow("a pipe without reader")
+            << Setup::PipeWithoutReader << Needs::Anyone << FileError::NoReader << false;
+        QTest::newRow("a link to a pipe without reader")
+            << Setup::LinkToPipeWithoutReader << Needs::Anyone << FileError::NoReader << false;
+        QTest::newRow("a pipe with a reader")
+            << Setup::PipeWithReader << Needs::Anyone << FileError::None << false;
+        QTest::newRow("a writable file in a read-only folder")
+            << Setup::FileInReadOnlyFolder << Needs::NonRoot << FileError::None << false;
+        QTest::newRow("a folder") << Setup::Folder << Needs::Anyone << FileError::IsFolder << false;
+        QTest::newRow("a garbled name")
+            << Setup::GarbledName << Needs::Anyone << FileError::UnusableName << false;
+    }
+
+    void targets()
+    {
+        QFETCH(Setup, setup);
+        QFETCH(Needs, needs);
+        QFETCH(FileError, kind);
+        QFETCH(bool, whole);
+        const bool root = ::geteuid() == 0;
+        if (needs == Needs::Root && !root)
+            QSKIP("needs root: device nodes and other owners");
+        if (needs == Needs::NonRoot && root)
+            QSKIP("running as root: a read-only folder is still writable");
+
+        QString target = path(QStringLiteral("target"));
+        const QString file = path(QStringLiteral("file"));
+        QVERIFY(writeFile(file, "old and longer contents"));
+        int reader = -1;
+        switch (setup) {
+        case Setup::Nothing:
+            break;
+        case Setup::OrdinaryFile:
+            target = file;
+            break;
+        case Setup::LinkToFile:
+            link(QStringLiteral("file"), QStringLiteral("target"));
+            break;
+        case Setup::HardLink:
+            QCOMPARE(
+                ::link(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()),
+                0);
+            break;
+        case Setup::OtherOwner:
+            target = file;
+            QCOMPARE(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+            break;
+        case Setup::OtherGroup:
+            target = file;
+            QCOMPARE(::chown(QFile::encodeName(file).constData(), 0, 65534), 0);
+            break;
+        case Setup::NullDevice:
+            makeNode(QStringLiteral("target"), S_IFCHR | 0666, makedev(1, 3));
+            break;
+        case Setup::LinkToNullDevice:
+            makeNode(QStringLiteral("null"), S_IFCHR | 0666, makedev(1, 3));
+            link(QStringLiteral("null"), QStringLiteral("target"));
+            break;
+        case Setup::FullDevice:
+            makeNode(QStringLiteral("target"), S_IFCHR | 0666, makedev(1, 7));
+            break;
+        case Setup::PipeWithoutReader:
+            makeNode(QStringLiteral("target"), S_IFIFO | 0600);
+            break;
+        case Setup::LinkToPipeWithoutReader:
+            makeNode(QStringLiteral("pipe"), S_IFIFO | 0600);
+            link(QStringLiteral("pipe"), QStringLiteral("target"));
+            break;
+        case Setup::PipeWithReader:
+            makeNode(QStringLiteral("target"), S_IFIFO | 0600);
+            reader = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_NONBLOCK);
+            QVERIFY(reader >= 0);
+            break;
+        case Setup::FileInReadOnlyFolder:
+            target = file;
+            QVERIFY(QFile::setPermissions(m_dir->path(),
+                                          QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            break;
+        case Setup::Folder:
+            QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("target")));
+            break;
+        case Setup::GarbledName:
+            target = path(QStringLiteral("caf\uFFFD.zjl"));
+            break;
+        }
+        const struct stat before = statOf(target);
+        const struct stat linkBefore = statOf(target, false);
+
+        QElapsedTimer clock;
+        clock.start();
+        bool replacedWhole = false;
+        const FileResult result = writeWhole(target, &replacedWhole);
+        QVERIFY2(clock.elapsed() < 10000, "the write waited");
+        QCOMPARE(result.kind, kind);
+        QCOMPARE(replacedWhole, whole);
+        if (!result.ok())
+            QCOMPARE(result.path, target);
+
+        const struct stat after = statOf(target);
+        const struct stat linkAfter = statOf(target, false);
+        switch (setup) {
+        case Setup::Nothing:
+        case Setup::OrdinaryFile:
+        case Setup::FileInReadOnlyFolder:
+            QCOMPARE(readFile(target), contents);
+            break;
+        case Setup::LinkToFile:
+            QCOMPARE(readFile(file), contents);
+            break;
+        case Setup::HardLink:
+            QCOMPARE(readFile(file), contents);
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(after.st_nlink, nlink_t(2));
+            break;
+        case Setup::OtherOwner:
+            QCOMPARE(readFile(file), contents);
+            QCOMPARE(after.st_uid, uid_t(65534));
+            break;
+        case Setup::OtherGroup:
+            QCOMPARE(readFile(file), contents);
+            QCOMPARE(after.st_gid, gid_t(65534));
+            break;
+        case Setup::PipeWithReader: {
+            QByteArray got(64, '\0');
+            const auto n = ::read(reader, got.data(), size_t(got.size()));
+            ::close(reader);
+            QCOMPARE(got.left(int(n)), contents);
+            break;
+        }
+        case Setup::GarbledName:
+            QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"file"});
+            break;
+        default:
+            QCOMPARE(after.st_rdev, before.st_rdev);
+            QCOMPARE(S_IFMT & after.st_mode, S_IFMT & before.st_mode);
+            break;
+        }
+        if (setup != Setup::Nothing && setup != Setup::GarbledName) {
+            QCOMPARE(S_IFMT & after.st_mode, S_IFMT & before.st_mode);
+            QCOMPARE(S_IFMT & linkAfter.st_mode, S_IFMT & linkBefore.st_mode);
+        }
+    }
+
+    void aWriterLeftUncommittedKeepsTheOldFile()
+    {
+        const QString file = path(QStringLiteral("kept.zjl"));
+        QVERIFY(writeFile(file, "old"));
+        {
+            WholeFileWriter writer(file);
+            QVERIFY(writer.open().ok());
+            QVERIFY(writer.write(contents.constData(), contents.size()).ok());
+        }
+        QCOMPARE(readFile(file), QByteArray("old"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"kept.zjl"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWholeFileWriter)
+#include "tst_whole_file_writer.moc"

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "songdata/file_result.h"
+
+#include <QString>
+
+// A failed file operation as the window says it: one Japanese sentence that
+// names the file once.
+QString fileMessage(const FileResult& result);
