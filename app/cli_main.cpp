@@ -3,8 +3,11 @@
 #include "app/native_arguments.h"
 #include "app/position_list.h"
 #include "app/position_source.h"
+#include "songdata/column_headers.h"
 #include "songdata/database_loader.h"
 #include "songdata/jukebox_export.h"
+#include "songdata/listed_rows.h"
+#include "songdata/song_filter.h"
 #include "songdata/song_sort.h"
 
 #include <QCommandLineParser>
@@ -65,10 +68,54 @@ int loadSorted(const QString& path, const SortChoice& sort, SongList& list)
     return Success;
 }
 
+void note(const QString& message)
+{
+    std::fprintf(stderr, "torvin-cli: %s\n", qPrintable(message));
+}
+
+// Marks the rows that the saved list holds; rows gets them, top to bottom.
+// Records that are not rows of the database are counted, not failed.
+int markFromSavedList(const QString& listPath, const QString& dbPath, SongList& list,
+                      std::vector<std::uint32_t>& rows)
+{
+    SavedList saved;
+    if (const FileResult read = readSavedList(listPath, saved); !read.ok())
+        return fail(BadInput, englishFileMessage(read));
+    const ListedRows listed = findListedRows(list, saved);
+    markListedRows(list, listed);
+    if (listed.notFound > 0)
+        note(QStringLiteral("%1: %2 of its %3 records are not in %4")
+                 .arg(listPath)
+                 .arg(listed.notFound)
+                 .arg(saved.recordCount)
+                 .arg(dbPath));
+    if (saved.cutBytes > 0)
+        note(QStringLiteral("%1: the last %2 bytes are not a whole record and were skipped")
+                 .arg(listPath)
+                 .arg(saved.cutBytes));
+    rows = listed.rows;
+    return Success;
+}
+
+// The byte order mark and the header record, when asked for.
+bool writeCsvStart(const QCommandLineParser& parser)
+{
+    if (parser.isSet(QStringLiteral("bom")) && std::fputs("\xEF\xBB\xBF", stdout) < 0)
+        return false;
+    return !parser.isSet(QStringLiteral("header")) || writeCsvRecord(columnHeaders(), stdout);
+}
+
+bool writeCsv(const SongList& list, const QCommandLineParser& parser)
+{
+    return writeCsvStart(parser) && writeCsvRows(list, stdout);
+}
+
 // Without a sort the rows go out as they are read, a block at a time, so
 // that a database of any size needs memory for one block only.
-int streamRows(const QString& path)
+int streamRows(const QString& path, const QCommandLineParser& parser)
 {
+    if (!writeCsvStart(parser))
+        return fail(BadInput, QStringLiteral("cannot write to standard output"));
     constexpr std::size_t rowsPerBlock = 1 << 16;
     bool written = true;
     const FileResult read = streamDatabase(path, rowsPerBlock, [&](const SongList& block) {
@@ -82,29 +129,44 @@ int streamRows(const QString& path)
     return Success;
 }
 
-int rows(const QStringList& args, const SortChoice& sort)
+int rows(const QStringList& args, const QCommandLineParser& parser, const SortChoice& sort)
 {
     if (args.size() != 2)
-        return fail(Usage, QStringLiteral("usage: torvin-cli rows DB [--sort N] [--descending]"));
-    if (sort.column < 0)
-        return streamRows(args[1]);
-    SongList list;
-    if (const int status = loadSorted(args[1], sort, list); status != Success)
-        return status;
+        return fail(Usage, QStringLiteral("usage: torvin-cli rows DB [--sort N] [--descending] "
+                                          "[--filter TEXT] [--marked-from LIST] [--header] "
+                                          "[--bom]"));
 #ifdef Q_OS_WIN
     // The CSV ends its records with CR LF itself; text mode would make that CR CR LF.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    if (!writeCsvRows(list, stdout))
+    const bool allRowsAsRead = sort.column < 0 && !parser.isSet(QStringLiteral("marked-from")) &&
+                               !parser.isSet(QStringLiteral("filter"));
+    if (allRowsAsRead)
+        return streamRows(args[1], parser);
+    SongList list;
+    if (const int status = loadSorted(args[1], sort, list); status != Success)
+        return status;
+    if (parser.isSet(QStringLiteral("marked-from"))) {
+        std::vector<std::uint32_t> listed;
+        const int status =
+            markFromSavedList(parser.value(QStringLiteral("marked-from")), args[1], list, listed);
+        if (status != Success)
+            return status;
+        list.keepRows(listed);
+    }
+    if (parser.isSet(QStringLiteral("filter")))
+        list.keepRows(filterRows(list, SongQuery(parser.value(QStringLiteral("filter")))));
+    if (!writeCsv(list, parser))
         return fail(BadInput, QStringLiteral("cannot write to standard output"));
     return Success;
 }
 
 int exportRows(const QStringList& args, const QCommandLineParser& parser, const SortChoice& sort)
 {
-    if (args.size() != 3 || !parser.isSet(QStringLiteral("mark")))
+    const bool fromList = parser.isSet(QStringLiteral("marks-from"));
+    if (args.size() != 3 || (!parser.isSet(QStringLiteral("mark")) && !fromList))
         return fail(Usage, QStringLiteral("usage: torvin-cli export DB OUT --mark LIST "
-                                          "[--sort N] [--descending]"));
+                                          "[--marks-from LIST.zjl] [--sort N] [--descending]"));
     QString error;
     const auto text = positionListText(parser.value(QStringLiteral("mark")), error);
     if (!text)
@@ -132,10 +194,32 @@ int exportRows(const QStringList& args, const QCommandLineParser& parser, const 
         if (marked[i])
             list.toggleMark(i);
     }
+    if (fromList) {
+        std::vector<std::uint32_t> listed;
+        const int status =
+            markFromSavedList(parser.value(QStringLiteral("marks-from")), args[1], list, listed);
+        if (status != Success)
+            return status;
+    }
     const FileResult written = exportMarkedRows(list, args[2]);
     if (!written.ok())
         return fail(BadInput, englishFileMessage(written));
     return Success;
+}
+
+// An option of the other command, which would do nothing here.
+QString misplacedOption(const QString& command, const QCommandLineParser& parser)
+{
+    const bool rows = command == QLatin1String("rows");
+    const QStringList others =
+        rows ? QStringList{QStringLiteral("marks-from")}
+             : QStringList{QStringLiteral("filter"), QStringLiteral("marked-from"),
+                           QStringLiteral("header"), QStringLiteral("bom")};
+    for (const QString& option : others) {
+        if (parser.isSet(option))
+            return option;
+    }
+    return {};
 }
 
 } // namespace
@@ -171,6 +255,23 @@ int main(int argc, char* argv[])
                                      "1-1000; @FILE reads them from FILE, - from standard "
                                      "input."),
                       QStringLiteral("LIST")});
+    parser.addOption({QStringLiteral("marks-from"),
+                      QStringLiteral("export: also mark the rows whose records the jukebox list "
+                                     "LIST holds."),
+                      QStringLiteral("LIST")});
+    parser.addOption({QStringLiteral("filter"),
+                      QStringLiteral("rows: only the rows whose title, artist, genre or location "
+                                     "hold every word of TEXT, as the find bar matches them."),
+                      QStringLiteral("TEXT")});
+    parser.addOption({QStringLiteral("marked-from"),
+                      QStringLiteral("rows: only the rows whose records the jukebox list LIST "
+                                     "holds, marked."),
+                      QStringLiteral("LIST")});
+    parser.addOption(
+        {QStringLiteral("header"), QStringLiteral("rows: write the eleven column names first.")});
+    parser.addOption(
+        {QStringLiteral("bom"),
+         QStringLiteral("rows: start with a UTF-8 byte order mark, for spreadsheets.")});
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(Usage, parser.errorText());
     if (parser.isSet(help))
@@ -184,8 +285,10 @@ int main(int argc, char* argv[])
     const QStringList args = parser.positionalArguments();
     if (args.isEmpty())
         return fail(Usage, QStringLiteral("no command given; try --help"));
+    if (const QString option = misplacedOption(args[0], parser); !option.isEmpty())
+        return fail(Usage, QStringLiteral("--%1 does not go with %2").arg(option, args[0]));
     if (args[0] == QLatin1String("rows"))
-        return rows(args, *sort);
+        return rows(args, parser, *sort);
     if (args[0] == QLatin1String("export"))
         return exportRows(args, parser, *sort);
     return fail(Usage, QStringLiteral("unknown command \"%1\"; try --help").arg(args[0]));

@@ -105,3 +105,18 @@ bool writeCsvRows(const SongList& list, std::FILE* out)
     }
     return std::fflush(out) == 0;
 }
+
+bool writeCsvRecord(const QStringList& fields, std::FILE* out)
+{
+    std::string record;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            record.push_back(',');
+        const QByteArray text = fields[i].toUtf8();
+        std::string field(2 * std::size_t(text.size()) + 2, '\0');
+        char* end = putField(text.constData(), text.constData() + text.size(), field.data());
+        record.append(field.data(), std::size_t(end - field.data()));
+    }
+    record.append("\r\n");
+    return std::fwrite(record.data(), 1, record.size(), out) == record.size();
+}

@@ -4,6 +4,9 @@
 #include "songdata/cp932.h"
 #include "songdata/exact_decoding.h"
 
+#include <iterator>
+#include <vector>
+
 namespace {
 
 // Copies the leading run of ASCII bytes and returns its length.
@@ -28,13 +31,19 @@ const codePage::DecodingTable* tableOf(ForeignEncoding foreign)
     return nullptr;
 }
 
+// Whether bytes that start with a byte above 0x7F are worth trying as
+// UTF-8. Most code page 932 text starts with a lead byte below 0xC2, which no
+// UTF-8 sequence starts with: no need to try.
+bool mayBeUtf8(const unsigned char* in, DisplayEncoding encoding)
+{
+    return encoding.recogniseUtf8 && in[0] >= 0xC2;
+}
+
 // Decodes bytes that start with a byte above 0x7F.
 std::size_t decodeNonAscii(const unsigned char* in, std::size_t n, char16_t* out,
                            DisplayEncoding encoding)
 {
-    // Most code page 932 text starts with a lead byte below 0xC2, which no
-    // UTF-8 sequence starts with: no need to try.
-    if (encoding.recogniseUtf8 && in[0] >= 0xC2) {
+    if (mayBeUtf8(in, encoding)) {
         const std::size_t units = exactDecoding::utf8(in, n, out);
         if (units != exactDecoding::notValid)
             return units;
@@ -59,6 +68,26 @@ std::size_t decodeForDisplay(const char* bytes, std::size_t n, char16_t* out,
     if (ascii == n)
         return n;
     return ascii + decodeNonAscii(in + ascii, n - ascii, out + ascii, encoding);
+}
+
+bool shownAsCp932(const char* bytes, std::size_t n, DisplayEncoding encoding)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+    std::size_t ascii = 0;
+    while (ascii < n && in[ascii] < 0x80)
+        ++ascii;
+    if (ascii == n)
+        return true;
+    in += ascii;
+    n -= ascii;
+    // Text fields are short; the heap only for longer bytes.
+    char16_t onStack[128];
+    std::vector<char16_t> onHeap(n > std::size(onStack) ? n : 0);
+    char16_t* const scratch = onHeap.empty() ? onStack : onHeap.data();
+    if (mayBeUtf8(in, encoding) && exactDecoding::utf8(in, n, scratch) != exactDecoding::notValid)
+        return false;
+    const codePage::DecodingTable* table = tableOf(encoding.foreign);
+    return !table || exactDecoding::doubleByte(*table, in, n, scratch) == exactDecoding::notValid;
 }
 
 QString decodeForDisplay(QByteArrayView bytes, DisplayEncoding encoding)

@@ -26,6 +26,12 @@ struct DisplayEncoding
     ForeignEncoding foreign = ForeignEncoding::None;
 };
 
+// Code page 932 with nothing else recognised: how the list's cells read.
+inline constexpr DisplayEncoding codePage932Only{false, ForeignEncoding::None};
+
+// True when decodeForDisplay shows the bytes as code page 932 shows them.
+bool shownAsCp932(const char* bytes, std::size_t n, DisplayEncoding encoding);
+
 // Decodes n bytes into out, which must hold at least n units. Returns the
 // number of units written.
 std::size_t decodeForDisplay(const char* bytes, std::size_t n, char16_t* out,

@@ -1,14 +1,19 @@
 #include "songdata/parallel_for.h"
 
+#include "songdata/row_slices.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <exception>
-#include <thread>
+#include <memory>
 #include <vector>
 
 std::size_t workerCount()
 {
-    static const std::size_t count = std::max(1u, std::thread::hardware_concurrency());
-    return count;
+    return std::size_t(std::max(1, QThread::idealThreadCount()));
 }
 
 std::size_t partCount(std::size_t count, std::size_t minimumPart)
@@ -20,30 +25,37 @@ std::size_t partCount(std::size_t count, std::size_t minimumPart)
 void parallelFor(std::size_t count, std::size_t minimumPart,
                  const std::function<void(std::size_t, std::size_t, std::size_t)>& work)
 {
+    // Parts are fixed by count alone; threads take the next part left and
+    // the calling thread takes part too, so every part is done even when
+    // no thread starts.
     const std::size_t parts = partCount(count, minimumPart);
-    std::vector<std::exception_ptr> errors(parts);
-    const auto run = [&](std::size_t part) {
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    QMutex failureLock;
+    const auto runParts = [&] {
         try {
-            work(part, count * part / parts, count * (part + 1) / parts);
+            for (std::size_t part = next++; part < parts; part = next++)
+                work(part, count * part / parts, count * (part + 1) / parts);
         } catch (...) {
-            errors[part] = std::current_exception();
+            const QMutexLocker lock(&failureLock);
+            if (!failure)
+                failure = std::current_exception();
+            next = parts;
         }
     };
-    std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<QThread>> pool;
     try {
-        threads.reserve(parts - 1);
-        for (std::size_t part = 1; part < parts; ++part)
-            threads.emplace_back(run, part);
-    } catch (...) {
-        // Fewer threads than parts: the calling thread does the rest.
-        for (std::size_t part = threads.size() + 1; part < parts; ++part)
-            run(part);
+        pool.reserve(parts - 1); // so that no started thread is lost to a throw
+        for (std::size_t t = 1; t < parts; ++t) {
+            pool.push_back(std::make_unique<SliceThread>(runParts));
+            pool.back()->start();
+        }
+    } catch (const std::bad_alloc&) {
+        // Fewer threads; the parts still get done below.
     }
-    run(0);
-    for (std::thread& thread : threads)
-        thread.join();
-    for (const std::exception_ptr& error : errors) {
-        if (error)
-            std::rethrow_exception(error);
-    }
+    runParts();
+    for (const auto& thread : pool)
+        thread->wait();
+    if (failure)
+        std::rethrow_exception(failure);
 }

@@ -7,8 +7,8 @@
 std::size_t workerCount();
 
 // Calls work(part, begin, end) for parts of [0, count) that cover it in
-// order, each part on its own thread (the calling thread takes the first),
-// and returns when all are done. parts is at most workerCount() and each
+// order, side by side on the machine's cores (the calling thread among
+// them), and returns when all are done. parts is at most workerCount() and each
 // part at least minimumPart long. The first exception a part throws is
 // thrown again here once every thread has ended.
 void parallelFor(

@@ -245,6 +245,19 @@ QString SongList::cell(std::size_t index, int column) const
     return QString(reinterpret_cast<const QChar*>(units), n);
 }
 
+QByteArrayView SongList::fieldBytes(std::size_t index, int column) const
+{
+    const PackedRow& r = m_rows[index];
+    return {textOf(r, column), textLength(r, column)};
+}
+
+QByteArrayView SongList::rowTextBytes(std::size_t index) const
+{
+    const PackedRow& r = m_rows[index];
+    return {m_text.data() + r.text,
+            qsizetype(r.titleLength) + r.artistLength + r.genreLength + r.locationLength};
+}
+
 SongRow SongList::row(std::size_t index) const
 {
     SongRow row;
@@ -286,4 +299,13 @@ void SongList::reorder(const std::vector<std::uint32_t>& order)
     for (const std::uint32_t from : order)
         rows.push_back(m_rows[from]);
     m_rows.swap(rows);
+}
+
+void SongList::keepRows(const std::vector<std::uint32_t>& rows)
+{
+    std::vector<PackedRow> kept;
+    kept.reserve(rows.size());
+    for (const std::uint32_t from : rows)
+        kept.push_back(m_rows[from]);
+    m_rows.swap(kept);
 }

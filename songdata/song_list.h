@@ -3,6 +3,7 @@
 #include "songdata/song_record.h"
 #include "songdata/song_row.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -38,6 +39,12 @@ public:
     // how many there are; for sorting and output without a QString each.
     int cellUnits(std::size_t row, int column, char16_t* out) const;
     static constexpr int maxCellLength = 100;
+    // The loaded bytes of a text field (title, artist, genre or location),
+    // without the spaces that pad it.
+    QByteArrayView fieldBytes(std::size_t row, int column) const;
+    // The loaded bytes of the row's four text fields one after another, for
+    // a quick look at all of them at once.
+    QByteArrayView rowTextBytes(std::size_t row) const;
 
     // The bytes a text cell (title, artist, genre, location) decodes from;
     // the title cell ends in trailingSpaces spaces besides.
@@ -60,6 +67,8 @@ public:
 
     // Puts the rows in the order given: order[k] is the row that becomes row k.
     void reorder(const std::vector<std::uint32_t>& order);
+    // Keeps only the rows given, in that order: rows[k] becomes row k.
+    void keepRows(const std::vector<std::uint32_t>& rows);
 
     std::size_t textBytes() const { return m_text.size(); }
 

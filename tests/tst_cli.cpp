@@ -18,6 +18,7 @@ class TestCli : public QObject
 
     QTemporaryDir m_dir;
     QString m_db;
+    QString m_kanaDb;
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
@@ -71,6 +72,22 @@ private Q_SLOTS:
                                         song(QStringLiteral("a \"quoted\""), 3, -7.5f),
                                         RawRecord().title("\x80 raw").flags(0),
                                         song(QStringLiteral("曲名"), 7, 85)})));
+        m_kanaDb = path(QStringLiteral("kana.sdb"));
+        QVERIFY(writeFile(
+            m_kanaDb,
+            joined({song(QStringLiteral("サクラ"), 1), song(QStringLiteral("ｻｸﾗ Blue"), 2),
+                    song(QStringLiteral("ＢＬＵＥ sky"), 3), song(QStringLiteral("月"), 4)})));
+    }
+
+    // The level cell of every line of a CSV.
+    static QList<QByteArray> levels(const QByteArray& csv)
+    {
+        QList<QByteArray> cells;
+        for (const QByteArray& line : csv.split('\n')) {
+            if (!line.isEmpty())
+                cells << line.split(',').value(4).trimmed();
+        }
+        return cells;
     }
 
     void positionLists_data()
@@ -247,6 +264,106 @@ private Q_SLOTS:
         QVERIFY2(r.out.startsWith(firstTitle), r.out.left(40).constData());
     }
 
+    void filteredRows_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QList<QByteArray>>("levels");
+        QTest::newRow("every row")
+            << QStringList{"--filter", ""} << QList<QByteArray>{"1", "2", "3", "4"};
+        QTest::newRow("half-width kana")
+            << QStringList{"--filter", "ｻｸﾗ"} << QList<QByteArray>{"1", "2"};
+        QTest::newRow("hiragana and case")
+            << QStringList{"--filter", "さくら blue"} << QList<QByteArray>{"2"};
+        QTest::newRow("full-width letters")
+            << QStringList{"--filter", "blue"} << QList<QByteArray>{"2", "3"};
+        QTest::newRow("sorted, then filtered")
+            << QStringList{"--filter", "blue", "--sort", "5", "--descending"}
+            << QList<QByteArray>{"3", "2"};
+        QTest::newRow("nothing found") << QStringList{"--filter", "雪"} << QList<QByteArray>{};
+    }
+
+    void filteredRows()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QList<QByteArray>, levels);
+        const Run r = run(QStringList{QStringLiteral("rows"), m_kanaDb} + args);
+        QCOMPARE(r.status, 0);
+        QCOMPARE(TestCli::levels(r.out), levels);
+        QCOMPARE(r.err, QByteArray());
+    }
+
+    void headerAndBom_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("start");
+        const QByteArray header =
+            QStringLiteral("曲,ｱｰﾃｨｽﾄ,ジャンル,場所,LV,ﾗﾝｸ,BPM,絵,MIDI,,PLAYER\r\n").toUtf8();
+        const QByteArray firstRow = QStringLiteral("サクラ").toUtf8();
+        QTest::newRow("neither") << QStringList{} << firstRow;
+        QTest::newRow("header") << QStringList{"--header"} << header + firstRow;
+        QTest::newRow("bom") << QStringList{"--bom"} << "\xEF\xBB\xBF" + firstRow;
+        QTest::newRow("both") << QStringList{"--header", "--bom"}
+                              << "\xEF\xBB\xBF" + header + firstRow;
+        QTest::newRow("header over no rows")
+            << QStringList{"--header", "--filter", "none"} << header;
+    }
+
+    void headerAndBom()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, start);
+        const Run r = run(QStringList{QStringLiteral("rows"), m_kanaDb} + args);
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.out.startsWith(start), r.out.left(80).constData());
+        QCOMPARE(r.out.count("\xEF\xBB\xBF"), start.count("\xEF\xBB\xBF"));
+    }
+
+    // A list of rows 2 and 4 of the kana database as the CLI exports them,
+    // followed by what the case adds.
+    void savedLists_data()
+    {
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<QList<QByteArray>>("levels");
+        QTest::addColumn<QString>("says");
+        const QByteArray foreign = song(QStringLiteral("よそ")).bytes;
+        QTest::newRow("all found") << QByteArray() << QList<QByteArray>{"2", "4"} << QString();
+        QTest::newRow("two not found") << foreign + foreign << QList<QByteArray>{"2", "4"}
+                                       << QStringLiteral("2 of its 4 records are not in");
+        QTest::newRow("cut last record")
+            << foreign.left(100) << QList<QByteArray>{"2", "4"} << QStringLiteral("last 100 bytes");
+    }
+
+    void savedLists()
+    {
+        QFETCH(QByteArray, extra);
+        QFETCH(QList<QByteArray>, levels);
+        QFETCH(QString, says);
+        const QString list = path(QStringLiteral("saved.zjl"));
+        Run r = run({QStringLiteral("export"), m_kanaDb, list, QStringLiteral("--mark"),
+                     QStringLiteral("2,4")});
+        QCOMPARE(r.status, 0);
+        QVERIFY(writeFile(list, readFile(list) + extra));
+
+        r = run({QStringLiteral("rows"), m_kanaDb, QStringLiteral("--marked-from"), list});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(TestCli::levels(r.out), levels);
+        QCOMPARE(r.out.count(",on,"), levels.size());
+        QVERIFY2(says.isEmpty() ? r.err.isEmpty() : QString::fromUtf8(r.err).contains(says),
+                 r.err.constData());
+
+        const QString out = path(QStringLiteral("continued.zjl"));
+        r = run({QStringLiteral("export"), m_kanaDb, out, QStringLiteral("--marks-from"), list,
+                 QStringLiteral("--mark"), QStringLiteral("1,2"), QStringLiteral("--sort"),
+                 QStringLiteral("5"), QStringLiteral("--descending")});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(says.isEmpty() ? r.err.isEmpty() : QString::fromUtf8(r.err).contains(says),
+                 r.err.constData());
+        const QByteArray written = readFile(out);
+        QCOMPARE(written.size(), 3 * 219);
+        QCOMPARE(written.mid(110, 1) + written.mid(219 + 110, 1) + written.mid(438 + 110, 1),
+                 QByteArray("\x04\x03\x02"));
+    }
+
     void exportWritesTheMarkedRows()
     {
         const QString out = path(QStringLiteral("out.zjl"));
@@ -289,6 +406,16 @@ private Q_SLOTS:
                                       << QStringLiteral("longer than");
         QTest::newRow("export without marks")
             << QStringList{"export", db, out} << 2 << QStringLiteral("usage");
+        QTest::newRow("missing saved list") << QStringList{"rows", db, "--marked-from", "@missing"}
+                                            << 1 << QStringLiteral("no such file");
+        QTest::newRow("saved list is a folder")
+            << QStringList{"export", db, out, "--marks-from", "@folder"} << 1
+            << QStringLiteral("folder");
+        QTest::newRow("filter with export")
+            << QStringList{"export", db, out, "--mark", "1", "--filter", "a"} << 2
+            << QStringLiteral("--filter");
+        QTest::newRow("marks-from with rows")
+            << QStringList{"rows", db, "--marks-from", out} << 2 << QStringLiteral("--marks-from");
         QTest::newRow("unknown option")
             << QStringList{"rows", db, "--fast"} << 2 << QStringLiteral("fast");
     }
@@ -309,6 +436,8 @@ private Q_SLOTS:
                 a = u'@' + path(QStringLiteral("missing.sdb"));
             else if (a == QLatin1String("@missing"))
                 a = path(QStringLiteral("missing.sdb"));
+            else if (a == QLatin1String("@folder"))
+                a = m_dir.path();
             else if (a == QLatin1String("@nofolder"))
                 a = path(QStringLiteral("nofolder/x.zjl"));
         }

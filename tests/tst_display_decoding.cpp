@@ -124,6 +124,21 @@ private Q_SLOTS:
         }
     }
 
+    // The find bar folds fields straight from their bytes only where they
+    // show as code page 932; it must tell those apart exactly.
+    void codePage932FieldsAreToldApart_data() { fieldsAreShownUnderEveryChoice_data(); }
+
+    void codePage932FieldsAreToldApart()
+    {
+        QFETCH(QByteArray, bytes);
+        for (int i = 0; i < 6; ++i) {
+            const bool same = decodeForDisplay(bytes, choice(i)) == cp932::decode(bytes);
+            QVERIFY2(shownAsCp932(bytes.constData(), std::size_t(bytes.size()), choice(i)) == same,
+                     qPrintable(choiceName(i)));
+            QVERIFY(shownAsCp932(bytes.constData(), std::size_t(bytes.size()), codePage932Only));
+        }
+    }
+
     void escapedBytesSurviveTheFallback()
     {
         // Code page 932 text keeps its escapes, so the shown cell and the

@@ -1,5 +1,6 @@
 #include "ui/song_list_model.h"
 
+#include "songdata/column_headers.h"
 #include "songdata/cp932.h"
 #include "songdata/song_sort.h"
 
@@ -9,13 +10,7 @@ SongListModel::SongListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 const QStringList& SongListModel::headers()
 {
-    static const QStringList list = {QStringLiteral("曲"),       QStringLiteral("ｱｰﾃｨｽﾄ"),
-                                     QStringLiteral("ジャンル"), QStringLiteral("場所"),
-                                     QStringLiteral("LV"),       QStringLiteral("ﾗﾝｸ"),
-                                     QStringLiteral("BPM"),      QStringLiteral("絵"),
-                                     QStringLiteral("MIDI"),     QString(),
-                                     QStringLiteral("PLAYER")};
-    return list;
+    return columnHeaders();
 }
 
 const QStringList& SongListModel::columnNames()

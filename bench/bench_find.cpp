@@ -1,0 +1,200 @@
+#include "bench/database_generator.h"
+#include "songdata/database_loader.h"
+#include "songdata/jukebox_export.h"
+#include "songdata/listed_rows.h"
+#include "songdata/saved_list.h"
+#include "songdata/song_filter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+constexpr std::size_t millionRows = 1000000;
+
+const SongList& generated()
+{
+    static const SongList list = [] {
+        SongList l;
+        if (!loadDatabase(generatedDatabase(millionRows), l, MissingDatabase::Fail).ok())
+            std::abort();
+        return l;
+    }();
+    return list;
+}
+
+// A million rows made of the real titles and artists of the difficulty
+// tables, one after another again and again, each with its own location;
+// no rows where the tables are not at hand.
+const SongList& realTitles()
+{
+    static const SongList list = [] {
+        QFile file(QStringLiteral(TORVIN_TABLES_TSV));
+        if (!file.open(QIODevice::ReadOnly))
+            return SongList();
+        QTextStream in(&file);
+        in.readLine();
+        std::vector<SongRecord> songs;
+        while (!in.atEnd()) {
+            const QStringList f = in.readLine().split(u'\t');
+            if (f.size() < 5)
+                continue;
+            SongRecord r;
+            r.title = f[3];
+            r.artist = f[4];
+            r.genre = f[0];
+            r.level = 12;
+            r.bpm = 150;
+            songs.push_back(r);
+        }
+        SongList l;
+        for (std::size_t i = 0; i < millionRows && !songs.empty(); ++i) {
+            SongRecord r = songs[i % songs.size()];
+            r.location = QStringLiteral("D:\\BMS\\%1\\%2.bms").arg(i / 1000).arg(i);
+            l.append(r);
+        }
+        return l;
+    }();
+    return list;
+}
+
+const SongList& rowsOf(benchmark::State& state)
+{
+    const SongList& list = state.range(0) == 0 ? generated() : realTitles();
+    if (list.isEmpty())
+        state.SkipWithError("no " TORVIN_TABLES_TSV);
+    return list;
+}
+
+const char* nameOf(int which)
+{
+    return which == 0 ? "generated" : "real titles";
+}
+
+// What any filter has to do at the least: read every text once, on one
+// thread, decoded.
+void BM_DecodeEveryTextYardstick(benchmark::State& state)
+{
+    const SongList& list = rowsOf(state);
+    char16_t units[SongList::maxCellLength];
+    for (auto _ : state) {
+        std::size_t total = 0;
+        for (std::size_t row = 0; row < list.recordCount(); ++row) {
+            for (int column = cell::Title; column <= cell::Location; ++column)
+                total += std::size_t(list.cellUnits(row, column, units));
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetLabel(nameOf(int(state.range(0))));
+}
+BENCHMARK(BM_DecodeEveryTextYardstick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+const char16_t* const queries[] = {u"ネ", u"zq", u"night 星", u"ｻｸﾗ", u"a"};
+
+// A keystroke that needs every row checked: the first letter, a letter
+// deleted, or a query that finds nothing and so looks into every field.
+void BM_FilterAllRows(benchmark::State& state)
+{
+    const SongList& list = rowsOf(state);
+    const QString text = QString::fromUtf16(queries[state.range(1)]);
+    const SongQuery query(text);
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        const std::vector<std::uint32_t> rows = filterRows(list, query);
+        kept = rows.size();
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetLabel(QStringLiteral("%1, \"%2\", %3 kept")
+                       .arg(QLatin1String(nameOf(int(state.range(0)))), text)
+                       .arg(kept)
+                       .toStdString());
+}
+BENCHMARK(BM_FilterAllRows)->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
+
+// The same with UTF-8 fields recognised, as the window will show them: rows
+// the byte screen rules out are looked at again for fields that are not
+// code page 932.
+void BM_FilterUtf8Recognised(benchmark::State& state)
+{
+    const SongList& list = rowsOf(state);
+    const SongQuery query(QStringLiteral("zq"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(filterRows(list, query, DisplayEncoding{}).data());
+    state.SetLabel(
+        QStringLiteral("%1, \"zq\"").arg(QLatin1String(nameOf(int(state.range(0))))).toStdString());
+}
+BENCHMARK(BM_FilterUtf8Recognised)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A keystroke that types on: only the rows the query before kept.
+void BM_FilterTypedOn(benchmark::State& state)
+{
+    const SongList& list = rowsOf(state);
+    const SongQuery before(QStringLiteral("a"));
+    const SongQuery after(QStringLiteral("an"));
+    const std::vector<std::uint32_t> shown = filterRows(list, before);
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        const std::vector<std::uint32_t> rows = filterRows(list, after, shown);
+        kept = rows.size();
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetLabel(QStringLiteral("%1, \"a\" (%2 rows) to \"an\" (%3)")
+                       .arg(QLatin1String(nameOf(int(state.range(0)))))
+                       .arg(shown.size())
+                       .arg(kept)
+                       .toStdString());
+}
+BENCHMARK(BM_FilterTypedOn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// What the comparison has to do at the least: encode every row once, on one
+// thread.
+void BM_EncodeEveryRowYardstick(benchmark::State& state)
+{
+    const SongList& list = generated();
+    for (auto _ : state) {
+        unsigned sum = 0;
+        for (std::size_t row = 0; row < list.recordCount(); ++row)
+            sum += static_cast<unsigned char>(list.encodedRow(row)[0]);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_EncodeEveryRowYardstick)->Unit(benchmark::kMillisecond);
+
+// Continuing a list of 10,000 scattered records: read it, find its rows,
+// mark them.
+void BM_ContinueList10k(benchmark::State& state)
+{
+    SongList list = generated();
+    SongList picked = list;
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<std::size_t> pick(0, list.recordCount() - 1);
+    for (std::size_t marked = 0; marked < 10000;) {
+        const std::size_t row = pick(rng);
+        if (!picked.isMarked(row)) {
+            picked.toggleMark(row);
+            ++marked;
+        }
+    }
+    const QString path = QDir::temp().filePath(QStringLiteral("torvin-bench-continue.zjl"));
+    if (!exportMarkedRows(picked, path).ok())
+        std::abort();
+    std::size_t found = 0;
+    for (auto _ : state) {
+        SavedList saved;
+        if (!readSavedList(path, saved).ok())
+            state.SkipWithError("read failed");
+        const ListedRows listed = findListedRows(list, saved);
+        markListedRows(list, listed);
+        found = listed.found;
+    }
+    state.SetLabel(std::to_string(found) + " found");
+}
+BENCHMARK(BM_ContinueList10k)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,203 @@
+#include "songdata/jukebox_export.h"
+#include "songdata/listed_rows.h"
+#include "songdata/saved_list.h"
+#include "tests/record_fixture.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+SongList listOf(std::initializer_list<RawRecord> records)
+{
+    SongList list;
+    for (const RawRecord& r : records)
+        list.appendEncoded(r.bytes.constData());
+    return list;
+}
+
+QByteArray exported(const SongList& list, std::size_t row)
+{
+    const RecordBytes bytes = list.encodedRow(row);
+    return QByteArray(bytes.data(), int(bytes.size()));
+}
+
+std::vector<std::uint32_t> rowsOf(QList<int> rows)
+{
+    return std::vector<std::uint32_t>(rows.begin(), rows.end());
+}
+
+} // namespace
+
+class TestSavedList : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString written(const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("list.zjl"));
+        if (!writeFile(path, bytes))
+            qFatal("cannot write the list");
+        return path;
+    }
+
+    // Reads bytes as a saved list and matches it against list.
+    ListedRows listed(const SongList& list, const QByteArray& bytes)
+    {
+        SavedList saved;
+        const FileResult read = readSavedList(written(bytes), saved);
+        if (!read.ok())
+            qFatal("cannot read %s", qPrintable(read.path));
+        return findListedRows(list, saved);
+    }
+
+private Q_SLOTS:
+    void reading_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("distinct");
+        QTest::addColumn<int>("cutBytes");
+        const QByteArray a = song(QStringLiteral("a")).bytes;
+        const QByteArray b = song(QStringLiteral("b")).bytes;
+        QTest::newRow("nothing marked") << QByteArray("0\r\n") << 0 << 0 << 0;
+        QTest::newRow("no bytes") << QByteArray() << 0 << 0 << 0;
+        QTest::newRow("three other bytes") << QByteArray("0\n\n") << 0 << 0 << 3;
+        QTest::newRow("one record") << a << 1 << 1 << 0;
+        QTest::newRow("a record twice") << a + b + a << 3 << 2 << 0;
+        QTest::newRow("cut last record") << a + b + b.left(100) << 2 << 2 << 100;
+        QTest::newRow("only a cut record") << a.left(218) << 0 << 0 << 218;
+        QTest::newRow("more than one read") << QByteArray(a).repeated(2500) + b << 2501 << 2 << 0;
+    }
+
+    void reading()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, records);
+        QFETCH(int, distinct);
+        QFETCH(int, cutBytes);
+        SavedList saved;
+        QVERIFY(readSavedList(written(bytes), saved).ok());
+        QCOMPARE(saved.recordCount, std::size_t(records));
+        QCOMPARE(saved.entries.size(), std::size_t(distinct));
+        QCOMPARE(saved.cutBytes, qint64(cutBytes));
+        std::size_t copies = 0;
+        for (const SavedList::Entry& e : saved.entries)
+            copies += e.copies;
+        QCOMPARE(copies, saved.recordCount);
+    }
+
+    void refusesWhatIsNotAnOrdinaryFile()
+    {
+        SavedList saved;
+        QCOMPARE(readSavedList(m_dir.filePath(QStringLiteral("missing.zjl")), saved).kind,
+                 FileError::NotFound);
+        QCOMPARE(readSavedList(m_dir.path(), saved).kind, FileError::IsFolder);
+#ifndef Q_OS_WIN
+        const QString fifo = m_dir.filePath(QStringLiteral("fifo.zjl"));
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QCOMPARE(readSavedList(fifo, saved).kind, FileError::NotOrdinary);
+#endif
+        QCOMPARE(saved.recordCount, std::size_t(0));
+    }
+
+    void matching_data()
+    {
+        QTest::addColumn<QList<int>>("inList"); // rows of the database, by their export
+        QTest::addColumn<QList<int>>("marked");
+        QTest::addColumn<int>("found");
+        // Rows 1 and 3 are equal records.
+        QTest::newRow("empty list") << QList<int>{} << QList<int>{} << 0;
+        QTest::newRow("one row") << QList<int>{2} << QList<int>{2} << 1;
+        QTest::newRow("in another order") << QList<int>{4, 0, 2} << QList<int>{0, 2, 4} << 3;
+        QTest::newRow("one copy marks the topmost equal row")
+            << QList<int>{3} << QList<int>{1} << 1;
+        QTest::newRow("two copies mark both equal rows")
+            << QList<int>{1, 3} << QList<int>{1, 3} << 2;
+        QTest::newRow("three copies, two equal rows")
+            << QList<int>{1, 1, 1} << QList<int>{1, 3} << 3;
+        QTest::newRow("a row held twice") << QList<int>{0, 0} << QList<int>{0} << 2;
+    }
+
+    void matching()
+    {
+        QFETCH(QList<int>, inList);
+        QFETCH(QList<int>, marked);
+        QFETCH(int, found);
+        const SongList list = listOf({song(QStringLiteral("a")), song(QStringLiteral("twin")),
+                                      song(QStringLiteral("b")), song(QStringLiteral("twin")),
+                                      song(QStringLiteral("c"))});
+        QByteArray bytes("0\r\n");
+        if (!inList.isEmpty())
+            bytes.clear();
+        for (const int row : inList)
+            bytes += exported(list, std::size_t(row));
+        const ListedRows result = listed(list, bytes);
+        QCOMPARE(result.rows, rowsOf(marked));
+        QCOMPARE(result.found, std::size_t(found));
+        QCOMPARE(result.notFound, std::size_t(0));
+    }
+
+    // The record the export would write is what counts, not how the
+    // database spelt it: a tempo of 150.4 is written as 150, a padded
+    // artist without its spaces, and a character code page 932 has two
+    // codes for keeps its own code.
+    void recordsNotFound()
+    {
+        const RawRecord sloppy = song(QStringLiteral("tempo")).bpm(150.4f);
+        const RawRecord padded = song(QStringLiteral("padded")).artist("   artist");
+        const RawRecord nec = song(QString()).title("\x87\x90");
+        const SongList list = listOf({sloppy, padded, nec});
+        const QByteArray other = song(QStringLiteral("not here")).bytes;
+        const RawRecord ibm = song(QString()).title("\x81\xE0");
+        QCOMPARE(list.cell(2, 0), SongList(listOf({ibm})).cell(0, 0));
+
+        const ListedRows none = listed(list, sloppy.bytes + padded.bytes + ibm.bytes + other);
+        QVERIFY(none.rows.empty());
+        QCOMPARE(none.found, std::size_t(0));
+        QCOMPARE(none.notFound, std::size_t(4));
+
+        const ListedRows all =
+            listed(list, exported(list, 0) + exported(list, 1) + nec.bytes + other + other);
+        QCOMPARE(all.rows, rowsOf({0, 1, 2}));
+        QCOMPARE(all.found, std::size_t(3));
+        QCOMPARE(all.notFound, std::size_t(2));
+    }
+
+    void anExportComesBackAsItsMarks()
+    {
+        SongList list;
+        for (int i = 0; i < 70000; ++i)
+            list.appendEncoded(song(QStringLiteral("曲 %1").arg(i % 50000)).bytes.constData());
+        for (const std::size_t row : {5u, 49999u, 50005u, 69999u})
+            list.toggleMark(row);
+        const QString path = m_dir.filePath(QStringLiteral("export.zjl"));
+        QVERIFY(exportMarkedRows(list, path).ok());
+
+        SongList reloaded = list;
+        for (const std::size_t row : {5u, 49999u, 50005u, 69999u})
+            reloaded.toggleMark(row);
+        SavedList saved;
+        QVERIFY(readSavedList(path, saved).ok());
+        const ListedRows result = findListedRows(reloaded, saved);
+        // Row 50005 equals row 5, and row 69999 equals row 19999, which
+        // stands higher and takes the mark.
+        QCOMPARE(result.rows, rowsOf({5, 19999, 49999, 50005}));
+        QCOMPARE(result.found, std::size_t(4));
+        QCOMPARE(result.notFound, std::size_t(0));
+        markListedRows(reloaded, result);
+        markListedRows(reloaded, result);
+        QCOMPARE(reloaded.markedCount(), std::size_t(4));
+        for (const std::uint32_t row : result.rows)
+            QVERIFY(reloaded.isMarked(row));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSavedList)
+#include "tst_saved_list.moc"

@@ -1,0 +1,319 @@
+#include "songdata/search_fold.h"
+#include "songdata/song_filter.h"
+#include "songdata/song_query.h"
+#include "tests/record_fixture.h"
+
+#include <QTest>
+
+class TestSongQuery : public QObject
+{
+    Q_OBJECT
+
+    static SongList oneRow(const RawRecord& record)
+    {
+        SongList list;
+        list.appendEncoded(record.bytes.constData());
+        return list;
+    }
+
+private Q_SLOTS:
+    void matching_data()
+    {
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<QByteArray>("artist");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("kept");
+        const QByteArray sakura = sjis(QStringLiteral("サクラ咲く"));
+        const QByteArray none = "someone";
+        QTest::newRow("empty query") << sakura << none << QString() << true;
+        QTest::newRow("only spaces") << sakura << none << QStringLiteral(" \u3000 ") << true;
+        QTest::newRow("same text") << sakura << none << QStringLiteral("サクラ") << true;
+        QTest::newRow("no match") << sakura << none << QStringLiteral("ツバキ") << false;
+        QTest::newRow("upper finds lower")
+            << QByteArray("Blue Night") << none << QStringLiteral("BLUE") << true;
+        QTest::newRow("lower finds upper")
+            << QByteArray("FREEDOM DiVE") << none << QStringLiteral("dive") << true;
+        QTest::newRow("full-width finds ASCII")
+            << QByteArray("abc def") << none << QStringLiteral("ＡＢＣ") << true;
+        QTest::newRow("ASCII finds full-width")
+            << sjis(QStringLiteral("ＦＲＥＥ！")) << none << QStringLiteral("free!") << true;
+        QTest::newRow("half-width finds full-width kana")
+            << sakura << none << QStringLiteral("ｻｸﾗ") << true;
+        QTest::newRow("full-width finds half-width kana")
+            << sjis(QStringLiteral("ｻｸﾗ")) << none << QStringLiteral("サクラ") << true;
+        QTest::newRow("voiced half-width joins its mark")
+            << sjis(QStringLiteral("ガンダム")) << none << QStringLiteral("ｶﾞﾝﾀﾞﾑ") << true;
+        QTest::newRow("semi-voiced half-width joins its mark")
+            << sjis(QStringLiteral("ﾎﾟｯﾌﾟ")) << none << QStringLiteral("ポップ") << true;
+        QTest::newRow("voiced kana is not the plain one")
+            << sjis(QStringLiteral("ｶﾞﾝ")) << none << QStringLiteral("カン") << false;
+        QTest::newRow("plain kana is not the voiced one")
+            << sjis(QStringLiteral("カン")) << none << QStringLiteral("ｶﾞﾝ") << false;
+        QTest::newRow("half-width vu")
+            << sjis(QStringLiteral("ヴォーカル")) << none << QStringLiteral("ｳﾞｫｰｶﾙ") << true;
+        QTest::newRow("hiragana finds katakana")
+            << sakura << none << QStringLiteral("さくら") << true;
+        QTest::newRow("katakana finds hiragana")
+            << sjis(QStringLiteral("さくら")) << none << QStringLiteral("サクラ") << true;
+        QTest::newRow("hiragana finds half-width katakana")
+            << sjis(QStringLiteral("ｻｸﾗ")) << none << QStringLiteral("さくら") << true;
+        QTest::newRow("kanji stay themselves")
+            << sjis(QStringLiteral("桜")) << none << QStringLiteral("さくら") << false;
+        QTest::newRow("several words, all found")
+            << sakura << QByteArray("Ym1024") << QStringLiteral("サクラ ym1024") << true;
+        QTest::newRow("several words, full-width space")
+            << sakura << QByteArray("Ym1024") << QStringLiteral("ym1024\u3000咲") << true;
+        QTest::newRow("several words, one missing")
+            << sakura << QByteArray("Ym1024") << QStringLiteral("サクラ zz") << false;
+        QTest::newRow("a word does not span two fields")
+            << QByteArray("abc") << QByteArray("def") << QStringLiteral("cd") << false;
+        QTest::newRow("escaped byte shows as replacement")
+            << QByteArray("\x80 raw") << none << QStringLiteral("\uFFFD raw") << true;
+    }
+
+    void matching()
+    {
+        QFETCH(QByteArray, title);
+        QFETCH(QByteArray, artist);
+        QFETCH(QString, query);
+        QFETCH(bool, kept);
+        const SongList list = oneRow(RawRecord().title(title).artist(artist).flags(0));
+        QCOMPARE(SongQuery(query).matches(list, 0), kept);
+    }
+
+    // Fields that are not code page 932 are searched as they are shown.
+    void shownEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<int>("foreign");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("kept");
+        const QByteArray utf8 = QStringLiteral("日本語の歌").toUtf8();
+        const QByteArray kana = QStringLiteral("さくら").toUtf8();
+        const QByteArray korean("\xC7\xD1\xB1\xB9\xBE\xEE");
+        const int none = int(ForeignEncoding::None);
+        const int cp949 = int(ForeignEncoding::Cp949);
+        QTest::newRow("UTF-8 shown as UTF-8")
+            << utf8 << true << none << QStringLiteral("日本語") << true;
+        QTest::newRow("UTF-8 shown as code page 932")
+            << utf8 << false << none << QStringLiteral("日本語") << false;
+        QTest::newRow("its code page 932 reading")
+            << utf8 << false << none << QStringLiteral("譌･譛ｬ") << true;
+        QTest::newRow("UTF-8 hiragana found as katakana")
+            << kana << true << none << QStringLiteral("ｻｸﾗ") << true;
+        QTest::newRow("EUC-KR shown as CP949")
+            << korean << true << cp949 << QStringLiteral("한국") << true;
+        QTest::newRow("EUC-KR shown as code page 932")
+            << korean << true << none << QStringLiteral("ﾇﾑｱｹ") << true;
+        QTest::newRow("EUC-KR not found without the choice")
+            << korean << true << none << QStringLiteral("한국") << false;
+        QTest::newRow("code page 932 that is also CP949, under that choice")
+            << sjis(QStringLiteral("サクラ")) << true << cp949 << QStringLiteral("サクラ") << false;
+        QTest::newRow("ASCII under every choice")
+            << QByteArray("Blue") << true << cp949 << QStringLiteral("ｂｌｕｅ") << true;
+    }
+
+    void shownEncodings()
+    {
+        QFETCH(QByteArray, title);
+        QFETCH(bool, utf8);
+        QFETCH(int, foreign);
+        QFETCH(QString, query);
+        QFETCH(bool, kept);
+        const SongList list = oneRow(RawRecord().title(title).flags(0));
+        const DisplayEncoding shown{utf8, ForeignEncoding(foreign)};
+        QCOMPARE(SongQuery(query).matches(list, 0, shown), kept);
+        QCOMPARE(filterRows(list, SongQuery(query), shown).size(), std::size_t(kept ? 1 : 0));
+    }
+
+    void everySearchedField_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("title") << QStringLiteral("タイトル") << true;
+        QTest::newRow("artist") << QStringLiteral("ARTIST") << true;
+        QTest::newRow("genre") << QStringLiteral("じゃんる") << true;
+        QTest::newRow("location") << QStringLiteral("songs\\a.BMS") << true;
+        QTest::newRow("all four") << QStringLiteral("ﾀｲﾄﾙ artist ｼﾞｬﾝﾙ bms") << true;
+        QTest::newRow("a number cell is not searched") << QStringLiteral("150") << false;
+    }
+
+    void everySearchedField()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, kept);
+        RawRecord r;
+        r.title(sjis(QStringLiteral("タイトル")))
+            .artist("Artist")
+            .genre(sjis(QStringLiteral("ジャンル")));
+        r.location("songs\\a.bms").flags(0).bpm(150);
+        QCOMPARE(SongQuery(query).matches(oneRow(r), 0), kept);
+    }
+
+    void folding_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("folded");
+        QTest::newRow("ASCII case") << QStringLiteral("AbC") << QStringLiteral("abc");
+        QTest::newRow("full-width letters and signs")
+            << QStringLiteral("ＡＢＣ１２３！～") << QStringLiteral("abc123!~");
+        QTest::newRow("half-width kana and marks")
+            << QStringLiteral("ｶﾞｷﾞﾊﾟｰｯ｡") << QStringLiteral("ガギパーッ。");
+        QTest::newRow("mark after a kana that takes none")
+            << QStringLiteral("ｱﾞﾝﾟ") << QStringLiteral("ア\u3099ン\u309A");
+        QTest::newRow("mark on its own") << QStringLiteral("ﾞ") << QStringLiteral("\u3099");
+        QTest::newRow("hiragana") << QStringLiteral("ぁがゞ") << QStringLiteral("ァガヾ");
+        QTest::newRow("ideographic space") << QStringLiteral("a\u3000b") << QStringLiteral("a b");
+        QTest::newRow("Greek case") << QStringLiteral("ΑΒΓ") << QStringLiteral("αβγ");
+        QTest::newRow("kanji unchanged") << QStringLiteral("曲名") << QStringLiteral("曲名");
+    }
+
+    void folding()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, folded);
+        std::u16string out(std::size_t(text.size()), u'\0');
+        out.resize(searchFold::fold(reinterpret_cast<const char16_t*>(text.utf16()),
+                                    std::size_t(text.size()), out.data()));
+        QCOMPARE(QString::fromStdU16String(out), folded);
+    }
+
+    // Folding bytes straight must give what folding their decoded text
+    // gives: every byte, every pair, and runs of random bytes.
+    void bytesFoldAsTheirText()
+    {
+        QList<QByteArray> samples;
+        for (int b = 0; b < 256; ++b) {
+            samples << QByteArray(1, char(b));
+            for (int t = 0; t < 256; ++t)
+                samples << QByteArray(1, char(b)) + char(t);
+        }
+        quint32 seed = 932;
+        for (int i = 0; i < 20000; ++i) {
+            QByteArray run;
+            for (int k = 0; k < 1 + i % 60; ++k) {
+                seed = seed * 1103515245u + 12345u;
+                run += char(seed >> 23);
+            }
+            samples << run;
+        }
+        for (const QByteArray& bytes : samples) {
+            const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
+            const std::size_t n = std::size_t(bytes.size());
+            std::vector<char16_t> text(n), viaText(n), direct(n);
+            text.resize(cp932::decode(in, n, text.data()));
+            viaText.resize(searchFold::fold(text.data(), text.size(), viaText.data()));
+            direct.resize(searchFold::foldCp932(in, n, direct.data()));
+            if (direct != viaText)
+                QFAIL(qPrintable(
+                    QStringLiteral("differs for %1").arg(QString::fromLatin1(bytes.toHex()))));
+        }
+    }
+
+    // Rows of bytes that mix ASCII, half-width kana with their marks and
+    // double-byte kana and letters, and queries cut from their texts: the
+    // quick look at the bytes must never keep a row out that the words are
+    // in, however the bytes fall.
+    void matchesAsTheFoldedTextSays()
+    {
+        const QByteArray pieces[] = {"a",        "B",        "\xB6",     "\xDE",
+                                     "\xDF",     "\xCA",     "\x83\x4B", "\x82\xAA",
+                                     "\x82\x60", "\x82\x81", "\x83\x4A", "\x81\x40",
+                                     "\x88\x9F", " ",        "\x82",     "\x4B"};
+        quint32 seed = 219;
+        const auto next = [&seed](quint32 n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % n;
+        };
+        SongList list;
+        for (int i = 0; i < 3000; ++i) {
+            QByteArray fields[2];
+            for (QByteArray& f : fields) {
+                for (quint32 k = next(12); k > 0; --k)
+                    f += pieces[next(std::size(pieces))];
+            }
+            list.appendEncoded(
+                RawRecord().title(fields[0]).artist(fields[1]).flags(0).bytes.constData());
+        }
+        const auto folded = [](const QString& text) {
+            std::u16string out(std::size_t(text.size()), u'\0');
+            out.resize(searchFold::fold(reinterpret_cast<const char16_t*>(text.utf16()),
+                                        std::size_t(text.size()), out.data()));
+            return out;
+        };
+        for (int q = 0; q < 300; ++q) {
+            const QString source = list.cell(next(3000), int(next(2)));
+            const qsizetype from = qsizetype(next(quint32(source.size()) + 1));
+            const QString text = source.mid(from, qsizetype(next(4)));
+            const SongQuery query(text);
+            for (std::size_t row = 0; row < list.recordCount(); ++row) {
+                bool expected = true;
+                for (const std::u16string& word : query.words()) {
+                    bool found = false;
+                    for (const int column :
+                         {cell::Title, cell::Artist, cell::Genre, cell::Location})
+                        found = found ||
+                                folded(list.cell(row, column)).find(word) != std::u16string::npos;
+                    expected = expected && found;
+                }
+                if (query.matches(list, row) != expected)
+                    QFAIL(qPrintable(QStringLiteral("row %1, query %2").arg(row).arg(text)));
+            }
+        }
+    }
+
+    void narrowing_data()
+    {
+        QTest::addColumn<QString>("previous");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<bool>("narrows");
+        QTest::newRow("typed on") << QStringLiteral("sak") << QStringLiteral("saku") << true;
+        QTest::newRow("new word") << QStringLiteral("sak") << QStringLiteral("sak ura") << true;
+        QTest::newRow("from nothing") << QString() << QStringLiteral("a") << true;
+        QTest::newRow("deleted a letter")
+            << QStringLiteral("saku") << QStringLiteral("sak") << false;
+        QTest::newRow("to nothing") << QStringLiteral("a") << QString() << false;
+        QTest::newRow("a mark joined the last kana")
+            << QStringLiteral("ｶ") << QStringLiteral("ｶﾞ") << false;
+        QTest::newRow("other word") << QStringLiteral("abc") << QStringLiteral("abd") << false;
+    }
+
+    void narrowing()
+    {
+        QFETCH(QString, previous);
+        QFETCH(QString, next);
+        QFETCH(bool, narrows);
+        QCOMPARE(SongQuery(next).narrows(SongQuery(previous)), narrows);
+    }
+
+    // Enough rows for many slices, so that threads share the work.
+    void filteringIsTheRowByRowAnswerInOrder()
+    {
+        SongList list;
+        const QStringList titles = {QStringLiteral("さくら"), QStringLiteral("Blue Night"),
+                                    QStringLiteral("ｻｸﾗ Night"), QStringLiteral("月")};
+        for (int i = 0; i < 200000; ++i)
+            list.appendEncoded(song(titles[(i * 7 + i / 3) % titles.size()]).bytes.constData());
+
+        for (const QString& text : {QStringLiteral("night"), QStringLiteral("サクラ"),
+                                    QStringLiteral("night さくら"), QStringLiteral("none")}) {
+            const SongQuery query(text);
+            std::vector<std::uint32_t> expected;
+            for (std::size_t row = 0; row < list.recordCount(); ++row) {
+                if (query.matches(list, row))
+                    expected.push_back(std::uint32_t(row));
+            }
+            QCOMPARE(filterRows(list, query), expected);
+        }
+
+        const SongQuery wide(QStringLiteral("night"));
+        const SongQuery narrow(QStringLiteral("night ｻｸ"));
+        QVERIFY(narrow.narrows(wide));
+        QCOMPARE(filterRows(list, narrow, filterRows(list, wide)), filterRows(list, narrow));
+        QCOMPARE(filterRows(list, SongQuery()).size(), list.recordCount());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSongQuery)
+#include "tst_song_query.moc"
