@@ -58,12 +58,19 @@ private:
 };
 
 // Reads device to its end and hands every complete record, in order, to
-// take(records, count) in runs of up to recordsPerRead. A take that
+// take(records, count) in runs of up to recordsPerRead (fewer for a file
+// expected to be small). A take that
 // returns false ends the reading there, as a success.
 template <typename Take>
-FileResult readRecords(QIODevice& device, const QString& path, const Take& take)
+FileResult readRecords(QIODevice& device, qint64 expectedSize, const QString& path,
+                       const Take& take)
 {
-    AlignedBuffer buffer(std::size_t(recordsPerRead * recordLayout::size));
+    // A small file needs no 16 MB buffer; one that grows while it is read
+    // still gets read whole, a buffer at a time.
+    const qint64 records = expectedSize > 0
+                               ? std::min(recordsPerRead, expectedSize / recordLayout::size + 1)
+                               : recordsPerRead;
+    AlignedBuffer buffer(std::size_t(records * recordLayout::size));
     const qint64 capacity = qint64(buffer.size());
     qint64 filled = 0;
     for (;;) {
@@ -87,7 +94,7 @@ FileResult readRecords(QIODevice& device, const QString& path, const Take& take)
 FileResult readAll(QIODevice& device, qint64 size, const QString& path, SongList& list)
 {
     bool reserved = false;
-    return readRecords(device, path, [&](const char* records, std::size_t count) {
+    return readRecords(device, size, path, [&](const char* records, std::size_t count) {
         list.appendEncodedRecords(records, count);
         if (!reserved) {
             reserveFor(list, size);
@@ -126,20 +133,21 @@ FileResult streamDatabase(const QString& path, std::size_t blockRows,
     try {
         SongList block;
         bool consumed = true;
-        FileResult read = readRecords(file, path, [&](const char* records, std::size_t count) {
-            for (std::size_t r = 0; r < count;) {
-                const std::size_t n = std::min(count - r, blockRows - block.recordCount());
-                block.appendEncodedRecords(records + r * recordLayout::size, n);
-                r += n;
-                if (block.recordCount() == blockRows) {
-                    consumed = consume(block);
-                    block.removeRows();
-                    if (!consumed)
-                        return false;
+        FileResult read =
+            readRecords(file, file.size(), path, [&](const char* records, std::size_t count) {
+                for (std::size_t r = 0; r < count;) {
+                    const std::size_t n = std::min(count - r, blockRows - block.recordCount());
+                    block.appendEncodedRecords(records + r * recordLayout::size, n);
+                    r += n;
+                    if (block.recordCount() == blockRows) {
+                        consumed = consume(block);
+                        block.removeRows();
+                        if (!consumed)
+                            return false;
+                    }
                 }
-            }
-            return true;
-        });
+                return true;
+            });
         if (consumed && !block.isEmpty())
             consume(block);
         return read;

@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 source tools/setup.sh
 
 # Files that may still fail while their POSIX calls are being replaced.
-allowed=(songdata/decimal_scan.cpp)
+allowed=()
 
 posix_headers=(unistd.h dirent.h pthread.h sched.h semaphore.h strings.h libgen.h utime.h
                sys/time.h sys/param.h sys/file.h)
