@@ -114,16 +114,26 @@ bool writeCsv(const SongList& list, const QCommandLineParser& parser)
 // that a database of any size needs memory for one block only.
 int streamRows(const QString& path, const QCommandLineParser& parser)
 {
-    if (!writeCsvStart(parser))
-        return fail(BadInput, QStringLiteral("cannot write to standard output"));
     constexpr std::size_t rowsPerBlock = 1 << 16;
+    // The header waits for the first rows, so that a database that cannot
+    // be opened leaves standard output empty.
+    bool started = false;
     bool written = true;
+    const auto start = [&] {
+        started = true;
+        written = writeCsvStart(parser);
+        return written;
+    };
     const FileResult read = streamDatabase(path, rowsPerBlock, [&](const SongList& block) {
+        if (!started && !start())
+            return false;
         written = writeCsvRows(block, stdout);
         return written;
     });
     if (!read.ok())
         return fail(BadInput, englishFileMessage(read));
+    if (!started)
+        start();
     if (!written)
         return fail(BadInput, QStringLiteral("cannot write to standard output"));
     return Success;
