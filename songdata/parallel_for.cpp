@@ -1,15 +1,38 @@
 #include "songdata/parallel_for.h"
 
-#include "songdata/row_slices.h"
-
-#include <QMutex>
-#include <QMutexLocker>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <exception>
 #include <memory>
 #include <vector>
+
+#if defined(__GLIBCXX__) && !defined(_GLIBCXX_HAS_GTHREADS)
+// This standard library has no std::thread (MinGW's win32 thread model), so
+// Qt's threads stand in. Elsewhere std::thread, whose joins a thread
+// sanitizer can see (Qt's own are hidden in an uninstrumented library).
+#include "songdata/row_slices.h"
+
+namespace {
+
+class Worker
+{
+public:
+    explicit Worker(std::function<void()> run) : m_thread(std::make_unique<SliceThread>(run))
+    {
+        m_thread->start();
+    }
+    void join() { m_thread->wait(); }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+};
+
+} // namespace
+#else
+#include <thread>
+using Worker = std::thread;
+#endif
 
 std::size_t workerCount()
 {
@@ -31,31 +54,29 @@ void parallelFor(std::size_t count, std::size_t minimumPart,
     const std::size_t parts = partCount(count, minimumPart);
     std::atomic<std::size_t> next{0};
     std::exception_ptr failure;
-    QMutex failureLock;
+    std::atomic<bool> failed{false};
     const auto runParts = [&] {
         try {
             for (std::size_t part = next++; part < parts; part = next++)
                 work(part, count * part / parts, count * (part + 1) / parts);
         } catch (...) {
-            const QMutexLocker lock(&failureLock);
-            if (!failure)
+            if (!failed.exchange(true))
                 failure = std::current_exception();
             next = parts;
         }
     };
-    std::vector<std::unique_ptr<QThread>> pool;
+    std::vector<Worker> pool;
     try {
         pool.reserve(parts - 1); // so that no started thread is lost to a throw
-        for (std::size_t t = 1; t < parts; ++t) {
-            pool.push_back(std::make_unique<SliceThread>(runParts));
-            pool.back()->start();
-        }
-    } catch (const std::bad_alloc&) {
-        // Fewer threads; the parts still get done below.
+        for (std::size_t t = 1; t < parts; ++t)
+            pool.emplace_back(runParts);
+    } catch (...) {
+        // Fewer threads (no memory, or the system refused one); the parts
+        // still get done below.
     }
     runParts();
-    for (const auto& thread : pool)
-        thread->wait();
+    for (Worker& thread : pool)
+        thread.join();
     if (failure)
         std::rethrow_exception(failure);
 }
