@@ -58,13 +58,12 @@ QVariant SongListModel::headerData(int section, Qt::Orientation orientation, int
 void SongListModel::setSongs(SongList songs)
 {
     std::vector<std::uint8_t> cleared(songs.recordCount(), 0);
-    LoadOrder load(songs.recordCount());
     ShownRows shown = ShownRows::applied(songs, m_filter, {}, {});
     const std::size_t marked = songs.markedCount();
     beginResetModel();
     m_songs = std::move(songs);
     m_selected.swap(cleared);
-    m_load = std::move(load);
+    m_load = LoadOrder();
     m_shown = std::move(shown);
     m_markedCount = marked;
     endResetModel();
