@@ -43,7 +43,8 @@ ShownRows ShownRows::applied(const SongList& list, const RowFilter& filter,
     const SongQuery query(filter.text);
     // The marked-only rows are those marked when it was turned on, so they
     // are taken afresh only then; a word typed on checks only the rows left.
-    const bool narrowing = previous.isFiltering() && filter.markedOnly == previousFilter.markedOnly &&
+    const bool narrowing = previous.isFiltering() &&
+                           filter.markedOnly == previousFilter.markedOnly &&
                            query.narrows(SongQuery(previousFilter.text));
     if (narrowing)
         shown.m_rows = filterRows(list, query, previous.m_rows);

@@ -31,8 +31,7 @@ FindBar::FindBar(QWidget* parent)
     layout->addWidget(m_close);
 
     connect(m_text, &QLineEdit::textChanged, this, [this] { Q_EMIT filterChanged(filter()); });
-    connect(m_markedOnly, &QToolButton::toggled, this,
-            [this] { Q_EMIT filterChanged(filter()); });
+    connect(m_markedOnly, &QToolButton::toggled, this, [this] { Q_EMIT filterChanged(filter()); });
     connect(m_close, &QToolButton::clicked, this, &FindBar::closeRequested);
     hide();
 }

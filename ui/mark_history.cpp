@@ -12,8 +12,7 @@ class MarkToggle final : public QUndoCommand
 public:
     MarkToggle(SongListModel& model, std::vector<std::uint32_t> loadIndexes)
         : m_model(model), m_loadIndexes(std::move(loadIndexes))
-    {
-    }
+    {}
 
     void redo() override { m_model.toggleMarksOfLoaded(m_loadIndexes); }
     void undo() override { m_model.toggleMarksOfLoaded(m_loadIndexes); }
@@ -27,8 +26,7 @@ private:
 
 MarkHistory::MarkHistory(SongListModel& model, QObject* parent)
     : QObject(parent), m_model(model), m_stack(this)
-{
-}
+{}
 
 void MarkHistory::toggle(std::vector<std::uint32_t> loadIndexes)
 {
