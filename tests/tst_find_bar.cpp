@@ -188,6 +188,13 @@ private Q_SLOTS:
         QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(markedTitles(*w).size(), 2);
         QVERIFY(markedTitles(*w).contains(QStringLiteral("サクラ")));
+
+        // With the text box of the bar focused the keys still undo marks.
+        find(*w, QStringLiteral("Lily"));
+        QVERIFY(w->findBar().textBox().hasFocus());
+        QTest::keyClick(&w->findBar().textBox(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(markedTitles(*w), QStringList({"Lily"}));
+        QCOMPARE(w->findBar().textBox().text(), QStringLiteral("Lily"));
     }
 
     void continueASavedListAsOneStep_data()

@@ -1,6 +1,7 @@
 #include "ui/find_bar.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -30,10 +31,24 @@ FindBar::FindBar(QWidget* parent)
     layout->addWidget(m_news);
     layout->addWidget(m_close);
 
+    m_text->installEventFilter(this);
     connect(m_text, &QLineEdit::textChanged, this, [this] { Q_EMIT filterChanged(filter()); });
     connect(m_markedOnly, &QToolButton::toggled, this, [this] { Q_EMIT filterChanged(filter()); });
     connect(m_close, &QToolButton::clicked, this, &FindBar::closeRequested);
     hide();
+}
+
+bool FindBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // The bar has the focus while the user finds and marks rows, so the undo
+    // keys undo marks, not the typing: the text box does not claim them.
+    if (watched == m_text && event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+            (key->key() == Qt::Key_Y && key->modifiers() == Qt::ControlModifier))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 RowFilter FindBar::filter() const

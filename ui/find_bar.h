@@ -34,6 +34,9 @@ public:
     QString countsText() const;
     QString announcement() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 Q_SIGNALS:
     void filterChanged(const RowFilter& filter);
     void closeRequested();
