@@ -1,12 +1,18 @@
 // The main window with a million rows, offscreen: start-up, a header click,
 // the highlight tick and repaints.
 #include "bench/database_generator.h"
+#include "songdata/jukebox_export.h"
+#include "songdata/song_list.h"
+#include "ui/find_bar.h"
 #include "ui/form1.h"
+#include "ui/mark_history.h"
 #include "ui/qt_dialog_services.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -131,6 +137,90 @@ void BM_ScrollAPageWith100kSelected(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ScrollAPageWith100kSelected)->Unit(benchmark::kMillisecond);
+
+// Typing one more letter, then taking it back: both re-filter every row
+// (the second cannot narrow) and repaint.
+void BM_FindKeystroke(benchmark::State& state)
+{
+    const auto window = shownWindow();
+    window->openFindBar();
+    QLineEdit& text = window->findBar().textBox();
+    for (auto _ : state) {
+        text.setText(text.text().isEmpty() ? QStringLiteral("ﾈ") : QString());
+        window->listView().viewport()->repaint();
+    }
+}
+BENCHMARK(BM_FindKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The share of the keystroke that is the model's: the same filter on a
+// model that no view shows.
+void BM_FindKeystrokeModelOnly(benchmark::State& state)
+{
+    const auto window = shownWindow();
+    SongListModel model;
+    model.setSongs(window->songs());
+    bool typed = false;
+    for (auto _ : state) {
+        typed = !typed;
+        model.setFilter({typed ? QStringLiteral("ﾈ") : QString(), false});
+    }
+}
+BENCHMARK(BM_FindKeystrokeModelOnly)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The yardstick of the keystroke: a repaint of the whole list alone.
+void BM_RepaintAlone(benchmark::State& state)
+{
+    const auto window = shownWindow();
+    for (auto _ : state)
+        window->listView().viewport()->repaint();
+}
+BENCHMARK(BM_RepaintAlone)->Unit(benchmark::kMillisecond);
+
+void BM_MarkedOnlyToggle(benchmark::State& state)
+{
+    const auto window = shownWindow();
+    markScattered(*window, 10000);
+    window->openFindBar();
+    for (auto _ : state) {
+        window->toggleMarkedOnly();
+        window->listView().viewport()->repaint();
+    }
+}
+BENCHMARK(BM_MarkedOnlyToggle)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_UndoAClick(benchmark::State& state)
+{
+    const auto window = shownWindow();
+    window->ListView1_ColumnClick(1);
+    window->ListView1_ItemClick(500000);
+    for (auto _ : state) {
+        window->markHistory().undo();
+        window->markHistory().redo();
+    }
+}
+BENCHMARK(BM_UndoAClick)->Unit(benchmark::kMicrosecond);
+
+void BM_ContinueAList10k(benchmark::State& state)
+{
+    const auto window = shownWindow();
+    markScattered(*window, 10000);
+    QTemporaryDir dir;
+    const QString list = dir.filePath(QStringLiteral("picks.zjl"));
+    if (!exportMarkedRows(window->songs(), list).ok())
+        state.SkipWithError("could not write the list");
+    for (auto _ : state) {
+        state.PauseTiming();
+        window->markHistory().undo(); // the marks the list makes are gone again
+        for (std::size_t row = 0; row < window->songs().recordCount(); ++row) {
+            if (window->songs().isMarked(row))
+                window->listView().songModel().toggleMark(row);
+        }
+        state.ResumeTiming();
+        window->continueList(list);
+        window->listView().viewport()->repaint();
+    }
+}
+BENCHMARK(BM_ContinueAList10k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

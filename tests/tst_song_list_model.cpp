@@ -32,6 +32,36 @@ class TestSongListModel : public QObject
     }
 
 private Q_SLOTS:
+    void aFilterMapsShownRowsThroughSortsAndReloads()
+    {
+        SongListModel model;
+        QAbstractItemModelTester tester(&model);
+        model.setSongs(list({"ab", "c", "ab2", "d", "ab3"})); // levels 5 … 1
+        model.setFilter({QStringLiteral("ab"), false});
+        QCOMPARE(titles(model), QStringList({"ab", "ab2", "ab3"}));
+        const QPersistentModelIndex kept = model.index(2, 0); // ab3
+        model.toggleMark(1);                                  // ab2
+        model.setSelected(2, true);
+        const std::uint32_t ab2 = model.loadIndex(1);
+        model.sort(cell::Level); // ascending: ab3, d, ab2, c, ab
+        QCOMPARE(titles(model), QStringList({"ab3", "ab2", "ab"}));
+        QCOMPARE(kept.row(), 0);
+        QVERIFY(model.isSelected(0));
+        QCOMPARE(model.loadIndex(1), ab2);
+        QVERIFY(model.songs().isMarked(2)); // ab2 in the whole list
+        QCOMPARE(model.markedCount(), std::size_t(1));
+        model.toggleMarksOfLoaded({ab2});
+        QCOMPARE(model.markedCount(), std::size_t(0));
+
+        model.setFilter({QString(), false});
+        QCOMPARE(model.rowCount(), 5);
+        model.setFilter({QStringLiteral("ab"), false});
+        model.setSongs(list({"x", "ab9"}));
+        QCOMPARE(titles(model), QStringList({"ab9"}));
+        QCOMPARE(model.shownRow(0), std::nullopt);
+        QCOMPARE(model.listRow(0), std::size_t(1));
+    }
+
     void loadSortAndReloadKeepTheContract()
     {
         SongListModel model;

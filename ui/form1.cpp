@@ -2,16 +2,24 @@
 
 #include "songdata/database_loader.h"
 #include "songdata/jukebox_export.h"
+#include "songdata/listed_rows.h"
+#include "songdata/saved_list.h"
 #include "ui/file_message.h"
+#include "ui/find_bar.h"
 #include "ui/fixed_texts.h"
 #include "ui/flag_check_box.h"
 #include "ui/form2.h"
+#include "ui/mark_history.h"
 #include "ui/outer_geometry.h"
 #include "ui/twips.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QTimer>
 #include <new>
 
@@ -22,6 +30,22 @@ FlagCheckBox* hiddenFlag(QWidget* parent)
     auto* box = new FlagCheckBox(parent);
     box->hide();
     return box;
+}
+
+enum class DroppedKind { None, Database, SavedList };
+
+// What a drop holds: one local file named as a database or a jukebox list.
+DroppedKind droppedKind(const QMimeData* data, QString& path)
+{
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 ||
+        !data->urls().front().isLocalFile())
+        return DroppedKind::None;
+    path = data->urls().front().toLocalFile();
+    if (path.endsWith(QStringLiteral(".sdb"), Qt::CaseInsensitive))
+        return DroppedKind::Database;
+    if (path.endsWith(QStringLiteral(".zjl"), Qt::CaseInsensitive))
+        return DroppedKind::SavedList;
+    return DroppedKind::None;
 }
 
 } // namespace
@@ -37,7 +61,8 @@ QString argumentPath(const QStringList& arguments)
 Form1::Form1(DialogServices& dialogs, QWidget* parent)
     : QWidget(parent), m_dialogs(dialogs), m_listView(new ListView1(this)),
       m_check1(hiddenFlag(this)), m_check2(hiddenFlag(this)), m_check3(hiddenFlag(this)),
-      m_timer1(new QTimer(this)), m_pmenu(new QMenu(QStringLiteral("９"), this))
+      m_timer1(new QTimer(this)), m_pmenu(new QMenu(QStringLiteral("９"), this)),
+      m_findBar(new FindBar(this)), m_history(new MarkHistory(m_listView->songModel(), this))
 {
     setWindowTitle(fixedText::programTitle);
     QIcon icon(QStringLiteral(":/torvin-32.png"));
@@ -46,8 +71,16 @@ Form1::Form1(DialogServices& dialogs, QWidget* parent)
     m_cd.filter = fixedText::databaseFilter;
     m_cd2.filter = fixedText::jukeboxFilter;
     m_cd2.fileName = QStringLiteral("JukeList.zjl");
+    m_listOpen.filter = fixedText::jukeboxFilter;
     buildMenu();
+    addShortcuts();
+    setAcceptDrops(true);
     m_listView->move(0, 0);
+    connect(m_findBar, &FindBar::filterChanged, this, &Form1::applyFilter);
+    connect(m_findBar, &FindBar::closeRequested, this, &Form1::closeFindBar);
+    const SongListModel* model = &m_listView->songModel();
+    connect(model, &SongListModel::rowStateChanged, this, &Form1::showCounts);
+    connect(model, &SongListModel::modelReset, this, &Form1::showCounts);
     connect(m_listView, &ListView1::mouseDown, this, &Form1::ListView1_MouseDown);
     connect(m_listView, &ListView1::columnClick, this, &Form1::ListView1_ColumnClick);
     connect(m_listView, &ListView1::itemClick, this, &Form1::ListView1_ItemClick);
@@ -70,6 +103,35 @@ void Form1::buildMenu()
     m_pmenu->addSeparator();
     connect(m_pmenu->addAction(QStringLiteral("終了")), &QAction::triggered, this,
             &Form1::endd_Click);
+}
+
+QAction* Form1::addShortcut(const QList<QKeySequence>& keys)
+{
+    // Actions of the window itself, not of the popup menu, which stays as
+    // it is.
+    auto* action = new QAction(this);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    return action;
+}
+
+void Form1::addShortcuts()
+{
+    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::Key_F3)}),
+            &QAction::triggered, this, &Form1::openFindBar);
+    m_closeFind = addShortcut({QKeySequence(Qt::Key_Escape)});
+    m_closeFind->setEnabled(false);
+    connect(m_closeFind, &QAction::triggered, this, &Form1::closeFindBar);
+    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_M)}), &QAction::triggered, this,
+            &Form1::toggleMarkedOnly);
+    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_L)}), &QAction::triggered, this,
+            &Form1::continueListFromDialog);
+    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_Z)}), &QAction::triggered, m_history,
+            &MarkHistory::undo);
+    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                         QKeySequence(Qt::CTRL | Qt::Key_Y)}),
+            &QAction::triggered, m_history, &MarkHistory::redo);
 }
 
 void Form1::Form_Load(const QString& argument)
@@ -121,6 +183,7 @@ bool Form1::loadShownDatabase(QString& error)
         return false;
     }
     m_shownFile = m_currentFile;
+    m_history->clear();
     try {
         m_listView->setSongs(std::move(loaded));
     } catch (const std::bad_alloc&) {
@@ -186,8 +249,106 @@ void Form1::resizeEvent(QResizeEvent* event)
 
 void Form1::Form_Resize()
 {
-    m_listView->resize(m_listView->width(), height());
+    const int barHeight = m_findBar->isVisible() ? m_findBar->sizeHint().height() : 0;
+    m_listView->resize(m_listView->width(), height() - barHeight);
     m_listView->resize(width(), m_listView->height());
+    if (barHeight > 0)
+        m_findBar->setGeometry(0, height() - barHeight, width(), barHeight);
+}
+
+void Form1::openFindBar()
+{
+    const bool wasOpen = m_findBar->isVisible();
+    m_findBar->open();
+    m_closeFind->setEnabled(true);
+    Form_Resize();
+    if (!wasOpen)
+        applyFilter(m_findBar->filter());
+}
+
+void Form1::closeFindBar()
+{
+    if (!m_findBar->isVisible())
+        return;
+    m_findBar->hide();
+    m_closeFind->setEnabled(false);
+    applyFilter({});
+    Form_Resize();
+    m_listView->setFocus(Qt::OtherFocusReason);
+}
+
+void Form1::toggleMarkedOnly()
+{
+    if (!m_findBar->isVisible())
+        openFindBar();
+    m_findBar->setMarkedOnly(!m_findBar->filter().markedOnly);
+}
+
+void Form1::applyFilter(const RowFilter& filter)
+{
+    m_listView->setFilter(m_findBar->isVisible() ? filter : RowFilter());
+}
+
+void Form1::showCounts()
+{
+    if (!m_findBar->isVisible())
+        return;
+    const SongListModel& model = m_listView->songModel();
+    m_findBar->showCounts(model.shownCount(), songs().recordCount(), model.markedCount());
+}
+
+void Form1::continueListFromDialog()
+{
+    m_dialogs.showOpen(m_listOpen, this);
+    if (!m_listOpen.fileName.isEmpty())
+        continueList(m_listOpen.fileName);
+}
+
+void Form1::continueList(const QString& path)
+{
+    SavedList saved;
+    const FileResult result = readSavedList(path, saved);
+    if (!result.ok()) {
+        m_dialogs.messageBox(fileMessage(result), messageStyle::warning, fixedText::programTitle,
+                             this);
+        return;
+    }
+    const ListedRows listed = findListedRows(songs(), saved);
+    // Only the marks that change are the step, so that its undo leaves the
+    // marks made before as they were.
+    const SongListModel& model = m_listView->songModel();
+    std::vector<std::uint32_t> newlyMarked;
+    for (const std::uint32_t row : listed.rows) {
+        if (!songs().isMarked(row))
+            newlyMarked.push_back(model.loadIndexOfListRow(row));
+    }
+    m_history->toggle(std::move(newlyMarked));
+    m_dialogs.messageBox(QStringLiteral("リストの %1 曲のうち %2 曲をマークしました。"
+                                        "%3 曲はこのデータベースにありません。")
+                             .arg(saved.recordCount)
+                             .arg(listed.found)
+                             .arg(listed.notFound),
+                         messageStyle::information, fixedText::programTitle, this);
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event)
+{
+    QString path;
+    if (droppedKind(event->mimeData(), path) != DroppedKind::None)
+        event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event)
+{
+    QString path;
+    const DroppedKind kind = droppedKind(event->mimeData(), path);
+    if (kind == DroppedKind::None)
+        return;
+    event->acceptProposedAction();
+    if (kind == DroppedKind::SavedList)
+        continueList(path);
+    else
+        loadDatabaseFile(path);
 }
 
 void Form1::ListView1_MouseDown(int button)
@@ -204,7 +365,12 @@ void Form1::showPopup(QPoint globalPosition)
 void Form1::filee_Click()
 {
     m_dialogs.showOpen(m_cd, this);
-    m_currentFile = m_cd.fileName;
+    loadDatabaseFile(m_cd.fileName);
+}
+
+void Form1::loadDatabaseFile(const QString& path)
+{
+    m_currentFile = path;
     if (m_currentFile.isEmpty())
         return;
     QString error;
@@ -293,7 +459,10 @@ void Form1::sortFailed(const QString& message)
 
 void Form1::ListView1_ItemClick(int index)
 {
-    m_listView->songModel().toggleMark(std::size_t(index - 1));
+    const SongListModel& model = m_listView->songModel();
+    if (index < 1 || std::size_t(index) > model.shownCount())
+        return;
+    m_history->toggle({model.loadIndex(std::size_t(index - 1))});
 }
 
 void Form1::Timer1_Timer()

@@ -9,12 +9,16 @@
 #include <QWidget>
 
 class QAction;
+class FindBar;
 class FlagCheckBox;
+class MarkHistory;
 class QMenu;
 class QTimer;
 
 // The main window: nothing but the song list; every command is on the popup
-// menu of the right mouse button.
+// menu of the right mouse button. Finding rows, undoing marks and continuing
+// a saved list are reached by keys and drops only, so the window looks as
+// it always did until they are asked for.
 class Form1 final : public QWidget, public SettingsDialogHost
 {
     Q_OBJECT
@@ -36,6 +40,8 @@ public:
     const FileDialogState& saveDialog() const { return m_cd2; }
     QMenu& popupMenu() { return *m_pmenu; }
     QTimer& timer() { return *m_timer1; }
+    FindBar& findBar() { return *m_findBar; }
+    MarkHistory& markHistory() { return *m_history; }
     SettingsValues settingsValues() const;
 
     // SettingsDialogHost
@@ -70,16 +76,29 @@ public Q_SLOTS:
     void ListView1_ColumnClick(int index);
     void ListView1_ItemClick(int index);
     void Timer1_Timer();
+    void openFindBar();
+    void closeFindBar();
+    void toggleMarkedOnly();
+    // Marks the rows a jukebox list written earlier holds, as one undo step.
+    void continueList(const QString& path);
+    void continueListFromDialog();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void Form_Resize();
     void Form_Unload();
     void buildMenu();
+    void addShortcuts();
+    QAction* addShortcut(const QList<QKeySequence>& keys);
+    void applyFilter(const RowFilter& filter);
+    void showCounts();
+    void loadDatabaseFile(const QString& path);
     bool setState(FlagCheckBox* box, int state);
     void sizeWindowToTwips(double width, double height);
     void applyOuterSize();
@@ -96,6 +115,10 @@ private:
     FlagCheckBox* m_check3; // reopenLast
     QTimer* m_timer1;
     QMenu* m_pmenu;
+    FindBar* m_findBar;
+    MarkHistory* m_history;
+    QAction* m_closeFind = nullptr;
+    FileDialogState m_listOpen; // the saved list to continue
     FileDialogState m_cd;
     FileDialogState m_cd2;
     QString m_currentFile;

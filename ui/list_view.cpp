@@ -158,6 +158,25 @@ void ListView1::setSongs(SongList songs)
     showSortIndicator();
 }
 
+void ListView1::setFilter(RowFilter filter)
+{
+    const QModelIndex current = currentIndex();
+    const std::optional<std::size_t> currentRow =
+        current.isValid() ? std::optional(m_model->listRow(std::size_t(current.row())))
+                          : std::nullopt;
+    const int column = current.isValid() ? current.column() : 0;
+    m_model->setFilter(std::move(filter));
+    m_anchor = 0;
+    if (!currentRow)
+        return;
+    if (const std::optional<std::size_t> shown = m_model->shownRow(*currentRow)) {
+        const QModelIndex index = m_model->index(int(*shown), column);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        m_anchor = *shown;
+        scrollTo(index);
+    }
+}
+
 double ListView1::columnWidth1(int column) const
 {
     if (column < 1 || column > cell::Count || isColumnHidden(column - 1))
@@ -260,7 +279,7 @@ void ListView1::applyPalette()
 void ListView1::userSelects(std::size_t row, Qt::KeyboardModifiers modifiers, bool toggle)
 {
     if (modifiers & Qt::ShiftModifier) {
-        m_model->selectRange(std::min(m_anchor, songs().recordCount() - 1), row);
+        m_model->selectRange(std::min(m_anchor, std::size_t(m_model->rowCount()) - 1), row);
     } else if ((modifiers & Qt::ControlModifier) && toggle) {
         m_model->toggleSelected(row);
         m_anchor = row;

@@ -25,8 +25,11 @@ public:
     // sort cannot get its memory (std::bad_alloc) the new rows stay in load
     // order, with no sort indicator.
     void setSongs(SongList songs);
+    // Shows only the rows filter lets through; the current row stays current
+    // when it is still shown.
+    void setFilter(RowFilter filter);
 
-    // Rows, 0-based here.
+    // Shown rows, 0-based here.
     bool isSelected(std::size_t row) const { return m_model->isSelected(row); }
     void setSelected(std::size_t row, bool selected) { m_model->setSelected(row, selected); }
     // A tick that finds this unchanged has nothing to do.

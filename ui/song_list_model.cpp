@@ -5,6 +5,7 @@
 #include "songdata/song_sort.h"
 
 #include <algorithm>
+#include <utility>
 
 SongListModel::SongListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -25,7 +26,7 @@ const QStringList& SongListModel::columnNames()
 
 int SongListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_songs.recordCount());
+    return parent.isValid() ? 0 : int(shownCount());
 }
 
 int SongListModel::columnCount(const QModelIndex& parent) const
@@ -35,14 +36,14 @@ int SongListModel::columnCount(const QModelIndex& parent) const
 
 QVariant SongListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || std::size_t(index.row()) >= m_songs.recordCount())
+    if (!index.isValid() || std::size_t(index.row()) >= shownCount())
         return {};
     const auto row = std::size_t(index.row());
     if (role == SelectedRole)
         return isSelected(row);
     if (role != Qt::DisplayRole)
         return {};
-    return cp932::displayText(m_songs.cell(row, index.column()));
+    return cp932::displayText(m_songs.cell(listRow(row), index.column()));
 }
 
 QVariant SongListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -57,9 +58,14 @@ QVariant SongListModel::headerData(int section, Qt::Orientation orientation, int
 void SongListModel::setSongs(SongList songs)
 {
     std::vector<std::uint8_t> cleared(songs.recordCount(), 0);
+    ShownRows shown = ShownRows::applied(songs, m_filter, {}, {});
+    const std::size_t marked = songs.markedCount();
     beginResetModel();
     m_songs = std::move(songs);
     m_selected.swap(cleared);
+    m_load = LoadOrder();
+    m_shown = std::move(shown);
+    m_markedCount = marked;
     endResetModel();
     ++m_changes;
 }
@@ -79,6 +85,8 @@ void SongListModel::sort(int column, Qt::SortOrder order)
         selected[k] = m_selected[sorted[k]];
         newRowOf[sorted[k]] = std::uint32_t(k);
     }
+    LoadOrder load = m_load.reordered(sorted);
+    ShownRows shown = m_shown.reordered(newRowOf);
 
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     try {
@@ -88,11 +96,15 @@ void SongListModel::sort(int column, Qt::SortOrder order)
         throw;
     }
     m_selected.swap(selected);
+    m_load = std::move(load);
+    const ShownRows old = std::exchange(m_shown, std::move(shown));
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
-    for (const QModelIndex& index : before)
-        after << this->index(int(newRowOf[std::size_t(index.row())]), index.column());
+    for (const QModelIndex& index : before) {
+        const std::size_t moved = newRowOf[old.listRow(std::size_t(index.row()))];
+        after << this->index(int(*m_shown.shownPosition(moved)), index.column());
+    }
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     ++m_changes;
@@ -104,27 +116,53 @@ void SongListModel::stateChanged()
     Q_EMIT rowStateChanged();
 }
 
+void SongListModel::setFilter(RowFilter filter)
+{
+    ShownRows shown = ShownRows::applied(m_songs, filter, m_shown, m_filter);
+    beginResetModel();
+    m_shown = std::move(shown);
+    m_filter = std::move(filter);
+    endResetModel();
+    ++m_changes;
+}
+
+void SongListModel::flipMark(std::size_t listRow)
+{
+    m_markedCount += m_songs.isMarked(listRow) ? std::size_t(-1) : 1;
+    m_songs.toggleMark(listRow);
+}
+
 void SongListModel::toggleMark(std::size_t row)
 {
-    if (row >= m_songs.recordCount())
+    if (row >= shownCount())
         return;
-    m_songs.toggleMark(row);
+    flipMark(listRow(row));
     stateChanged();
+}
+
+void SongListModel::toggleMarksOfLoaded(const std::vector<std::uint32_t>& loadIndexes)
+{
+    for (const std::uint32_t load : loadIndexes) {
+        if (load < m_songs.recordCount())
+            flipMark(m_load.rowOf(load));
+    }
+    if (!loadIndexes.empty())
+        stateChanged();
 }
 
 void SongListModel::setSelected(std::size_t row, bool selected)
 {
     const std::uint8_t flag = selected ? 1 : 0;
-    if (row >= m_selected.size() || m_selected[row] == flag)
+    if (row >= shownCount() || m_selected[listRow(row)] == flag)
         return;
-    m_selected[row] = flag;
+    m_selected[listRow(row)] = flag;
     stateChanged();
 }
 
 void SongListModel::toggleSelected(std::size_t row)
 {
-    if (row < m_selected.size())
-        setSelected(row, m_selected[row] == 0);
+    if (row < shownCount())
+        setSelected(row, !isSelected(row));
 }
 
 void SongListModel::selectOnly(std::size_t row)
@@ -136,19 +174,30 @@ void SongListModel::selectRange(std::size_t from, std::size_t to)
 {
     if (from > to)
         std::swap(from, to);
-    if (to >= m_selected.size())
+    if (to >= shownCount())
         return;
     std::fill(m_selected.begin(), m_selected.end(), 0);
-    std::fill(m_selected.begin() + std::ptrdiff_t(from),
-              m_selected.begin() + std::ptrdiff_t(to) + 1, 1);
+    if (!isFiltering()) {
+        std::fill(m_selected.begin() + std::ptrdiff_t(from),
+                  m_selected.begin() + std::ptrdiff_t(to) + 1, 1);
+    } else {
+        for (std::size_t row = from; row <= to; ++row)
+            m_selected[listRow(row)] = 1;
+    }
     stateChanged();
 }
 
 void SongListModel::selectAll()
 {
-    if (m_selected.empty())
+    if (shownCount() == 0)
         return;
-    std::fill(m_selected.begin(), m_selected.end(), 1);
+    if (!isFiltering()) {
+        std::fill(m_selected.begin(), m_selected.end(), 1);
+    } else {
+        std::fill(m_selected.begin(), m_selected.end(), 0);
+        for (const std::uint32_t row : m_shown.rows())
+            m_selected[row] = 1;
+    }
     stateChanged();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "songdata/load_order.h"
+#include "songdata/shown_rows.h"
 #include "songdata/song_list.h"
 
 #include <QAbstractTableModel>
@@ -19,6 +21,10 @@
 // by rowStateChanged, one signal per operation, instead of a dataChanged per
 // row, which with a million rows costs the tree view a search of its rows
 // for every changed index.
+//
+// A filter (the find bar) shows some of the rows. Rows here, and to the
+// views, are then the shown rows top to bottom; marks, flags and the order
+// belong to the whole list, and hidden rows keep theirs.
 class SongListModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -39,15 +45,36 @@ public:
     static const QStringList& columnNames();
 
     const SongList& songs() const { return m_songs; }
-    // Replaces every row; every flag is cleared.
+    // Replaces every row; every flag is cleared. The filter stays and is
+    // applied to the new rows.
     void setSongs(SongList songs);
     // A stable sort by one column, flags moving with their rows. Throws
     // std::bad_alloc when it cannot get its memory, and then changes nothing.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    // Rows, 0-based here.
+    // Shows only the rows filter lets through (all when it lets everything).
+    void setFilter(RowFilter filter);
+    const RowFilter& filter() const { return m_filter; }
+    bool isFiltering() const { return m_shown.isFiltering(); }
+    std::size_t listRow(std::size_t row) const { return m_shown.listRow(row); }
+    std::optional<std::size_t> shownRow(std::size_t listRow) const
+    {
+        return m_shown.shownPosition(listRow);
+    }
+    std::size_t markedCount() const { return m_markedCount; }
+
+    // A row's name that no sort changes, and the row it names now.
+    std::uint32_t loadIndex(std::size_t row) const { return m_load.loadIndex(listRow(row)); }
+    std::uint32_t loadIndexOfListRow(std::size_t listRow) const
+    {
+        return m_load.loadIndex(listRow);
+    }
+    // Toggles the marks of the rows loaded at these indexes, in one change.
+    void toggleMarksOfLoaded(const std::vector<std::uint32_t>& loadIndexes);
+
+    // Shown rows, 0-based here.
     void toggleMark(std::size_t row);
-    bool isSelected(std::size_t row) const { return m_selected[row] != 0; }
+    bool isSelected(std::size_t row) const { return m_selected[listRow(row)] != 0; }
     void setSelected(std::size_t row, bool selected);
     void toggleSelected(std::size_t row);
     void selectOnly(std::size_t row);
@@ -55,6 +82,7 @@ public:
     void selectAll();
     // Selects exactly the marked rows.
     void selectMarked();
+    std::size_t shownCount() const { return m_shown.count(m_songs); }
 
     // Counts every change of rows, order, marks or flags: whoever finds it
     // unchanged since last time has nothing to redo.
@@ -65,8 +93,13 @@ Q_SIGNALS:
 
 private:
     void stateChanged();
+    void flipMark(std::size_t listRow);
 
     SongList m_songs;
+    LoadOrder m_load;
+    RowFilter m_filter;
+    ShownRows m_shown;
+    std::size_t m_markedCount = 0;
     std::vector<std::uint8_t> m_selected;
     std::uint64_t m_changes = 0;
 };

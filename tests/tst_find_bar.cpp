@@ -1,0 +1,324 @@
+#include "tests/record_fixture.h"
+#include "tests/scripted_dialogs.h"
+#include "ui/find_bar.h"
+#include "ui/form1.h"
+#include "ui/mark_history.h"
+
+#include <QAbstractItemModelTester>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <memory>
+
+// The find bar, marked-only, the undo of marks and continuing a saved list,
+// driven as the user drives them: keys on the window, clicks on the rows,
+// answers from scripted dialogs.
+class TestFindBar : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_db;    // サクラ, Rose, ｻｸﾗ2, Lily, さくら3, Iris (load order)
+    QString m_other; // サクラ again and two others
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    static QStringList shownTitles(Form1& w)
+    {
+        QStringList titles;
+        const QAbstractItemModel& model = *w.listView().model();
+        for (int row = 0; row < model.rowCount(); ++row)
+            titles << model.index(row, 0).data().toString().trimmed();
+        return titles;
+    }
+
+    static QStringList markedTitles(Form1& w)
+    {
+        QStringList titles;
+        for (std::size_t row = 0; row < w.songs().recordCount(); ++row) {
+            if (w.songs().isMarked(row))
+                titles << w.songs().cell(row, cell::Title).trimmed();
+        }
+        return titles;
+    }
+
+    static void clickRow(Form1& w, int row, Qt::KeyboardModifiers modifiers = {})
+    {
+        ListView1& list = w.listView();
+        const QRect rect = list.visualRect(list.model()->index(row, 0));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers, rect.center());
+    }
+
+    static void find(Form1& w, const QString& text)
+    {
+        QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
+        w.findBar().textBox().setText(text);
+    }
+
+    std::unique_ptr<Form1> shownWindow(ScriptedDialogs& dialogs, const QString& db)
+    {
+        auto w = std::make_unique<Form1>(dialogs);
+        w->Form_Load(db);
+        w->timer().stop();
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get()))
+            return nullptr;
+        w->activateWindow();
+        return w;
+    }
+
+    static void drop(Form1& w, const QString& file)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&w, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&w, &dropped);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_db = path(QStringLiteral("main.sdb"));
+        m_other = path(QStringLiteral("other.sdb"));
+        QVERIFY(writeFile(m_db, joined({song(QStringLiteral("サクラ"), 3), song("Rose", 6),
+                                        song(QStringLiteral("ｻｸﾗ2"), 1), song("Lily", 5),
+                                        song(QStringLiteral("さくら3"), 2), song("Iris", 4)})));
+        QVERIFY(writeFile(m_other,
+                          joined({song("Tulip"), song(QStringLiteral("サクラ")), song("Daisy")})));
+    }
+
+    void theWindowStartsWithoutTheBar()
+    {
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        QVERIFY(!w->findBar().isVisible());
+        QCOMPARE(w->listView().height(), w->height());
+        QCOMPARE(shownTitles(*w).size(), 6);
+    }
+
+    void filterMarkCloseAndExport()
+    {
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        QAbstractItemModelTester tester(w->listView().model());
+        clickRow(*w, 1); // Rose, soon hidden
+        find(*w, QStringLiteral("さくら"));
+        QVERIFY(w->findBar().isVisible());
+        QCOMPARE(w->listView().geometry().bottom() + 1, w->findBar().geometry().top());
+        QCOMPARE(shownTitles(*w), QStringList({QStringLiteral("サクラ"), QStringLiteral("ｻｸﾗ2"),
+                                               QStringLiteral("さくら3")}));
+        clickRow(*w, 2); // さくら3
+        QTest::keyClick(&w->listView(), Qt::Key_Up);
+        QTest::keyClick(&w->listView(), Qt::Key_Space); // ｻｸﾗ2
+        QCOMPARE(w->findBar().countsText(), QStringLiteral("表示 3 / 6 曲 · マーク 3 曲"));
+        QCOMPARE(markedTitles(*w), QStringList({QStringLiteral("Rose"), QStringLiteral("ｻｸﾗ2"),
+                                                QStringLiteral("さくら3")}));
+
+        QTest::keyClick(&w->findBar().textBox(), Qt::Key_Escape);
+        QVERIFY(!w->findBar().isVisible());
+        QCOMPARE(shownTitles(*w).size(), 6);
+        QCOMPARE(w->listView().height(), w->height());
+
+        const QString withBar = path(QStringLiteral("bar.zjl"));
+        dialogs.saveAnswers = {withBar};
+        w->makee_Click();
+
+        // The same marks made without the bar write the same bytes.
+        ScriptedDialogs plainDialogs;
+        const auto plain = shownWindow(plainDialogs, m_db);
+        QVERIFY(plain);
+        for (const int row : {2, 3, 5})
+            plain->ListView1_ItemClick(row);
+        const QString without = path(QStringLiteral("plain.zjl"));
+        plainDialogs.saveAnswers = {without};
+        plain->makee_Click();
+        QCOMPARE(readFile(withBar).size(), 3 * 219);
+        QCOMPARE(readFile(withBar), readFile(without));
+    }
+
+    void sortAndRangeWorkOnTheShownRows()
+    {
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        find(*w, QStringLiteral("サクラ"));
+        w->ListView1_ColumnClick(5); // by level, descending
+        QCOMPARE(shownTitles(*w), QStringList({QStringLiteral("サクラ"), QStringLiteral("さくら3"),
+                                               QStringLiteral("ｻｸﾗ2")}));
+        clickRow(*w, 0);
+        clickRow(*w, 1, Qt::ShiftModifier);
+        QVERIFY(w->listView().isSelected(0) && w->listView().isSelected(1));
+        QVERIFY(!w->listView().isSelected(2));
+        QCOMPARE(markedTitles(*w),
+                 QStringList({QStringLiteral("サクラ"), QStringLiteral("さくら3")}));
+        w->findBar().textBox().clear();
+        QCOMPARE(shownTitles(*w).size(), 6);
+        int selected = 0;
+        for (std::size_t row = 0; row < 6; ++row)
+            selected += w->listView().isSelected(row) ? 1 : 0;
+        QCOMPARE(selected, 2);
+    }
+
+    void undoAfterAClickFindsTheRowAfterASort()
+    {
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        clickRow(*w, 3);             // Lily
+        clickRow(*w, 0);             // サクラ
+        w->ListView1_ColumnClick(5); // by level: the rows move
+        QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(markedTitles(*w), QStringList({"Lily"}));
+        QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(markedTitles(*w), QStringList());
+        QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier); // nothing left
+        QTest::keyClick(w.get(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(markedTitles(*w), QStringList({"Lily"}));
+        QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(markedTitles(*w).size(), 2);
+        QVERIFY(markedTitles(*w).contains(QStringLiteral("サクラ")));
+
+        // With the text box of the bar focused the keys still undo marks.
+        find(*w, QStringLiteral("Lily"));
+        QVERIFY(w->findBar().textBox().hasFocus());
+        QTest::keyClick(&w->findBar().textBox(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(markedTitles(*w), QStringList({"Lily"}));
+        QCOMPARE(w->findBar().textBox().text(), QStringLiteral("Lily"));
+    }
+
+    void continueASavedListAsOneStep_data()
+    {
+        QTest::addColumn<bool>("byDrop");
+        QTest::newRow("Ctrl+L") << false;
+        QTest::newRow("drop") << true;
+    }
+
+    void continueASavedListAsOneStep()
+    {
+        QFETCH(bool, byDrop);
+        const QString list = path(QStringLiteral("saved.zjl"));
+        // Iris and Rose are rows here; Tulip is not.
+        QVERIFY(writeFile(list, joined({song("Iris", 4), song("Tulip"), song("Rose", 6)})));
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        clickRow(*w, 5); // Iris, marked before
+        clickRow(*w, 3); // Lily
+        if (byDrop) {
+            drop(*w, list);
+        } else {
+            dialogs.openAnswers = {list};
+            QTest::keyClick(w.get(), Qt::Key_L, Qt::ControlModifier);
+            QCOMPARE(dialogs.log.at(dialogs.log.size() - 2), QStringLiteral("open:"));
+        }
+        QCOMPARE(dialogs.log.last(),
+                 QStringLiteral("message:64:ＴＯＲＶＩＮ:リストの 3 曲のうち 2 曲をマークしました。"
+                                "1 曲はこのデータベースにありません。"));
+        QCOMPARE(markedTitles(*w), QStringList({"Rose", "Lily", "Iris"}));
+        QCOMPARE(w->currentFile(), m_db);
+        QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(markedTitles(*w), QStringList({"Lily", "Iris"}));
+        QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(markedTitles(*w), QStringList({"Iris"}));
+    }
+
+    void aSavedListThatCannotBeReadChangesNothing()
+    {
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        clickRow(*w, 0);
+        w->continueList(path(QStringLiteral("missing.zjl")));
+        QVERIFY(dialogs.log.last().startsWith(QStringLiteral("message:48:")));
+        QVERIFY(dialogs.log.last().contains(QStringLiteral("missing.zjl")));
+        QCOMPARE(markedTitles(*w), QStringList({QStringLiteral("サクラ")}));
+        QCOMPARE(w->markHistory().stack().count(), 1);
+    }
+
+    void markedOnlyShowsThePicks()
+    {
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        clickRow(*w, 4);
+        clickRow(*w, 1);
+        QTest::keyClick(w.get(), Qt::Key_M, Qt::ControlModifier);
+        QVERIFY(w->findBar().isVisible());
+        QVERIFY(w->findBar().markedOnlyButton().isChecked());
+        QCOMPARE(shownTitles(*w), QStringList({QStringLiteral("Rose"), QStringLiteral("さくら3")}));
+        QCOMPARE(w->findBar().countsText(), QStringLiteral("表示 2 / 6 曲 · マーク 2 曲"));
+        w->findBar().textBox().setText(QStringLiteral("ｻｸﾗ"));
+        QCOMPARE(shownTitles(*w), QStringList({QStringLiteral("さくら3")}));
+        w->findBar().textBox().clear();
+        w->findBar().markedOnlyButton().click();
+        QCOMPARE(shownTitles(*w).size(), 6);
+        QTest::keyClick(w.get(), Qt::Key_M, Qt::ControlModifier);
+        QCOMPARE(shownTitles(*w).size(), 2);
+        w->findBar().closeButton().click();
+        QCOMPARE(shownTitles(*w).size(), 6);
+    }
+
+    void aReloadKeepsTheQueryAndStartsANewHistory_data()
+    {
+        QTest::addColumn<bool>("byDrop");
+        QTest::newRow("違うﾌｧｲﾙ読み込み") << false;
+        QTest::newRow("drop") << true;
+    }
+
+    void aReloadKeepsTheQueryAndStartsANewHistory()
+    {
+        QFETCH(bool, byDrop);
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        clickRow(*w, 0);
+        find(*w, QStringLiteral("サクラ"));
+        if (byDrop) {
+            drop(*w, m_other);
+        } else {
+            dialogs.openAnswers = {m_other};
+            w->filee_Click();
+        }
+        QCOMPARE(w->currentFile(), m_other);
+        QCOMPARE(w->songs().recordCount(), std::size_t(3));
+        QCOMPARE(shownTitles(*w), QStringList({QStringLiteral("サクラ")}));
+        QCOMPARE(w->findBar().countsText(), QStringLiteral("表示 1 / 3 曲 · マーク 0 曲"));
+        QVERIFY(!w->markHistory().stack().canUndo());
+        QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(markedTitles(*w), QStringList());
+    }
+
+    void aDropOfAnythingElseIsRefused()
+    {
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path(QStringLiteral("notes.txt")))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        enter.setAccepted(false);
+        QApplication::sendEvent(w.get(), &enter);
+        QVERIFY(!enter.isAccepted());
+    }
+
+    void announcementsShowInTheBar()
+    {
+        FindBar bar;
+        bar.announce(QStringLiteral("表示の文字コード: UTF-8"));
+        QCOMPARE(bar.announcement(), QStringLiteral("表示の文字コード: UTF-8"));
+    }
+};
+
+QTEST_MAIN(TestFindBar)
+#include "tst_find_bar.moc"

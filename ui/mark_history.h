@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QUndoStack>
+#include <cstdint>
+#include <vector>
+
+class SongListModel;
+
+// The undo history of marks. A step toggles the marks of some rows, named
+// by their load index so that it still finds them after any sort, and its
+// undo toggles them back; nothing in it ever touches a file.
+class MarkHistory final : public QObject
+{
+    Q_OBJECT
+
+public:
+    MarkHistory(SongListModel& model, QObject* parent);
+
+    // Toggles the marks of these rows as one step.
+    void toggle(std::vector<std::uint32_t> loadIndexes);
+    void undo() { m_stack.undo(); }
+    void redo() { m_stack.redo(); }
+    // A new list starts a new history.
+    void clear() { m_stack.clear(); }
+    const QUndoStack& stack() const { return m_stack; }
+
+private:
+    SongListModel& m_model;
+    QUndoStack m_stack;
+};
