@@ -134,6 +134,32 @@ void BM_SortBy(benchmark::State& state)
     state.SetLabel(std::string(column == cell::Title ? "title, " : "numeric column, ") +
                    dataSetName(which));
 }
+// A first click on a column: the list was sorted by another column just
+// before (untimed), so that the whole sort runs every time.
+void BM_SortAfterAnotherColumn(benchmark::State& state)
+{
+    const int column = int(state.range(0));
+    const int which = int(state.range(1));
+    const int other = column == cell::Bpm ? cell::Title : cell::Bpm;
+    SongList list = loaded(which);
+    SortOrder order = SortOrder::Ascending;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sortRows(list, other, order);
+        state.ResumeTiming();
+        sortRows(list, column, order);
+        order = order == SortOrder::Ascending ? SortOrder::Descending : SortOrder::Ascending;
+    }
+    state.SetLabel(std::string(column == cell::Title ? "title, " : "numeric column, ") +
+                   dataSetName(which));
+}
+BENCHMARK(BM_SortAfterAnotherColumn)
+    ->Args({cell::Title, 0})
+    ->Args({cell::Bpm, 0})
+    ->Args({cell::Title, 1})
+    ->Args({cell::Bpm, 1})
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_SortBy)
     ->Args({cell::Title, 0})
     ->Args({cell::Bpm, 0})

@@ -2,6 +2,7 @@
 
 #include "songdata/cell_compare.h"
 #include "songdata/parallel_for.h"
+#include "songdata/presorted_order.h"
 #include "songdata/sort_key.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@ struct SortItem
     std::uint64_t low = 0;
     std::uint64_t units = 0; // a short cell's own units, to order equal keys
     std::uint32_t row = 0;
-    std::uint32_t group = 0; // rows of identical bytes share one
+    std::uint32_t group = 0; // the first row of identical bytes, or the row
     std::uint8_t isText = 0;
     std::uint8_t exact = 0;
     std::uint8_t short_ = 0; // units holds the whole cell
@@ -38,21 +39,8 @@ bool packUnits(const char16_t* units, int length, std::uint64_t& packed)
     return true;
 }
 
-std::uint64_t hashOf(const SongList::EncodedText& text)
-{
-    std::uint64_t h = 14695981039346656037ULL ^ std::uint64_t(text.trailingSpaces);
-    for (int i = 0; i < text.length; ++i)
-        h = (h ^ static_cast<unsigned char>(text.bytes[i])) * 1099511628211ULL;
-    return h;
-}
-
-bool sameBytes(const SongList::EncodedText& x, const SongList::EncodedText& y)
-{
-    return x.length == y.length && x.trailingSpaces == y.trailingSpaces &&
-           (x.length == 0 || std::memcmp(x.bytes, y.bytes, std::size_t(x.length)) == 0);
-}
-
 constexpr std::size_t rowsPerPart = 16384;
+constexpr std::uint32_t noRow = 0xFFFFFFFF;
 
 bool isTextColumn(int column)
 {
@@ -67,20 +55,45 @@ public:
         : m_list(list), m_column(column), m_items(list.recordCount()), m_folded(list.recordCount()),
           m_arenas(partCount(list.recordCount(), rowsPerPart))
     {
-        parallelFor(m_items.size(), rowsPerPart,
-                    [this](std::size_t part, std::size_t begin, std::size_t end) {
-                        char16_t units[SongList::maxCellLength];
-                        for (std::size_t i = begin; i < end; ++i)
-                            m_items[i] = itemFor(part, std::uint32_t(i), units);
-                    });
         if (isTextColumn(column))
             groupIdenticalBytes();
+        else
+            parallelFor(m_items.size(), rowsPerPart,
+                        [this](std::size_t, std::size_t begin, std::size_t end) {
+                            for (std::size_t i = begin; i < end; ++i)
+                                m_items[i].group = std::uint32_t(i);
+                        });
+        parallelFor(m_items.size(), rowsPerPart,
+                    [this](std::size_t part, std::size_t begin, std::size_t end) {
+                        // The part's own vector until it is full: parts
+                        // growing neighbouring vectors would share their
+                        // cache lines.
+                        std::vector<char16_t> arena;
+                        char16_t units[SongList::maxCellLength];
+                        for (std::size_t i = begin; i < end; ++i) {
+                            if (m_items[i].group == i)
+                                m_items[i] = itemFor(part, std::uint32_t(i), units, arena);
+                        }
+                        m_arenas[part] = std::move(arena);
+                    });
+        // The charts of one song share a title: their keys are the first
+        // chart's, decoded once.
+        parallelFor(m_items.size(), rowsPerPart,
+                    [this](std::size_t, std::size_t begin, std::size_t end) {
+                        for (std::size_t i = begin; i < end; ++i) {
+                            const std::uint32_t group = m_items[i].group;
+                            if (group != i) {
+                                m_items[i] = m_items[group];
+                                m_items[i].row = std::uint32_t(i);
+                            }
+                        }
+                    });
     }
 
     std::vector<SortItem>& items() { return m_items; }
 
-    // 0 only for identical cells.
-    int compare(const SortItem& x, const SortItem& y) const
+    // The order of the keys alone: 0 when they say nothing more.
+    static int compareKeys(const SortItem& x, const SortItem& y)
     {
         if (x.isText != y.isText)
             return x.isText ? 1 : -1;
@@ -88,6 +101,15 @@ public:
             return x.high < y.high ? -1 : 1;
         if (x.low != y.low)
             return x.low < y.low ? -1 : 1;
+        return 0;
+    }
+
+    // The order of two rows whose keys are equal; 0 only for identical
+    // cells. A short cell is always exact, its units all of it.
+    int compareTied(const SortItem& x, const SortItem& y) const
+    {
+        if (x.short_ && y.short_)
+            return x.units == y.units ? 0 : (x.units < y.units ? -1 : 1);
         if (x.group == y.group)
             return 0;
         if (!x.exact || !y.exact) {
@@ -96,9 +118,21 @@ public:
             if (const int c = compareFolded(x, y); c != 0)
                 return c;
         }
-        if (x.short_ && y.short_)
-            return x.units == y.units ? 0 : (x.units < y.units ? -1 : 1);
-        return compareExactCells(x.row, y.row);
+        return compareExactCells(x.group, y.group);
+    }
+
+    // Rows that certainly hold identical cells; cells of different bytes
+    // may still be identical, which compareTied tells.
+    static bool identical(const SortItem& x, const SortItem& y)
+    {
+        return x.short_ && y.short_ ? x.units == y.units : x.group == y.group;
+    }
+
+    // Equal for identical() rows.
+    static std::uint64_t hashOf(const SortItem& item)
+    {
+        return item.short_ ? item.units * 0x9E3779B97F4A7C15ULL
+                           : ~std::uint64_t(item.group) * 0xC2B2AE3D27D4EB4FULL;
     }
 
 private:
@@ -110,7 +144,8 @@ private:
         std::uint8_t trailing = 0; // spaces after them
     };
 
-    SortItem itemFor(std::size_t part, std::uint32_t row, char16_t* units)
+    SortItem itemFor(std::size_t part, std::uint32_t row, char16_t* units,
+                     std::vector<char16_t>& arena)
     {
         const int length = m_list.cellUnits(row, m_column, units);
         char16_t folded[SongList::maxCellLength];
@@ -124,24 +159,42 @@ private:
         item.isText = key.isText;
         item.exact = key.exact;
         if (key.isText && !key.exact)
-            keepFolded(part, row, folded, length);
+            keepFolded(part, row, folded, length, arena);
         return item;
     }
 
-    void keepFolded(std::size_t part, std::uint32_t row, const char16_t* units, int length)
+    void keepFolded(std::size_t part, std::uint32_t row, const char16_t* units, int length,
+                    std::vector<char16_t>& arena)
     {
         int trimmed = length;
         while (trimmed > 0 && units[trimmed - 1] == u' ')
             --trimmed;
-        std::vector<char16_t>& arena = m_arenas[part];
         m_folded[row] = {std::uint32_t(arena.size()), std::uint16_t(part), std::uint8_t(trimmed),
                          std::uint8_t(length - trimmed)};
         arena.insert(arena.end(), units, units + trimmed);
     }
 
-    // Many rows share a title (one song, several charts): rows of identical
-    // bytes get one group, so that telling them apart in the sort needs no
-    // look at their text.
+    static std::uint64_t hashOf(const SongList::EncodedText& text)
+    {
+        std::uint64_t h = 14695981039346656037ULL ^ std::uint64_t(text.trailingSpaces);
+        for (int i = 0; i < text.length; ++i)
+            h = (h ^ static_cast<unsigned char>(text.bytes[i])) * 1099511628211ULL;
+        return h;
+    }
+
+    bool sameBytes(std::size_t a, std::size_t b) const
+    {
+        const SongList::EncodedText x = m_list.encodedText(a, m_column);
+        const SongList::EncodedText y = m_list.encodedText(b, m_column);
+        return x.length == y.length && x.trailingSpaces == y.trailingSpaces &&
+               (x.length == 0 || std::memcmp(x.bytes, y.bytes, std::size_t(x.length)) == 0);
+    }
+
+    // Gives every row the first row of identical bytes as its group. The
+    // rows are shared out by their hash, each share's first rows kept in a
+    // table of its own, so that the tables fill side by side; then each
+    // row looks its group up. The first row is the same whatever the number
+    // of shares.
     void groupIdenticalBytes()
     {
         const std::size_t n = m_items.size();
@@ -150,26 +203,39 @@ private:
             for (std::size_t i = begin; i < end; ++i)
                 hashes[i] = hashOf(m_list.encodedText(i, m_column));
         });
-        std::size_t size = 1;
-        while (size < 2 * n)
+        const std::size_t shares = partCount(n, rowsPerPart);
+        std::size_t size = 4;
+        while (size < 2 * (n / shares + 1))
             size *= 2;
-        constexpr std::uint32_t empty = 0xFFFFFFFF;
-        std::vector<std::uint32_t> slots(size, empty);
-        for (std::size_t i = 0; i < n; ++i) {
-            std::size_t at = std::size_t(hashes[i]) & (size - 1);
-            for (;; at = (at + 1) & (size - 1)) {
-                const std::uint32_t other = slots[at];
-                if (other == empty) {
-                    slots[at] = std::uint32_t(i);
-                    break;
+        const auto shareOf = [&](std::uint64_t h) { return std::size_t(h >> 40) % shares; };
+        const auto slotOf = [&](std::uint64_t h) { return std::size_t(h) & (size - 1); };
+        std::vector<std::vector<std::uint32_t>> tables(shares);
+        parallelFor(shares, 1, [&](std::size_t, std::size_t first, std::size_t last) {
+            for (std::size_t share = first; share < last; ++share) {
+                std::vector<std::uint32_t> slots(size, noRow);
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (shareOf(hashes[i]) != share)
+                        continue;
+                    std::size_t at = slotOf(hashes[i]);
+                    while (slots[at] != noRow &&
+                           !(hashes[slots[at]] == hashes[i] && sameBytes(slots[at], i)))
+                        at = (at + 1) & (size - 1);
+                    if (slots[at] == noRow)
+                        slots[at] = std::uint32_t(i);
                 }
-                if (hashes[other] == hashes[i] && sameBytes(m_list.encodedText(other, m_column),
-                                                            m_list.encodedText(i, m_column))) {
-                    m_items[i].group = other;
-                    break;
-                }
+                tables[share] = std::move(slots);
             }
-        }
+        });
+        parallelFor(n, rowsPerPart, [&](std::size_t, std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                const std::vector<std::uint32_t>& slots = tables[shareOf(hashes[i])];
+                std::size_t at = slotOf(hashes[i]);
+                while (slots[at] != i &&
+                       !(hashes[slots[at]] == hashes[i] && sameBytes(slots[at], i)))
+                    at = (at + 1) & (size - 1);
+                m_items[i].group = slots[at];
+            }
+        });
     }
 
     // The folded text of a row, trailing spaces apart; an exact text has
@@ -178,7 +244,7 @@ private:
                   char16_t* scratch) const
     {
         if (!item.exact) {
-            const Folded& f = m_folded[item.row];
+            const Folded& f = m_folded[item.group];
             text = m_arenas[f.arena].data() + f.start;
             length = f.length;
             trailing = f.trailing;
@@ -224,17 +290,9 @@ private:
         return compareCells(QStringView(x, xn), QStringView(y, yn));
     }
 
-    // Cells the collation calls equal. Identical bytes are identical texts,
-    // which spares decoding the many copies of one title.
+    // Cells the collation calls equal.
     int compareExactCells(std::uint32_t a, std::uint32_t b) const
     {
-        if (isTextColumn(m_column)) {
-            const SongList::EncodedText x = m_list.encodedText(a, m_column);
-            const SongList::EncodedText y = m_list.encodedText(b, m_column);
-            if (x.length == y.length && x.trailingSpaces == y.trailingSpaces &&
-                std::memcmp(x.bytes, y.bytes, std::size_t(x.length)) == 0)
-                return 0;
-        }
         char16_t x[SongList::maxCellLength], y[SongList::maxCellLength];
         const int xn = m_list.cellUnits(a, m_column, x);
         const int yn = m_list.cellUnits(b, m_column, y);
@@ -283,18 +341,143 @@ template <typename Before> void parallelSort(std::vector<SortItem>& items, const
     }
 }
 
+// Puts a run of rows whose keys tie, now in the order of their rows, in
+// the order of their cells. A run holds few distinct texts (the charts of
+// one song share a title), so rows of identical bytes are grouped by a hash
+// table, one row of each group is compared with the others, and the rows
+// are then counted into place by the rank of their group.
+class TieRun
+{
+public:
+    TieRun(const ColumnKeys& keys, bool descending) : m_keys(keys), m_descending(descending) {}
+
+    void settle(SortItem* begin, SortItem* end)
+    {
+        group(begin, end);
+        if (m_firsts.size() == 1)
+            return;
+        rankGroups(begin);
+        countIntoPlace(begin, end);
+    }
+
+private:
+    void group(const SortItem* begin, const SortItem* end)
+    {
+        const auto n = std::size_t(end - begin);
+        std::size_t size = 4;
+        while (size < 2 * n)
+            size *= 2;
+        m_slots.assign(size, noRow);
+        m_firsts.clear();
+        m_hashes.clear();
+        m_groupOf.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t h = ColumnKeys::hashOf(begin[i]);
+            for (std::size_t at = std::size_t(h) & (size - 1);; at = (at + 1) & (size - 1)) {
+                const std::uint32_t g = m_slots[at];
+                if (g == noRow) {
+                    m_slots[at] = std::uint32_t(m_firsts.size());
+                    m_groupOf[i] = std::uint32_t(m_firsts.size());
+                    m_firsts.push_back(std::uint32_t(i));
+                    m_hashes.push_back(h);
+                    break;
+                }
+                if (m_hashes[g] == h && ColumnKeys::identical(begin[m_firsts[g]], begin[i])) {
+                    m_groupOf[i] = g;
+                    break;
+                }
+            }
+        }
+    }
+
+    int compare(const SortItem& a, const SortItem& b) const
+    {
+        return m_descending ? m_keys.compareTied(b, a) : m_keys.compareTied(a, b);
+    }
+
+    // Groups of different bytes may still hold identical texts (code page
+    // 932 has two codes for some characters): they share a rank.
+    void rankGroups(const SortItem* begin)
+    {
+        m_order.resize(m_firsts.size());
+        for (std::size_t g = 0; g < m_order.size(); ++g)
+            m_order[g] = std::uint32_t(g);
+        std::sort(m_order.begin(), m_order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const int c = compare(begin[m_firsts[a]], begin[m_firsts[b]]);
+            return c != 0 ? c < 0 : a < b;
+        });
+        m_rankOf.resize(m_order.size());
+        std::uint32_t rank = 0;
+        for (std::size_t k = 0; k < m_order.size(); ++k) {
+            if (k > 0 && compare(begin[m_firsts[m_order[k - 1]]], begin[m_firsts[m_order[k]]]) != 0)
+                ++rank;
+            m_rankOf[m_order[k]] = rank;
+        }
+        m_starts.assign(std::size_t(rank) + 2, 0);
+    }
+
+    // Stable, so rows of one rank keep the order of their rows.
+    void countIntoPlace(SortItem* begin, SortItem* end)
+    {
+        const auto n = std::size_t(end - begin);
+        for (std::size_t i = 0; i < n; ++i)
+            ++m_starts[m_rankOf[m_groupOf[i]] + 1];
+        for (std::size_t r = 1; r < m_starts.size(); ++r)
+            m_starts[r] += m_starts[r - 1];
+        m_placed.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            m_placed[m_starts[m_rankOf[m_groupOf[i]]]++] = begin[i];
+        std::copy(m_placed.begin(), m_placed.end(), begin);
+    }
+
+    const ColumnKeys& m_keys;
+    const bool m_descending;
+    std::vector<std::uint32_t> m_slots;
+    std::vector<std::uint32_t> m_firsts; // the first row of each group, in the run
+    std::vector<std::uint64_t> m_hashes; // of each group
+    std::vector<std::uint32_t> m_groupOf;
+    std::vector<std::uint32_t> m_order;
+    std::vector<std::uint32_t> m_rankOf; // of each group
+    std::vector<std::uint32_t> m_starts;
+    std::vector<SortItem> m_placed;
+};
+
+// Rows whose keys are equal lie side by side once the keys are sorted; each
+// such run is then put in the order of its cells.
+void settleTies(const ColumnKeys& keys, std::vector<SortItem>& items, bool descending)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t begin = 0; begin < items.size();) {
+        std::size_t end = begin + 1;
+        while (end < items.size() && ColumnKeys::compareKeys(items[begin], items[end]) == 0)
+            ++end;
+        if (end - begin > 1)
+            runs.emplace_back(begin, end);
+        begin = end;
+    }
+    parallelFor(runs.size(), 1, [&](std::size_t, std::size_t first, std::size_t last) {
+        TieRun run(keys, descending);
+        for (std::size_t r = first; r < last; ++r)
+            run.settle(items.data() + runs[r].first, items.data() + runs[r].second);
+    });
+}
+
 } // namespace
 
 std::vector<std::uint32_t> sortedOrder(const SongList& list, int column, SortOrder order)
 {
+    if (std::optional<std::vector<std::uint32_t>> presorted = presortedOrder(list, column, order))
+        return std::move(*presorted);
     ColumnKeys keys(list, column);
     std::vector<SortItem>& items = keys.items();
     const bool descending = order == SortOrder::Descending;
-    // Identical cells keep their order in both directions.
+    // Identical cells keep their order in both directions: ties of the
+    // keys go by row first, and settleTies keeps that for identical cells.
     parallelSort(items, [&](const SortItem& a, const SortItem& b) {
-        const int c = descending ? keys.compare(b, a) : keys.compare(a, b);
+        const int c = descending ? ColumnKeys::compareKeys(b, a) : ColumnKeys::compareKeys(a, b);
         return c != 0 ? c < 0 : a.row < b.row;
     });
+    settleTies(keys, items, descending);
     std::vector<std::uint32_t> rows(items.size());
     parallelFor(items.size(), rowsPerPart, [&](std::size_t, std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)

@@ -202,6 +202,89 @@ private Q_SLOTS:
             QVERIFY(sortedOrder(list, column, order) == expected);
         }
     }
+
+    // Rows that tie in every way a sort can see: identical texts, texts
+    // that differ only in case, numbers with spaces or zeros before them,
+    // empty cells, titles that tie past their first eight units, and one
+    // character in both of its code page 932 codes.
+    static SongList trickyList(int rows)
+    {
+        const QList<QByteArray> titles{"abc",
+                                       "ABC",
+                                       "",
+                                       "  7",
+                                       "7",
+                                       "007",
+                                       "-0",
+                                       "0",
+                                       "a long title that ties past eight",
+                                       "A long title that ties past eight",
+                                       "a long title that ties past eighT",
+                                       "\x87\x54 one",
+                                       "\xFA\x4A one",
+                                       sjis(QStringLiteral("曲名")),
+                                       sjis(QStringLiteral("曲名ｱ"))};
+        SongList list;
+        for (int i = 0; i < rows; ++i) {
+            RawRecord r = song(QString(), (i * 31) % 13, float((i * 53) % 7) * 30.0f);
+            r.title(titles[(i * 7) % titles.size()]).artist(titles[(i * 11) % titles.size()]);
+            list.appendEncoded(r.bytes.constData());
+            if (i % 3 == 0)
+                list.toggleMark(std::size_t(i));
+        }
+        return list;
+    }
+
+    static std::vector<std::uint32_t> wholeStableSort(const SongList& list, int column,
+                                                      SortOrder order)
+    {
+        std::vector<QString> cells(list.recordCount());
+        for (std::size_t r = 0; r < cells.size(); ++r)
+            cells[r] = list.cell(r, column);
+        std::vector<std::uint32_t> rows(list.recordCount());
+        std::iota(rows.begin(), rows.end(), 0u);
+        std::stable_sort(rows.begin(), rows.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const int c = compareCells(cells[a], cells[b]);
+            return order == SortOrder::Ascending ? c < 0 : c > 0;
+        });
+        return rows;
+    }
+
+    // A second click on a column flips the direction of rows already in
+    // its order, and a click in the same direction keeps them; both are
+    // worked out from the order the rows are in, and must be what a whole
+    // stable sort gives. Clicks on another column come between.
+    void clicksInTurnMatchAWholeSort_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("title, one part") << int(cell::Title) << 45;
+        QTest::newRow("title, several parts") << int(cell::Title) << 70000;
+        QTest::newRow("artist") << int(cell::Artist) << 70000;
+        QTest::newRow("bpm") << int(cell::Bpm) << 70000;
+        QTest::newRow("level") << int(cell::Level) << 70000;
+        QTest::newRow("mark") << int(cell::Mark) << 70000;
+    }
+
+    void clicksInTurnMatchAWholeSort()
+    {
+        QFETCH(int, column);
+        QFETCH(int, rows);
+        SongList list = trickyList(rows);
+        QCOMPARE(cp932::decode(QByteArray("\x87\x54")), cp932::decode(QByteArray("\xFA\x4A")));
+        const int other = column == cell::Level ? cell::Bpm : cell::Level;
+        const std::vector<std::pair<int, SortOrder>> clicks{
+            {column, SortOrder::Ascending},  {column, SortOrder::Descending},
+            {column, SortOrder::Descending}, {column, SortOrder::Ascending},
+            {other, SortOrder::Descending},  {column, SortOrder::Descending},
+            {column, SortOrder::Ascending},  {column, SortOrder::Ascending}};
+        for (const auto& [by, order] : clicks) {
+            const std::vector<std::uint32_t> expected = wholeStableSort(list, by, order);
+            const std::vector<std::uint32_t> sorted = sortedOrder(list, by, order);
+            QVERIFY(sorted == expected);
+            list.reorder(sorted);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCellCompare)
