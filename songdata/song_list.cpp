@@ -294,10 +294,13 @@ RecordBytes SongList::encodedRow(std::size_t index) const
 
 void SongList::reorder(const std::vector<std::uint32_t>& order)
 {
-    std::vector<PackedRow> rows;
-    rows.reserve(m_rows.size());
-    for (const std::uint32_t from : order)
-        rows.push_back(m_rows[from]);
+    // Gathering rows from all over the list waits on memory: every core
+    // takes a part.
+    std::vector<PackedRow> rows(order.size());
+    parallelFor(order.size(), 65536, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k)
+            rows[k] = m_rows[order[k]];
+    });
     m_rows.swap(rows);
 }
 

@@ -4,6 +4,7 @@
 #include "songdata/parallel_for.h"
 #include "songdata/presorted_order.h"
 #include "songdata/sort_key.h"
+#include "songdata/uninitialized_allocator.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,18 +12,22 @@
 namespace {
 
 // One row's place in the sort, held by value so that sorting compares
-// adjacent memory and only rows whose keys are equal look further.
+// adjacent memory and only rows whose keys are equal look further. Left
+// unset when made, like the vectors of them: every field is set by the
+// part that fills it.
 struct SortItem
 {
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
-    std::uint64_t units = 0; // a short cell's own units, to order equal keys
-    std::uint32_t row = 0;
-    std::uint32_t group = 0; // the first row of identical bytes, or the row
-    std::uint8_t isText = 0;
-    std::uint8_t exact = 0;
-    std::uint8_t short_ = 0; // units holds the whole cell
+    std::uint64_t high;
+    std::uint64_t low;
+    std::uint64_t units; // a short cell's own units, to order equal keys
+    std::uint32_t row;
+    std::uint32_t group; // the first row of identical bytes, or the row
+    std::uint8_t isText;
+    std::uint8_t exact;
+    std::uint8_t short_; // units holds the whole cell
 };
+
+using SortItems = UnsetVector<SortItem>;
 
 // A short cell's units packed first to last, so that comparing the numbers
 // compares the texts unit by unit, the shorter first; none may be NUL.
@@ -55,42 +60,38 @@ public:
         : m_list(list), m_column(column), m_items(list.recordCount()), m_folded(list.recordCount()),
           m_arenas(partCount(list.recordCount(), rowsPerPart))
     {
-        if (isTextColumn(column))
+        const bool grouped = isTextColumn(column);
+        if (grouped)
             groupIdenticalBytes();
-        else
-            parallelFor(m_items.size(), rowsPerPart,
-                        [this](std::size_t, std::size_t begin, std::size_t end) {
-                            for (std::size_t i = begin; i < end; ++i)
-                                m_items[i].group = std::uint32_t(i);
-                        });
         parallelFor(m_items.size(), rowsPerPart,
-                    [this](std::size_t part, std::size_t begin, std::size_t end) {
+                    [this, grouped](std::size_t part, std::size_t begin, std::size_t end) {
                         // The part's own vector until it is full: parts
                         // growing neighbouring vectors would share their
                         // cache lines.
                         std::vector<char16_t> arena;
                         char16_t units[SongList::maxCellLength];
                         for (std::size_t i = begin; i < end; ++i) {
-                            if (m_items[i].group == i)
+                            if (!grouped || m_items[i].group == i)
                                 m_items[i] = itemFor(part, std::uint32_t(i), units, arena);
                         }
                         m_arenas[part] = std::move(arena);
                     });
         // The charts of one song share a title: their keys are the first
         // chart's, decoded once.
-        parallelFor(m_items.size(), rowsPerPart,
-                    [this](std::size_t, std::size_t begin, std::size_t end) {
-                        for (std::size_t i = begin; i < end; ++i) {
-                            const std::uint32_t group = m_items[i].group;
-                            if (group != i) {
-                                m_items[i] = m_items[group];
-                                m_items[i].row = std::uint32_t(i);
+        if (grouped)
+            parallelFor(m_items.size(), rowsPerPart,
+                        [this](std::size_t, std::size_t begin, std::size_t end) {
+                            for (std::size_t i = begin; i < end; ++i) {
+                                const std::uint32_t group = m_items[i].group;
+                                if (group != i) {
+                                    m_items[i] = m_items[group];
+                                    m_items[i].row = std::uint32_t(i);
+                                }
                             }
-                        }
-                    });
+                        });
     }
 
-    std::vector<SortItem>& items() { return m_items; }
+    SortItems& items() { return m_items; }
 
     // The order of the keys alone: 0 when they say nothing more.
     static int compareKeys(const SortItem& x, const SortItem& y)
@@ -138,10 +139,10 @@ public:
 private:
     struct Folded
     {
-        std::uint32_t start = 0;
-        std::uint16_t arena = 0;
-        std::uint8_t length = 0;   // without trailing spaces
-        std::uint8_t trailing = 0; // spaces after them
+        std::uint32_t start;
+        std::uint16_t arena;
+        std::uint8_t length;   // without trailing spaces
+        std::uint8_t trailing; // spaces after them
     };
 
     SortItem itemFor(std::size_t part, std::uint32_t row, char16_t* units,
@@ -150,7 +151,7 @@ private:
         const int length = m_list.cellUnits(row, m_column, units);
         char16_t folded[SongList::maxCellLength];
         const SortKey key = sortKey(QStringView(units, length), folded);
-        SortItem item;
+        SortItem item{};
         item.row = row;
         item.group = row;
         item.short_ = packUnits(units, length, item.units);
@@ -198,7 +199,7 @@ private:
     void groupIdenticalBytes()
     {
         const std::size_t n = m_items.size();
-        std::vector<std::uint64_t> hashes(n);
+        UnsetVector<std::uint64_t> hashes(n);
         parallelFor(n, rowsPerPart, [&](std::size_t, std::size_t begin, std::size_t end) {
             for (std::size_t i = begin; i < end; ++i)
                 hashes[i] = hashOf(m_list.encodedText(i, m_column));
@@ -301,44 +302,75 @@ private:
 
     const SongList& m_list;
     const int m_column;
-    std::vector<SortItem> m_items;
-    std::vector<Folded> m_folded;
+    SortItems m_items;
+    UnsetVector<Folded> m_folded; // set for the first row of each text that is not exact
     std::vector<std::vector<char16_t>> m_arenas;
 };
 
 // Sorts items by before, a strict order, so that the result is the same
-// whatever the number of threads: runs sorted side by side, then merged in
-// pairs.
-template <typename Before> void parallelSort(std::vector<SortItem>& items, const Before& before)
+// whatever the number of threads. A sample of the items chooses splitters
+// that cut the sorted order into one bucket per part; every part sends its
+// items to their buckets, and the buckets are sorted side by side, each by
+// one thread. Equal keys are told apart by their row, so even a column of
+// one value splits evenly.
+template <typename Before> void parallelSort(SortItems& items, const Before& before)
 {
     const std::size_t n = items.size();
     const std::size_t parts = partCount(n, rowsPerPart);
-    std::vector<std::size_t> bounds(parts + 1);
-    for (std::size_t p = 0; p <= parts; ++p)
-        bounds[p] = n * p / parts;
-    parallelFor(parts, 1, [&](std::size_t, std::size_t begin, std::size_t end) {
-        for (std::size_t p = begin; p < end; ++p)
-            std::sort(items.begin() + std::ptrdiff_t(bounds[p]),
-                      items.begin() + std::ptrdiff_t(bounds[p + 1]), before);
-    });
-    if (parts == 1)
+    if (parts == 1) {
+        std::sort(items.begin(), items.end(), before);
         return;
-    std::vector<SortItem> merged(n);
-    for (std::size_t width = 1; width < parts; width *= 2) {
-        const std::size_t pairs = (parts + 2 * width - 1) / (2 * width);
-        parallelFor(pairs, 1, [&](std::size_t, std::size_t begin, std::size_t end) {
-            for (std::size_t pair = begin; pair < end; ++pair) {
-                const std::size_t first = bounds[pair * 2 * width];
-                const std::size_t middle = bounds[std::min(parts, pair * 2 * width + width)];
-                const std::size_t last = bounds[std::min(parts, pair * 2 * width + 2 * width)];
-                std::merge(
-                    items.begin() + std::ptrdiff_t(first), items.begin() + std::ptrdiff_t(middle),
-                    items.begin() + std::ptrdiff_t(middle), items.begin() + std::ptrdiff_t(last),
-                    merged.begin() + std::ptrdiff_t(first), before);
-            }
-        });
-        items.swap(merged);
     }
+    constexpr std::size_t samplesPerBucket = 64;
+    std::vector<SortItem> sample(parts * samplesPerBucket);
+    for (std::size_t k = 0; k < sample.size(); ++k)
+        sample[k] = items[k * n / sample.size()];
+    std::sort(sample.begin(), sample.end(), before);
+    std::vector<SortItem> splitters(parts - 1);
+    for (std::size_t b = 1; b < parts; ++b)
+        splitters[b - 1] = sample[b * samplesPerBucket];
+
+    // counts[part * parts + bucket], then where that part's share of the
+    // bucket starts.
+    std::vector<std::size_t> counts(parts * parts, 0);
+    UnsetVector<std::uint16_t> bucketOf(n);
+    const auto bucketFor = [&](const SortItem& item) {
+        return std::size_t(std::upper_bound(splitters.begin(), splitters.end(), item, before) -
+                           splitters.begin());
+    };
+    parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+        std::vector<std::size_t> mine(parts, 0);
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::size_t b = bucketFor(items[i]);
+            bucketOf[i] = std::uint16_t(b);
+            ++mine[b];
+        }
+        std::copy(mine.begin(), mine.end(), counts.begin() + std::ptrdiff_t(part * parts));
+    });
+    std::vector<std::size_t> bucketStart(parts + 1, 0);
+    std::size_t at = 0;
+    for (std::size_t b = 0; b < parts; ++b) {
+        bucketStart[b] = at;
+        for (std::size_t part = 0; part < parts; ++part) {
+            const std::size_t count = counts[part * parts + b];
+            counts[part * parts + b] = at;
+            at += count;
+        }
+    }
+    bucketStart[parts] = n;
+    SortItems bucketed(n);
+    parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+        std::vector<std::size_t> next(counts.begin() + std::ptrdiff_t(part * parts),
+                                      counts.begin() + std::ptrdiff_t((part + 1) * parts));
+        for (std::size_t i = begin; i < end; ++i)
+            bucketed[next[bucketOf[i]]++] = items[i];
+    });
+    parallelFor(parts, 1, [&](std::size_t, std::size_t first, std::size_t last) {
+        for (std::size_t b = first; b < last; ++b)
+            std::sort(bucketed.begin() + std::ptrdiff_t(bucketStart[b]),
+                      bucketed.begin() + std::ptrdiff_t(bucketStart[b + 1]), before);
+    });
+    items.swap(bucketed);
 }
 
 // Puts a run of rows whose keys tie, now in the order of their rows, in
@@ -443,22 +475,29 @@ private:
 };
 
 // Rows whose keys are equal lie side by side once the keys are sorted; each
-// such run is then put in the order of its cells.
-void settleTies(const ColumnKeys& keys, std::vector<SortItem>& items, bool descending)
+// such run is then put in the order of its cells. Parts of the rows are
+// shared out, not runs, since long runs come together (titles numbered in
+// turn tie past their eighth unit): a part takes every run that starts in
+// it, to its end.
+void settleTies(const ColumnKeys& keys, SortItems& items, bool descending)
 {
-    std::vector<std::pair<std::size_t, std::size_t>> runs;
-    for (std::size_t begin = 0; begin < items.size();) {
-        std::size_t end = begin + 1;
-        while (end < items.size() && ColumnKeys::compareKeys(items[begin], items[end]) == 0)
-            ++end;
-        if (end - begin > 1)
-            runs.emplace_back(begin, end);
-        begin = end;
-    }
-    parallelFor(runs.size(), 1, [&](std::size_t, std::size_t first, std::size_t last) {
+    const std::size_t n = items.size();
+    const auto tied = [&](std::size_t a, std::size_t b) {
+        return ColumnKeys::compareKeys(items[a], items[b]) == 0;
+    };
+    parallelFor(n, rowsPerPart, [&](std::size_t, std::size_t begin, std::size_t end) {
         TieRun run(keys, descending);
-        for (std::size_t r = first; r < last; ++r)
-            run.settle(items.data() + runs[r].first, items.data() + runs[r].second);
+        std::size_t first = begin;
+        while (first > 0 && first < end && tied(first - 1, first))
+            ++first;
+        while (first < end) {
+            std::size_t last = first + 1;
+            while (last < n && tied(first, last))
+                ++last;
+            if (last - first > 1)
+                run.settle(items.data() + first, items.data() + last);
+            first = last;
+        }
     });
 }
 
@@ -469,7 +508,7 @@ std::vector<std::uint32_t> sortedOrder(const SongList& list, int column, SortOrd
     if (std::optional<std::vector<std::uint32_t>> presorted = presortedOrder(list, column, order))
         return std::move(*presorted);
     ColumnKeys keys(list, column);
-    std::vector<SortItem>& items = keys.items();
+    SortItems& items = keys.items();
     const bool descending = order == SortOrder::Descending;
     // Identical cells keep their order in both directions: ties of the
     // keys go by row first, and settleTies keeps that for identical cells.
