@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -192,51 +193,67 @@ private:
     }
 
     // Gives every row the first row of identical bytes as its group. The
-    // rows are shared out by their hash, each share's first rows kept in a
-    // table of its own, so that the tables fill side by side; then each
-    // row looks its group up. The first row is the same whatever the number
-    // of shares.
+    // rows are shared out by their hash, in their order, and each share
+    // finds its first rows in a table of its own, so that the shares run
+    // side by side. The first row is the same whatever the number of
+    // shares.
     void groupIdenticalBytes()
     {
         const std::size_t n = m_items.size();
-        UnsetVector<std::uint64_t> hashes(n);
-        parallelFor(n, rowsPerPart, [&](std::size_t, std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i < end; ++i)
-                hashes[i] = hashOf(m_list.encodedText(i, m_column));
-        });
-        const std::size_t shares = partCount(n, rowsPerPart);
-        std::size_t size = 4;
-        while (size < 2 * (n / shares + 1))
-            size *= 2;
+        const std::size_t parts = partCount(n, rowsPerPart);
+        const std::size_t shares = parts;
         const auto shareOf = [&](std::uint64_t h) { return std::size_t(h >> 40) % shares; };
-        const auto slotOf = [&](std::uint64_t h) { return std::size_t(h) & (size - 1); };
-        std::vector<std::vector<std::uint32_t>> tables(shares);
-        parallelFor(shares, 1, [&](std::size_t, std::size_t first, std::size_t last) {
-            for (std::size_t share = first; share < last; ++share) {
-                std::vector<std::uint32_t> slots(size, noRow);
-                for (std::size_t i = 0; i < n; ++i) {
-                    if (shareOf(hashes[i]) != share)
-                        continue;
-                    std::size_t at = slotOf(hashes[i]);
-                    while (slots[at] != noRow &&
-                           !(hashes[slots[at]] == hashes[i] && sameBytes(slots[at], i)))
-                        at = (at + 1) & (size - 1);
-                    if (slots[at] == noRow)
-                        slots[at] = std::uint32_t(i);
-                }
-                tables[share] = std::move(slots);
-            }
-        });
-        parallelFor(n, rowsPerPart, [&](std::size_t, std::size_t begin, std::size_t end) {
+        UnsetVector<std::uint64_t> hashes(n);
+        // starts[part * shares + share]: where that part's rows of the share go.
+        std::vector<std::size_t> starts(parts * shares, 0);
+        parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+            std::vector<std::size_t> counts(shares, 0);
             for (std::size_t i = begin; i < end; ++i) {
-                const std::vector<std::uint32_t>& slots = tables[shareOf(hashes[i])];
-                std::size_t at = slotOf(hashes[i]);
-                while (slots[at] != i &&
-                       !(hashes[slots[at]] == hashes[i] && sameBytes(slots[at], i)))
-                    at = (at + 1) & (size - 1);
-                m_items[i].group = slots[at];
+                hashes[i] = hashOf(m_list.encodedText(i, m_column));
+                ++counts[shareOf(hashes[i])];
             }
+            std::copy(counts.begin(), counts.end(), starts.begin() + std::ptrdiff_t(part * shares));
         });
+        std::vector<std::size_t> shareStart(shares + 1, 0);
+        std::size_t at = 0;
+        for (std::size_t share = 0; share < shares; ++share) {
+            shareStart[share] = at;
+            for (std::size_t part = 0; part < parts; ++part)
+                at += std::exchange(starts[part * shares + share], at);
+        }
+        shareStart[shares] = n;
+        UnsetVector<std::uint32_t> byShare(n);
+        parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+            std::vector<std::size_t> next(starts.begin() + std::ptrdiff_t(part * shares),
+                                          starts.begin() + std::ptrdiff_t((part + 1) * shares));
+            for (std::size_t i = begin; i < end; ++i)
+                byShare[next[shareOf(hashes[i])]++] = std::uint32_t(i);
+        });
+        parallelFor(shares, 1, [&](std::size_t, std::size_t first, std::size_t last) {
+            for (std::size_t share = first; share < last; ++share)
+                groupShare(hashes, byShare.data() + shareStart[share],
+                           shareStart[share + 1] - shareStart[share]);
+        });
+    }
+
+    // rows are in their order, so the first of identical bytes comes first.
+    template <typename Hashes>
+    void groupShare(const Hashes& hashes, const std::uint32_t* rows, std::size_t count)
+    {
+        std::size_t size = 4;
+        while (size < 2 * count)
+            size *= 2;
+        std::vector<std::uint32_t> slots(size, noRow);
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::uint32_t row = rows[k];
+            std::size_t at = std::size_t(hashes[row]) & (size - 1);
+            while (slots[at] != noRow &&
+                   !(hashes[slots[at]] == hashes[row] && sameBytes(slots[at], row)))
+                at = (at + 1) & (size - 1);
+            if (slots[at] == noRow)
+                slots[at] = row;
+            m_items[row].group = slots[at];
+        }
     }
 
     // The folded text of a row, trailing spaces apart; an exact text has

@@ -2,6 +2,7 @@
 
 #include "songdata/column_headers.h"
 #include "songdata/cp932.h"
+#include "songdata/parallel_for.h"
 #include "songdata/song_sort.h"
 
 #include <algorithm>
@@ -81,10 +82,12 @@ void SongListModel::sort(int column, Qt::SortOrder order)
                     order == Qt::AscendingOrder ? SortOrder::Ascending : SortOrder::Descending);
     std::vector<std::uint8_t> selected(m_selected.size());
     std::vector<std::uint32_t> newRowOf(sorted.size());
-    for (std::size_t k = 0; k < sorted.size(); ++k) {
-        selected[k] = m_selected[sorted[k]];
-        newRowOf[sorted[k]] = std::uint32_t(k);
-    }
+    parallelFor(sorted.size(), 65536, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            selected[k] = m_selected[sorted[k]];
+            newRowOf[sorted[k]] = std::uint32_t(k);
+        }
+    });
     LoadOrder load = m_load.reordered(sorted);
     ShownRows shown = m_shown.reordered(newRowOf);
 
