@@ -229,30 +229,47 @@ private:
             for (std::size_t i = begin; i < end; ++i)
                 byShare[next[shareOf(hashes[i])]++] = std::uint32_t(i);
         });
+        // Each share's groups in the share's order, then handed to the rows
+        // in theirs: both passes go through memory in order.
+        UnsetVector<std::uint32_t> groups(n);
         parallelFor(shares, 1, [&](std::size_t, std::size_t first, std::size_t last) {
             for (std::size_t share = first; share < last; ++share)
                 groupShare(hashes, byShare.data() + shareStart[share],
+                           groups.data() + shareStart[share],
                            shareStart[share + 1] - shareStart[share]);
+        });
+        parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+            std::vector<std::size_t> next(starts.begin() + std::ptrdiff_t(part * shares),
+                                          starts.begin() + std::ptrdiff_t((part + 1) * shares));
+            for (std::size_t i = begin; i < end; ++i)
+                m_items[i].group = groups[next[shareOf(hashes[i])]++];
         });
     }
 
     // rows are in their order, so the first of identical bytes comes first.
     template <typename Hashes>
-    void groupShare(const Hashes& hashes, const std::uint32_t* rows, std::size_t count)
+    void groupShare(const Hashes& hashes, const std::uint32_t* rows, std::uint32_t* groups,
+                    std::size_t count) const
     {
+        struct Slot
+        {
+            std::uint64_t hash;
+            std::uint32_t row;
+        };
         std::size_t size = 4;
         while (size < 2 * count)
             size *= 2;
-        std::vector<std::uint32_t> slots(size, noRow);
+        std::vector<Slot> slots(size, Slot{0, noRow});
         for (std::size_t k = 0; k < count; ++k) {
             const std::uint32_t row = rows[k];
-            std::size_t at = std::size_t(hashes[row]) & (size - 1);
-            while (slots[at] != noRow &&
-                   !(hashes[slots[at]] == hashes[row] && sameBytes(slots[at], row)))
+            const std::uint64_t hash = hashes[row];
+            std::size_t at = std::size_t(hash) & (size - 1);
+            while (slots[at].row != noRow &&
+                   !(slots[at].hash == hash && sameBytes(slots[at].row, row)))
                 at = (at + 1) & (size - 1);
-            if (slots[at] == noRow)
-                slots[at] = row;
-            m_items[row].group = slots[at];
+            if (slots[at].row == noRow)
+                slots[at] = {hash, row};
+            groups[k] = slots[at].row;
         }
     }
 
