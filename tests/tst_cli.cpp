@@ -319,22 +319,27 @@ private Q_SLOTS:
     }
 
     // A list of rows 2 and 4 of the kana database as the CLI exports them,
-    // followed by what the case adds.
+    // followed by more copies of its first record and what the case adds.
     void savedLists_data()
     {
+        QTest::addColumn<int>("copies");
         QTest::addColumn<QByteArray>("extra");
         QTest::addColumn<QList<QByteArray>>("levels");
         QTest::addColumn<QString>("says");
         const QByteArray foreign = song(QStringLiteral("よそ")).bytes;
-        QTest::newRow("all found") << QByteArray() << QList<QByteArray>{"2", "4"} << QString();
-        QTest::newRow("two not found") << foreign + foreign << QList<QByteArray>{"2", "4"}
+        QTest::newRow("all found") << 0 << QByteArray() << QList<QByteArray>{"2", "4"} << QString();
+        QTest::newRow("two not found") << 0 << foreign + foreign << QList<QByteArray>{"2", "4"}
                                        << QStringLiteral("2 of its 4 records are not in");
-        QTest::newRow("cut last record")
-            << foreign.left(100) << QList<QByteArray>{"2", "4"} << QStringLiteral("last 100 bytes");
+        QTest::newRow("copies beyond the equal rows")
+            << 2 << QByteArray() << QList<QByteArray>{"2", "4"}
+            << QStringLiteral("2 of its 4 records are not in");
+        QTest::newRow("cut last record") << 0 << foreign.left(100) << QList<QByteArray>{"2", "4"}
+                                         << QStringLiteral("last 100 bytes");
     }
 
     void savedLists()
     {
+        QFETCH(int, copies);
         QFETCH(QByteArray, extra);
         QFETCH(QList<QByteArray>, levels);
         QFETCH(QString, says);
@@ -342,7 +347,8 @@ private Q_SLOTS:
         Run r = run({QStringLiteral("export"), m_kanaDb, list, QStringLiteral("--mark"),
                      QStringLiteral("2,4")});
         QCOMPARE(r.status, 0);
-        QVERIFY(writeFile(list, readFile(list) + extra));
+        const QByteArray exported = readFile(list);
+        QVERIFY(writeFile(list, exported + exported.left(219).repeated(copies) + extra));
 
         r = run({QStringLiteral("rows"), m_kanaDb, QStringLiteral("--marked-from"), list});
         QCOMPARE(r.status, 0);
