@@ -256,6 +256,41 @@ private Q_SLOTS:
         QCOMPARE(markedTitles(*w), QStringList({"Iris"}));
     }
 
+    // Each copy in the list marks one equal row; copies beyond the equal
+    // rows, and a cut-short tail, are said in the same message.
+    void continueMessageCounts_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("marked");
+        QTest::addColumn<QString>("message");
+        const QByteArray rose = song("Rose", 6).bytes;
+        const QByteArray lily = song("Lily", 5).bytes;
+        QTest::newRow("one row, three copies")
+            << rose + rose + rose << QStringList{"Rose"}
+            << QStringLiteral("リストの 3 曲のうち 1 曲をマークしました。"
+                              "2 曲はこのデータベースにありません。");
+        QTest::newRow("cut-short tail")
+            << rose + lily + QByteArray(62, 'x') << QStringList{"Rose", "Lily"}
+            << QStringLiteral("リストの 2 曲のうち 2 曲をマークしました。"
+                              "0 曲はこのデータベースにありません。"
+                              "最後の 62 バイトは 1 曲分に満たないため読み飛ばしました。");
+    }
+
+    void continueMessageCounts()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, marked);
+        QFETCH(QString, message);
+        const QString list = path(QStringLiteral("saved.zjl"));
+        QVERIFY(writeFile(list, bytes));
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        w->continueList(list);
+        QCOMPARE(dialogs.log.last(), QStringLiteral("message:64:ＴＯＲＶＩＮ:") + message);
+        QCOMPARE(markedTitles(*w), marked);
+    }
+
     void aSavedListThatCannotBeReadChangesNothing()
     {
         ScriptedDialogs dialogs;
