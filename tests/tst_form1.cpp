@@ -572,7 +572,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, option);
         QFETCH(QByteArray, says);
+        // No display at all: the options must not need one.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
         QProcess p;
+        p.setProcessEnvironment(environment);
         p.setWorkingDirectory(m_dir->path());
         p.start(QStringLiteral(TORVIN_WINDOW), {option});
         QVERIFY(p.waitForFinished(30000));
