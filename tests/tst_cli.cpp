@@ -12,6 +12,10 @@
 #include <cstdio>
 #include <random>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 class TestCli : public QObject
 {
     Q_OBJECT
@@ -387,6 +391,17 @@ private Q_SLOTS:
         QCOMPARE(readFile(out), QByteArray("0\r\n"));
     }
 
+    // A named pipe with no writer: reading it would wait for ever.
+    QString fifo()
+    {
+        const QString name = path(QStringLiteral("fifo"));
+#ifndef Q_OS_WIN
+        if (!QFileInfo::exists(name) && mkfifo(QFile::encodeName(name).constData(), 0600) != 0)
+            qFatal("cannot make a named pipe");
+#endif
+        return name;
+    }
+
     void badInput_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -408,8 +423,14 @@ private Q_SLOTS:
                                   << QStringLiteral("--mark");
         QTest::newRow("missing list file") << QStringList{"export", db, out, "--mark", "@@missing"}
                                            << 1 << QStringLiteral("missing.sdb");
-        QTest::newRow("endless list") << QStringList{"export", db, out, "--mark", "@/dev/zero"} << 1
-                                      << QStringLiteral("longer than");
+        QTest::newRow("list on a device") << QStringList{"export", db, out, "--mark", "@/dev/zero"}
+                                          << 1 << QStringLiteral("not a regular file");
+#ifndef Q_OS_WIN
+        QTest::newRow("list on a pipe") << QStringList{"export", db, out, "--mark", "@@fifo"} << 1
+                                        << QStringLiteral("not a regular file");
+#endif
+        QTest::newRow("list without a name") << QStringList{"export", db, out, "--mark", "@"} << 1
+                                             << QStringLiteral("name of a file");
         QTest::newRow("export without marks")
             << QStringList{"export", db, out} << 2 << QStringLiteral("usage");
         QTest::newRow("missing saved list") << QStringList{"rows", db, "--marked-from", "@missing"}
@@ -438,6 +459,8 @@ private Q_SLOTS:
                 a = m_db;
             else if (a == QLatin1String("@out"))
                 a = out;
+            else if (a == QLatin1String("@@fifo"))
+                a = u'@' + fifo();
             else if (a == QLatin1String("@@missing"))
                 a = u'@' + path(QStringLiteral("missing.sdb"));
             else if (a == QLatin1String("@missing"))
