@@ -130,6 +130,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("says");
         QTest::newRow("not found") << int(FileError::NotFound) << QStringLiteral("no such file");
         QTest::newRow("no reader") << int(FileError::NoReader) << QStringLiteral("named pipe");
+        QTest::newRow("link loop")
+            << int(FileError::LinkLoop) << QStringLiteral("too many levels of symbolic links");
         QTest::newRow("full") << int(FileError::DiskFull) << QStringLiteral("disk is full");
         QTest::newRow("unusable") << int(FileError::UnusableName)
                                   << QStringLiteral("cannot be used");
