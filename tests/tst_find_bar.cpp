@@ -327,6 +327,35 @@ private Q_SLOTS:
         QCOMPARE(shownTitles(*w).size(), 6);
     }
 
+    void closingTheBarEndsMarkedOnly_data()
+    {
+        QTest::addColumn<bool>("byEsc"); // else the close button
+        QTest::newRow("Esc") << true;
+        QTest::newRow("close button") << false;
+    }
+
+    void closingTheBarEndsMarkedOnly()
+    {
+        QFETCH(bool, byEsc);
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        clickRow(*w, 1);
+        QTest::keyClick(w.get(), Qt::Key_M, Qt::ControlModifier);
+        QCOMPARE(shownTitles(*w), QStringList({QStringLiteral("Rose")}));
+        if (byEsc)
+            QTest::keyClick(&w->findBar().textBox(), Qt::Key_Escape);
+        else
+            w->findBar().closeButton().click();
+        QVERIFY(!w->findBar().isVisible());
+        QCOMPARE(shownTitles(*w).size(), 6);
+        QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(w->findBar().isVisible());
+        QVERIFY(!w->findBar().markedOnlyButton().isChecked());
+        QCOMPARE(shownTitles(*w).size(), 6);
+        QCOMPARE(w->findBar().countsText(), QStringLiteral("表示 6 / 6 曲 · マーク 1 曲"));
+    }
+
     void aReloadKeepsTheQueryAndStartsANewHistory_data()
     {
         QTest::addColumn<bool>("byDrop");

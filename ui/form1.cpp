@@ -271,6 +271,8 @@ void Form1::closeFindBar()
     if (!m_findBar->isVisible())
         return;
     m_findBar->hide();
+    // Every row shows again, and the bar opens on them next time too.
+    m_findBar->setMarkedOnly(false);
     m_closeFind->setEnabled(false);
     applyFilter({});
     Form_Resize();
