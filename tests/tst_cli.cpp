@@ -445,8 +445,39 @@ private Q_SLOTS:
             << QStringLiteral("--filter");
         QTest::newRow("marks-from with rows")
             << QStringList{"rows", db, "--marks-from", out} << 2 << QStringLiteral("--marks-from");
+        QTest::newRow("mark with rows")
+            << QStringList{"rows", db, "--mark", "1"} << 2 << QStringLiteral("--mark");
+        QTest::newRow("empty output name")
+            << QStringList{"export", db, "", "--mark", "1"} << 2 << QStringLiteral("empty");
         QTest::newRow("unknown option")
             << QStringList{"rows", db, "--fast"} << 2 << QStringLiteral("fast");
+    }
+
+    // A list of anything but positions is named by a short excerpt that a
+    // terminal shows as it is.
+    void aBadListIsQuotedShortAndPrintable_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("binary bytes")
+            << QByteArray("1,\x1b[2J\x07\xff\xfe\0x", 11) << QStringLiteral("\"1,?[2J????x\"");
+        QTest::newRow("a long list")
+            << QByteArray("1,2,").repeated(30) + "x" << QStringLiteral("1,2,1,2,1,2,1,2,1,2,...");
+    }
+
+    void aBadListIsQuotedShortAndPrintable()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(QString, quoted);
+        const Run r = run({QStringLiteral("export"), m_db, path(QStringLiteral("bad.zjl")),
+                           QStringLiteral("--mark"), QStringLiteral("-")},
+                          list);
+        QCOMPARE(r.status, 2);
+        QCOMPARE(r.err.count('\n'), 1);
+        QVERIFY2(r.err.size() < 160, r.err.constData());
+        for (const char c : r.err.chopped(1))
+            QVERIFY2(c >= 0x20 && c <= 0x7E, r.err.toHex().constData());
+        QVERIFY2(QString::fromUtf8(r.err).contains(quoted), r.err.constData());
     }
 
     void badInput()
