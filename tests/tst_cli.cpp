@@ -126,27 +126,34 @@ private Q_SLOTS:
 
     void fileFailuresInOneEnglishLine_data()
     {
+        // The system's reason follows only where the kind does not already
+        // say it ("no such file (No such file or directory)" says it twice).
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("says");
-        QTest::newRow("not found") << int(FileError::NotFound) << QStringLiteral("no such file");
-        QTest::newRow("no reader") << int(FileError::NoReader) << QStringLiteral("named pipe");
-        QTest::newRow("link loop")
-            << int(FileError::LinkLoop) << QStringLiteral("too many levels of symbolic links");
-        QTest::newRow("full") << int(FileError::DiskFull) << QStringLiteral("disk is full");
+        QTest::addColumn<bool>("withReason");
+        QTest::newRow("not found")
+            << int(FileError::NotFound) << QStringLiteral("no such file") << false;
+        QTest::newRow("no reader")
+            << int(FileError::NoReader) << QStringLiteral("named pipe") << false;
+        QTest::newRow("link loop") << int(FileError::LinkLoop)
+                                   << QStringLiteral("too many levels of symbolic links") << false;
+        QTest::newRow("full") << int(FileError::DiskFull) << QStringLiteral("disk is full")
+                              << false;
         QTest::newRow("unusable") << int(FileError::UnusableName)
-                                  << QStringLiteral("cannot be used");
-        QTest::newRow("other") << int(FileError::Failed) << QStringLiteral("cannot write");
+                                  << QStringLiteral("cannot be used") << false;
+        QTest::newRow("other") << int(FileError::Failed) << QStringLiteral("cannot write") << true;
     }
 
     void fileFailuresInOneEnglishLine()
     {
         QFETCH(int, kind);
         QFETCH(QString, says);
+        QFETCH(bool, withReason);
         const QString line = englishFileMessage(FileResult::failure(
             FileError(kind), FileAction::Write, QStringLiteral("a%1.zjl"), QStringLiteral("why")));
         QVERIFY2(line.startsWith(QStringLiteral("a%1.zjl: ")), qPrintable(line));
         QVERIFY2(line.contains(says), qPrintable(line));
-        QVERIFY(line.endsWith(QStringLiteral(" (why)")));
+        QCOMPARE(line.endsWith(QStringLiteral(" (why)")), withReason);
         QVERIFY(!line.contains(u'\n'));
     }
 
