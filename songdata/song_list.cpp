@@ -211,14 +211,14 @@ int SongList::cellUnits(std::size_t index, int column, char16_t* out) const
     const PackedRow& r = m_rows[index];
     switch (column) {
     case cell::Title: {
-        const int n = decodeField(textOf(r, column), r.titleLength, out);
+        const int n = decodeField(textOf(r, column), r.titleLength, out, m_shown);
         std::fill(out + n, out + n + r.titleTrailingSpaces, u' ');
         return n + r.titleTrailingSpaces;
     }
     case cell::Artist:
     case cell::Genre:
     case cell::Location:
-        return decodeField(textOf(r, column), textLength(r, column), out);
+        return decodeField(textOf(r, column), textLength(r, column), out, m_shown);
     case cell::Level:
         return writeThreeCharacters(r.level, out);
     case cell::Rank:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "songdata/display_decoding.h"
 #include "songdata/song_record.h"
 #include "songdata/song_row.h"
 
@@ -13,8 +14,9 @@
 // A million rows of eleven strings each would cost several times the size
 // of the database, so a row keeps the bytes of its four text fields, trimmed
 // of their spaces, in one shared buffer, its numbers as numbers and its tempo
-// cell as three characters. Cells are decoded when asked for and read
-// exactly like those of recordToRow. Keeping the bytes also means a record
+// cell as three characters. Cells are decoded when asked for, in the list's
+// display encoding; under code page 932 alone they read exactly like those
+// of recordToRow. Keeping the bytes also means a record
 // goes back out byte for byte, even where code page 932 has two codes for
 // one character.
 class SongList
@@ -29,6 +31,11 @@ public:
     void appendEncoded(const char* bytes);
     // The same for count records one after the other, on every core.
     void appendEncodedRecords(const char* records, std::size_t count);
+
+    // How the text cells (title, artist, genre, location) show their bytes:
+    // cells, sorting and finding follow it, the bytes stay as loaded.
+    DisplayEncoding displayEncoding() const { return m_shown; }
+    void setDisplayEncoding(DisplayEncoding shown) { m_shown = shown; }
 
     std::size_t recordCount() const { return m_rows.size(); }
     bool isEmpty() const { return m_rows.empty(); }
@@ -97,4 +104,5 @@ private:
 
     std::vector<PackedRow> m_rows;
     std::vector<char> m_text;
+    DisplayEncoding m_shown;
 };
