@@ -57,6 +57,7 @@ QVariant SongListModel::headerData(int section, Qt::Orientation orientation, int
 
 void SongListModel::setSongs(SongList songs)
 {
+    songs.setDisplayEncoding(m_songs.displayEncoding());
     std::vector<std::uint8_t> cleared(songs.recordCount(), 0);
     ShownRows shown = ShownRows::applied(songs, m_filter, {}, {});
     const std::size_t marked = songs.markedCount();
@@ -123,6 +124,28 @@ void SongListModel::setFilter(RowFilter filter)
     m_shown = std::move(shown);
     m_filter = std::move(filter);
     endResetModel();
+    ++m_changes;
+}
+
+void SongListModel::setDisplayEncoding(DisplayEncoding shown)
+{
+    const DisplayEncoding before = m_songs.displayEncoding();
+    m_songs.setDisplayEncoding(shown);
+    if (isFiltering() && !SongQuery(m_filter.text).isEmpty()) {
+        ShownRows found;
+        try {
+            found = ShownRows::applied(m_songs, m_filter, {}, {});
+        } catch (...) {
+            m_songs.setDisplayEncoding(before);
+            throw;
+        }
+        beginResetModel();
+        m_shown = std::move(found);
+        endResetModel();
+    } else if (shownCount() > 0) {
+        Q_EMIT dataChanged(index(0, cell::Title), index(int(shownCount()) - 1, cell::Location),
+                           {Qt::DisplayRole});
+    }
     ++m_changes;
 }
 
