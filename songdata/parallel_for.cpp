@@ -4,35 +4,8 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <memory>
-#include <vector>
-
-#if defined(__GLIBCXX__) && !defined(_GLIBCXX_HAS_GTHREADS)
-// This standard library has no std::thread (MinGW's win32 thread model), so
-// Qt's threads stand in. Elsewhere std::thread, whose joins a thread
-// sanitizer can see (Qt's own are hidden in an uninstrumented library).
-#include "songdata/row_slices.h"
-
-namespace {
-
-class Worker
-{
-public:
-    explicit Worker(std::function<void()> run) : m_thread(std::make_unique<SliceThread>(run))
-    {
-        m_thread->start();
-    }
-    void join() { m_thread->wait(); }
-
-private:
-    std::unique_ptr<QThread> m_thread;
-};
-
-} // namespace
-#else
 #include <thread>
-using Worker = std::thread;
-#endif
+#include <vector>
 
 std::size_t workerCount()
 {
@@ -65,7 +38,7 @@ void parallelFor(std::size_t count, std::size_t minimumPart,
             next = parts;
         }
     };
-    std::vector<Worker> pool;
+    std::vector<std::thread> pool;
     try {
         pool.reserve(parts - 1); // so that no started thread is lost to a throw
         for (std::size_t t = 1; t < parts; ++t)
@@ -75,7 +48,7 @@ void parallelFor(std::size_t count, std::size_t minimumPart,
         // still get done below.
     }
     runParts();
-    for (Worker& thread : pool)
+    for (std::thread& thread : pool)
         thread.join();
     if (failure)
         std::rethrow_exception(failure);

@@ -17,12 +17,15 @@ source tools/setup.sh
 # Files that may still fail while their POSIX calls are being replaced.
 allowed=()
 
-posix_headers=(unistd.h dirent.h pthread.h sched.h semaphore.h strings.h libgen.h utime.h
+posix_headers=(unistd.h dirent.h sched.h semaphore.h strings.h libgen.h utime.h
                sys/time.h sys/param.h sys/file.h)
 # POSIX names that MinGW declares in its C headers but MSVC does not.
-posix_names='strcasecmp|strncasecmp|strtok_r|mkstemp|popen|pclose'
+posix_names='strcasecmp|strncasecmp|strtok_r|mkstemp|popen|pclose|pthread_[a-z_]+'
 
-compiler=x86_64-w64-mingw32-g++
+# The POSIX thread model, as in Qt's own MinGW builds: its <thread> is what
+# MSVC's standard library offers too. That <thread> includes <pthread.h>
+# itself, so product code including it is caught by a scan, not the shim.
+compiler=x86_64-w64-mingw32-g++-posix
 
 make_shim() {
     local dir=$1 header
@@ -43,6 +46,8 @@ problems_of() {
     fi
     grep -nE "(^|[^[:alnum:]_.>])($posix_names)[[:space:]]*\(" "$file" |
         sed "s|^|$file:|; s|\$|  (POSIX-only call)|" || true
+    grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<pthread\.h>' "$file" |
+        sed "s|^|$file:|; s|\$|  (POSIX-only header)|" || true
 }
 
 is_allowed() {
@@ -100,24 +105,28 @@ self_test() {
     printf '#include <clocale>\n#include <cstdlib>\ndouble f(const char* s) { return strtod_l(s, nullptr, newlocale(LC_ALL_MASK, "C", nullptr)); }\n' >"$dir/locale_call.cpp"
     printf '#include <cstring>\nint f(const char* a, const char* b) { return strcasecmp(a, b); }\n' >"$dir/declared_name.cpp"
     printf '#include <sys/mman.h>\nvoid* f() { return nullptr; }\n' >"$dir/missing_header.cpp"
+    printf '#include <pthread.h>\nint f() { return 0; }\n' >"$dir/thread_header.cpp"
+    printf '#include <thread>\nvoid f() { std::thread([] {}).join(); }\n' >"$dir/standard_thread.cpp"
     printf '#include <QtGlobal>\n#ifndef Q_OS_WIN\n#include <unistd.h>\n#endif\n#include <QString>\nint f() { return QString().size(); }\n' >"$dir/guarded.cpp"
     local file status=0
-    for file in shipped_header locale_call declared_name missing_header; do
+    for file in shipped_header locale_call declared_name missing_header thread_header; do
         if check_files "$dir/$file.cpp" >/dev/null; then
             echo "self-test: $file.cpp was not caught"
             status=1
         fi
     done
-    if ! check_files "$dir/guarded.cpp"; then
-        echo "self-test: guarded.cpp was rejected"
-        status=1
-    fi
+    for file in guarded standard_thread; do
+        if ! check_files "$dir/$file.cpp"; then
+            echo "self-test: $file.cpp was rejected"
+            status=1
+        fi
+    done
     rm -rf "$dir"
     [ "$status" -eq 0 ] && echo "self-test: every POSIX use caught, guarded code passes"
     return "$status"
 }
 
-torvin_install_missing g++-mingw-w64-x86-64
+torvin_install_missing g++-mingw-w64-x86-64-posix
 if [ "${1:-}" = "--self-test" ]; then
     self_test
 else
