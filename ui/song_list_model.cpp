@@ -142,11 +142,12 @@ void SongListModel::setDisplayEncoding(DisplayEncoding shown)
         beginResetModel();
         m_shown = std::move(found);
         endResetModel();
-    } else if (shownCount() > 0) {
-        Q_EMIT dataChanged(index(0, cell::Title), index(int(shownCount()) - 1, cell::Location),
-                           {Qt::DisplayRole});
+        ++m_changes;
+        return;
     }
-    ++m_changes;
+    // As for marks: one dataChanged over a million rows costs the tree view
+    // a look at every cell's rectangle.
+    stateChanged();
 }
 
 void SongListModel::flipMark(std::size_t listRow)

@@ -20,7 +20,8 @@
 // flags change the look of rows, not their text or order: they are announced
 // by rowStateChanged, one signal per operation, instead of a dataChanged per
 // row, which with a million rows costs the tree view a search of its rows
-// for every changed index.
+// for every changed index. A new display encoding changes the text of the
+// text cells in every row, and is announced the same way.
 //
 // A filter (the find bar) shows some of the rows. Rows here, and to the
 // views, are then the shown rows top to bottom; marks, flags and the order
