@@ -137,6 +137,9 @@ char* cp932Utf8(const char* bytes, int n, char* out)
 
 int decodeField(const char* bytes, int n, char16_t* out, DisplayEncoding shown)
 {
+    if (!shown.recogniseUtf8 && shown.foreign == ForeignEncoding::None)
+        return int(
+            cp932::decode(reinterpret_cast<const unsigned char*>(bytes), std::size_t(n), out));
     return int(decodeForDisplay(bytes, std::size_t(n), out, shown));
 }
 

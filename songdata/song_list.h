@@ -49,6 +49,13 @@ public:
     // The loaded bytes of a text field (title, artist, genre or location),
     // without the spaces that pad it.
     QByteArrayView fieldBytes(std::size_t row, int column) const;
+    // True when every text field of the row is known to show as code page
+    // 932 does under shown; false means each field has to be looked at.
+    bool textShownAsCp932(std::size_t row, DisplayEncoding shown) const
+    {
+        return shown.foreign == ForeignEncoding::None &&
+               (!shown.recogniseUtf8 || !m_rows[row].holdsUtf8);
+    }
     // The loaded bytes of the row's four text fields one after another, for
     // a quick look at all of them at once.
     QByteArrayView rowTextBytes(std::size_t row) const;
@@ -95,6 +102,7 @@ private:
         std::uint8_t player = 0;
         std::array<char, 3> bpm{};
         bool marked = false;
+        bool holdsUtf8 = false; // a text field that recognised UTF-8 shows as UTF-8
     };
 
     // The row of a record, its text appended to text.
