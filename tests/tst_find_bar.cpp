@@ -147,6 +147,29 @@ private Q_SLOTS:
         QCOMPARE(readFile(withBar), readFile(without));
     }
 
+    void theCurrentRowFollowsTheFilter()
+    {
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        QAbstractItemModelTester tester(w->listView().model());
+        ListView1& list = w->listView();
+        clickRow(*w, 4); // さくら3
+        find(*w, QStringLiteral("さくら"));
+        QCOMPARE(list.currentIndex().row(), 2);
+        QTest::keyClick(&list, Qt::Key_Up); // ｻｸﾗ2
+        QCOMPARE(list.currentIndex().row(), 1);
+        QVERIFY(list.isSelected(1) && !list.isSelected(2));
+        find(*w, QStringLiteral("ｻｸﾗ2"));
+        QCOMPARE(list.currentIndex().row(), 0);
+        QTest::keyClick(&list, Qt::Key_Space);
+        w->findBar().textBox().clear();
+        QCOMPARE(list.currentIndex().row(), 2); // ｻｸﾗ2 among all rows
+        QVERIFY(list.isSelected(2));
+        QCOMPARE(markedTitles(*w),
+                 QStringList({QStringLiteral("ｻｸﾗ2"), QStringLiteral("さくら3")}));
+    }
+
     void sortAndRangeWorkOnTheShownRows()
     {
         ScriptedDialogs dialogs;

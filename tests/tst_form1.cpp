@@ -686,6 +686,47 @@ private Q_SLOTS:
         QCOMPARE(w.listView().sortOrder(), 1);
     }
 
+    void keysMoveBetweenRows_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::newRow("down") << 1 << int(Qt::Key_Down) << 0 << 2 << QList<int>{2};
+        QTest::newRow("up") << 1 << int(Qt::Key_Up) << 0 << 0 << QList<int>{0};
+        QTest::newRow("home: the first row") << 3 << int(Qt::Key_Home) << 0 << 0 << QList<int>{0};
+        QTest::newRow("end: the last row") << 1 << int(Qt::Key_End) << 0 << 4 << QList<int>{4};
+        QTest::newRow("shift end: a range")
+            << 1 << int(Qt::Key_End) << int(Qt::ShiftModifier) << 4 << QList<int>{1, 2, 3, 4};
+        QTest::newRow("ctrl home moves only")
+            << 3 << int(Qt::Key_Home) << int(Qt::ControlModifier) << 0 << QList<int>{3};
+        QTest::newRow("right scrolls, stays") << 2 << int(Qt::Key_Right) << 0 << 2 << QList<int>{2};
+        QTest::newRow("left scrolls, stays") << 2 << int(Qt::Key_Left) << 0 << 2 << QList<int>{2};
+    }
+
+    void keysMoveBetweenRows()
+    {
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, current);
+        QFETCH(QList<int>, selected);
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_other);
+        w.timer().stop();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        clickRow(w, from);
+        w.ListView1_ItemClick(from + 1); // takes the click's mark back
+        QTest::keyClick(&w.listView(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(w.listView().currentIndex().row(), current);
+        QCOMPARE(w.listView().currentIndex().column(), 0);
+        QCOMPARE(selectedRows(w), selected);
+        QCOMPARE(w.songs().markedCount(), std::size_t(0));
+    }
+
     void rowClicksMarkAndTheTickSelects()
     {
         ScriptedDialogs dialogs;

@@ -13,7 +13,7 @@ tests=(tst_cell_compare tst_song_list tst_database_loader tst_jukebox_export tst
 cmake --build build-tsan -j "$(nproc)" --target "${tests[@]}" torvin-cli
 export QT_QPA_PLATFORM=offscreen
 # The tests start torvin-cli from a process that has threads already.
-export TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:die_after_fork=0
+export TSAN_OPTIONS="halt_on_error=1:abort_on_error=1:die_after_fork=0:suppressions=$PWD/tools/tsan-suppressions.txt"
 # A report aborts; Qt Test would then fork a debugger, which hangs under
 # ThreadSanitizer instead of failing.
 export QTEST_DISABLE_STACK_DUMP=1

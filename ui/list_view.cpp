@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,8 @@
 namespace {
 
 // Draws a row as selected exactly when its model says so; the highlight
-// stays visible while the list does not have the focus. Cells are plain text,
+// stays visible while the list does not have the focus; the focus is drawn
+// around the whole row by the list. Cells are plain text,
 // so they are drawn directly: the style's full item drawing costs several
 // times as much per cell, and a repaint draws a few hundred of them.
 class SelectedRowsDelegate final : public QStyledItemDelegate
@@ -39,12 +41,6 @@ public:
         painter->drawText(option.rect.adjusted(margin, 0, -margin, 0),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           index.data(Qt::DisplayRole).toString());
-        if (option.state & QStyle::State_HasFocus) {
-            QStyleOptionFocusRect focus;
-            focus.QStyleOption::operator=(option);
-            focus.backgroundColor = palette.color(selected ? QPalette::Highlight : QPalette::Base);
-            QApplication::style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter);
-        }
     }
 };
 
@@ -89,18 +85,25 @@ constexpr qsizetype maxFontNameLength = 255;
 } // namespace
 
 ListView1::ListView1(QWidget* parent)
-    : QTreeView(parent), m_model(new SongListModel(this)), m_fontName(fixedText::listFont),
+    : QTableView(parent), m_model(new SongListModel(this)), m_fontName(fixedText::listFont),
       m_fontSize(12)
 {
     setModel(m_model);
     setAccessibleName(QStringLiteral("曲の一覧"));
     setItemDelegate(new SelectedRowsDelegate(this));
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::NoSelection);
-    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setTabKeyNavigation(false);
     setTextElideMode(Qt::ElideNone);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header()->setHighlightSections(false);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(true);
@@ -110,6 +113,9 @@ ListView1::ListView1(QWidget* parent)
     connect(header(), &QHeaderView::sectionClicked, this,
             [this](int section) { Q_EMIT columnClick(section + 1); });
     connect(m_model, &SongListModel::rowStateChanged, this, &ListView1::scheduleRepaint);
+    // Every row is as high as the first, measured as its text is now.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ListView1::fitRowHeight);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &ListView1::fitRowHeight);
     for (int column = 1; column <= cell::Count; ++column)
         setColumnWidth1(column, startWidths()[std::size_t(column - 1)]);
     applyFont();
@@ -135,7 +141,7 @@ bool ListView1::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::Paint)
         m_updatePending = false;
-    return QTreeView::viewportEvent(event);
+    return QTableView::viewportEvent(event);
 }
 
 bool ListView1::eventFilter(QObject* watched, QEvent* event)
@@ -144,7 +150,7 @@ bool ListView1::eventFilter(QObject* watched, QEvent* event)
     // list's mouse-down too, after the header has seen it.
     if (watched == header()->viewport() && event->type() == QEvent::MouseButtonPress)
         Q_EMIT mouseDown(buttonNumber(static_cast<QMouseEvent*>(event)->button()));
-    return QTreeView::eventFilter(watched, event);
+    return QTableView::eventFilter(watched, event);
 }
 
 void ListView1::setSongs(SongList songs)
@@ -205,6 +211,7 @@ bool ListView1::setColumnWidth1(int column, double pixels)
     setColumnHidden(column - 1, width == 0);
     if (width > 0)
         setColumnWidth(column - 1, width);
+    fitRowHeight();
     return true;
 }
 
@@ -260,6 +267,73 @@ bool ListView1::setFontSize(double points)
 void ListView1::applyFont()
 {
     setFont(japaneseFont(m_fontName, m_fontSize));
+    fitRowHeight();
+}
+
+void ListView1::fitRowHeight()
+{
+    if (m_model->rowCount() == 0)
+        return;
+    int height = 1;
+    for (int column = 0; column < cell::Count; ++column) {
+        if (!isColumnHidden(column))
+            height = std::max(height, sizeHintForIndex(m_model->index(0, column)).height());
+    }
+    verticalHeader()->setDefaultSectionSize(height);
+}
+
+void ListView1::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid())
+        return;
+    // The focus goes around the whole row, across every column.
+    const QRect cellRect = visualRect(current);
+    if (!cellRect.isValid() || !viewport()->rect().intersects(cellRect))
+        return;
+    QStyleOptionFocusRect focus;
+    focus.initFrom(viewport());
+    focus.state |= QStyle::State_KeyboardFocusChange;
+    focus.backgroundColor =
+        palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, QPalette::Window);
+    const QRect row(-header()->offset(), cellRect.top(), header()->length(), cellRect.height());
+    focus.rect = QStyle::visualRect(layoutDirection(), viewport()->rect(), row);
+    QPainter painter(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+}
+
+QModelIndex ListView1::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // Keys move between rows only: Home and End go to the first and last
+    // row, the arrows sideways scroll the columns.
+    const QModelIndex current = currentIndex();
+    const int rows = m_model->rowCount();
+    if (!current.isValid() || rows == 0)
+        return QTableView::moveCursor(action, modifiers);
+    switch (action) {
+    case MoveHome:
+        return m_model->index(0, current.column());
+    case MoveEnd:
+        return m_model->index(rows - 1, current.column());
+    case MoveLeft:
+        scrollSideways(-1);
+        return current;
+    case MoveRight:
+        scrollSideways(1);
+        return current;
+    case MoveNext:
+    case MovePrevious:
+        return current;
+    default:
+        return QTableView::moveCursor(action, modifiers);
+    }
+}
+
+void ListView1::scrollSideways(int direction)
+{
+    QScrollBar* bar = horizontalScrollBar();
+    bar->setValue(bar->value() + direction * bar->singleStep());
 }
 
 bool ListView1::setBackColor(std::int32_t colour)
@@ -339,7 +413,7 @@ void ListView1::keyPressEvent(QKeyEvent* event)
         Q_EMIT popupKey(popupPosition());
         return;
     }
-    QTreeView::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
     const QModelIndex moved = currentIndex();
     if (isNavigation(event->key()) && moved.isValid() && moved != current &&
         !(event->modifiers() & Qt::ControlModifier))

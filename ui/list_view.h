@@ -3,7 +3,8 @@
 #include "songdata/song_list.h"
 #include "ui/song_list_model.h"
 
-#include <QTreeView>
+#include <QHeaderView>
+#include <QTableView>
 #include <cstdint>
 #include <vector>
 
@@ -12,7 +13,12 @@
 // Its rows, marks and selected flags belong to its model; selected rows are
 // drawn from those flags rather than from Qt's selection model (see
 // SongListModel), and the user's own clicks and keys set them directly.
-class ListView1 final : public QTreeView
+//
+// It is a table drawn as a report list (no grid, no row headers, one row
+// height, the focus around the whole row, Home and End going to the first
+// and last rows): a tree view lays out every row again on each sort or
+// filter, which at a million rows costs more than the sort's own repaint.
+class ListView1 final : public QTableView
 {
     Q_OBJECT
 
@@ -20,6 +26,7 @@ public:
     explicit ListView1(QWidget* parent = nullptr);
 
     SongListModel& songModel() { return *m_model; }
+    QHeaderView* header() const { return horizontalHeader(); }
     const SongList& songs() const { return m_model->songs(); }
     // Replaces every row and shows them in the list's sort order. When that
     // sort cannot get its memory (std::bad_alloc) the new rows stay in load
@@ -79,6 +86,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     // Runs change, which may show other rows, keeping the current row
@@ -87,6 +96,8 @@ private:
     void showSortIndicator();
     void applyPalette();
     void applyFont();
+    void fitRowHeight();
+    void scrollSideways(int direction);
     void userSelects(std::size_t row, Qt::KeyboardModifiers modifiers, bool toggle);
     void scheduleRepaint();
     QPoint popupPosition() const;
