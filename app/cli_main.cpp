@@ -86,6 +86,19 @@ int loadSorted(const QString& path, const SortChoice& sort, DisplayEncoding show
     return Success;
 }
 
+// The start of a text for a one-line message: a list read from a file may
+// hold anything, and a terminal must not get its control bytes.
+QString excerpt(const QString& text)
+{
+    constexpr int shown = 40;
+    QString start = text.left(shown);
+    for (QChar& c : start) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            c = u'?';
+    }
+    return text.size() > shown ? start + QStringLiteral("...") : start;
+}
+
 void note(const QString& message)
 {
     std::fprintf(stderr, "torvin-cli: %s\n", qPrintable(message));
@@ -201,16 +214,17 @@ int exportRows(const QStringList& args, const QCommandLineParser& parser, const 
         return fail(Usage, QStringLiteral("usage: torvin-cli export DB OUT --mark LIST "
                                           "[--marks-from LIST.zjl] [--sort N] [--descending] "
                                           "[--encoding auto|cp932|cp949|gbk]"));
+    if (args[2].isEmpty())
+        return fail(Usage, QStringLiteral("the name of the output file is empty"));
     QString error;
     const auto text = positionListText(parser.value(QStringLiteral("mark")), error);
     if (!text)
         return fail(BadInput, error);
     const auto positions = parsePositionList(*text);
     if (!positions)
-        return fail(Usage,
-                    QStringLiteral("--mark wants positions such as 2,5,9 or 1-1000, not "
-                                   "\"%1\"")
-                        .arg(text->size() > 80 ? text->left(77) + QStringLiteral("...") : *text));
+        return fail(Usage, QStringLiteral("--mark wants positions such as 2,5,9 or 1-1000, not "
+                                          "\"%1\"")
+                               .arg(excerpt(*text)));
     SongList list;
     if (const int status = loadSorted(args[1], sort, shown, list); status != Success)
         return status;
@@ -246,7 +260,7 @@ QString misplacedOption(const QString& command, const QCommandLineParser& parser
 {
     const bool rows = command == QLatin1String("rows");
     const QStringList others =
-        rows ? QStringList{QStringLiteral("marks-from")}
+        rows ? QStringList{QStringLiteral("mark"), QStringLiteral("marks-from")}
              : QStringList{QStringLiteral("filter"), QStringLiteral("marked-from"),
                            QStringLiteral("header"), QStringLiteral("bom")};
     for (const QString& option : others) {

@@ -18,6 +18,8 @@ QString what(const FileResult& r)
         return QStringLiteral("not a regular file");
     case FileError::NoReader:
         return QStringLiteral("a named pipe that no program is reading");
+    case FileError::LinkLoop:
+        return QStringLiteral("too many levels of symbolic links");
     case FileError::AccessDenied:
         return reading ? QStringLiteral("no permission to read it")
                        : QStringLiteral("no permission to write it");

@@ -12,6 +12,10 @@
 #include <cstdio>
 #include <random>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 Q_DECLARE_METATYPE(DisplayEncoding)
 
 // Titles in the encodings a list may hold besides code page 932.
@@ -143,6 +147,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("says");
         QTest::newRow("not found") << int(FileError::NotFound) << QStringLiteral("no such file");
         QTest::newRow("no reader") << int(FileError::NoReader) << QStringLiteral("named pipe");
+        QTest::newRow("link loop")
+            << int(FileError::LinkLoop) << QStringLiteral("too many levels of symbolic links");
         QTest::newRow("full") << int(FileError::DiskFull) << QStringLiteral("disk is full");
         QTest::newRow("unusable") << int(FileError::UnusableName)
                                   << QStringLiteral("cannot be used");
@@ -459,22 +465,27 @@ private Q_SLOTS:
     }
 
     // A list of rows 2 and 4 of the kana database as the CLI exports them,
-    // followed by what the case adds.
+    // followed by more copies of its first record and what the case adds.
     void savedLists_data()
     {
+        QTest::addColumn<int>("copies");
         QTest::addColumn<QByteArray>("extra");
         QTest::addColumn<QList<QByteArray>>("levels");
         QTest::addColumn<QString>("says");
         const QByteArray foreign = song(QStringLiteral("よそ")).bytes;
-        QTest::newRow("all found") << QByteArray() << QList<QByteArray>{"2", "4"} << QString();
-        QTest::newRow("two not found") << foreign + foreign << QList<QByteArray>{"2", "4"}
+        QTest::newRow("all found") << 0 << QByteArray() << QList<QByteArray>{"2", "4"} << QString();
+        QTest::newRow("two not found") << 0 << foreign + foreign << QList<QByteArray>{"2", "4"}
                                        << QStringLiteral("2 of its 4 records are not in");
-        QTest::newRow("cut last record")
-            << foreign.left(100) << QList<QByteArray>{"2", "4"} << QStringLiteral("last 100 bytes");
+        QTest::newRow("copies beyond the equal rows")
+            << 2 << QByteArray() << QList<QByteArray>{"2", "4"}
+            << QStringLiteral("2 of its 4 records are not in");
+        QTest::newRow("cut last record") << 0 << foreign.left(100) << QList<QByteArray>{"2", "4"}
+                                         << QStringLiteral("last 100 bytes");
     }
 
     void savedLists()
     {
+        QFETCH(int, copies);
         QFETCH(QByteArray, extra);
         QFETCH(QList<QByteArray>, levels);
         QFETCH(QString, says);
@@ -482,7 +493,8 @@ private Q_SLOTS:
         Run r = run({QStringLiteral("export"), m_kanaDb, list, QStringLiteral("--mark"),
                      QStringLiteral("2,4")});
         QCOMPARE(r.status, 0);
-        QVERIFY(writeFile(list, readFile(list) + extra));
+        const QByteArray exported = readFile(list);
+        QVERIFY(writeFile(list, exported + exported.left(219).repeated(copies) + extra));
 
         r = run({QStringLiteral("rows"), m_kanaDb, QStringLiteral("--marked-from"), list});
         QCOMPARE(r.status, 0);
@@ -521,6 +533,17 @@ private Q_SLOTS:
         QCOMPARE(readFile(out), QByteArray("0\r\n"));
     }
 
+    // A named pipe with no writer: reading it would wait for ever.
+    QString fifo()
+    {
+        const QString name = path(QStringLiteral("fifo"));
+#ifndef Q_OS_WIN
+        if (!QFileInfo::exists(name) && mkfifo(QFile::encodeName(name).constData(), 0600) != 0)
+            qFatal("cannot make a named pipe");
+#endif
+        return name;
+    }
+
     void badInput_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -542,8 +565,14 @@ private Q_SLOTS:
                                   << QStringLiteral("--mark");
         QTest::newRow("missing list file") << QStringList{"export", db, out, "--mark", "@@missing"}
                                            << 1 << QStringLiteral("missing.sdb");
-        QTest::newRow("endless list") << QStringList{"export", db, out, "--mark", "@/dev/zero"} << 1
-                                      << QStringLiteral("longer than");
+        QTest::newRow("list on a device") << QStringList{"export", db, out, "--mark", "@/dev/zero"}
+                                          << 1 << QStringLiteral("not a regular file");
+#ifndef Q_OS_WIN
+        QTest::newRow("list on a pipe") << QStringList{"export", db, out, "--mark", "@@fifo"} << 1
+                                        << QStringLiteral("not a regular file");
+#endif
+        QTest::newRow("list without a name") << QStringList{"export", db, out, "--mark", "@"} << 1
+                                             << QStringLiteral("name of a file");
         QTest::newRow("export without marks")
             << QStringList{"export", db, out} << 2 << QStringLiteral("usage");
         QTest::newRow("missing saved list") << QStringList{"rows", db, "--marked-from", "@missing"}
@@ -556,6 +585,10 @@ private Q_SLOTS:
             << QStringLiteral("--filter");
         QTest::newRow("marks-from with rows")
             << QStringList{"rows", db, "--marks-from", out} << 2 << QStringLiteral("--marks-from");
+        QTest::newRow("mark with rows")
+            << QStringList{"rows", db, "--mark", "1"} << 2 << QStringLiteral("--mark");
+        QTest::newRow("empty output name")
+            << QStringList{"export", db, "", "--mark", "1"} << 2 << QStringLiteral("empty");
         QTest::newRow("unknown option")
             << QStringList{"rows", db, "--fast"} << 2 << QStringLiteral("fast");
         QTest::newRow("unknown encoding")
@@ -563,6 +596,33 @@ private Q_SLOTS:
         QTest::newRow("encoding without a name")
             << QStringList{"export", db, out, "--mark", "1", "--encoding"} << 2
             << QStringLiteral("encoding");
+    }
+
+    // A list of anything but positions is named by a short excerpt that a
+    // terminal shows as it is.
+    void aBadListIsQuotedShortAndPrintable_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("binary bytes")
+            << QByteArray("1,\x1b[2J\x07\xff\xfe\0x", 11) << QStringLiteral("\"1,?[2J????x\"");
+        QTest::newRow("a long list")
+            << QByteArray("1,2,").repeated(30) + "x" << QStringLiteral("1,2,1,2,1,2,1,2,1,2,...");
+    }
+
+    void aBadListIsQuotedShortAndPrintable()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(QString, quoted);
+        const Run r = run({QStringLiteral("export"), m_db, path(QStringLiteral("bad.zjl")),
+                           QStringLiteral("--mark"), QStringLiteral("-")},
+                          list);
+        QCOMPARE(r.status, 2);
+        QCOMPARE(r.err.count('\n'), 1);
+        QVERIFY2(r.err.size() < 160, r.err.constData());
+        for (const char c : r.err.chopped(1))
+            QVERIFY2(c >= 0x20 && c <= 0x7E, r.err.toHex().constData());
+        QVERIFY2(QString::fromUtf8(r.err).contains(quoted), r.err.constData());
     }
 
     void badInput()
@@ -577,6 +637,8 @@ private Q_SLOTS:
                 a = m_db;
             else if (a == QLatin1String("@out"))
                 a = out;
+            else if (a == QLatin1String("@@fifo"))
+                a = u'@' + fifo();
             else if (a == QLatin1String("@@missing"))
                 a = u'@' + path(QStringLiteral("missing.sdb"));
             else if (a == QLatin1String("@missing"))

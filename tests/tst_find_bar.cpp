@@ -309,6 +309,41 @@ private Q_SLOTS:
         QCOMPARE(markedTitles(*w), QStringList({"Iris"}));
     }
 
+    // Each copy in the list marks one equal row; copies beyond the equal
+    // rows, and a cut-short tail, are said in the same message.
+    void continueMessageCounts_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("marked");
+        QTest::addColumn<QString>("message");
+        const QByteArray rose = song("Rose", 6).bytes;
+        const QByteArray lily = song("Lily", 5).bytes;
+        QTest::newRow("one row, three copies")
+            << rose + rose + rose << QStringList{"Rose"}
+            << QStringLiteral("リストの 3 曲のうち 1 曲をマークしました。"
+                              "2 曲はこのデータベースにありません。");
+        QTest::newRow("cut-short tail")
+            << rose + lily + QByteArray(62, 'x') << QStringList{"Rose", "Lily"}
+            << QStringLiteral("リストの 2 曲のうち 2 曲をマークしました。"
+                              "0 曲はこのデータベースにありません。"
+                              "最後の 62 バイトは 1 曲分に満たないため読み飛ばしました。");
+    }
+
+    void continueMessageCounts()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, marked);
+        QFETCH(QString, message);
+        const QString list = path(QStringLiteral("saved.zjl"));
+        QVERIFY(writeFile(list, bytes));
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        w->continueList(list);
+        QCOMPARE(dialogs.log.last(), QStringLiteral("message:64:ＴＯＲＶＩＮ:") + message);
+        QCOMPARE(markedTitles(*w), marked);
+    }
+
     void aSavedListThatCannotBeReadChangesNothing()
     {
         ScriptedDialogs dialogs;
@@ -343,6 +378,35 @@ private Q_SLOTS:
         QCOMPARE(shownTitles(*w).size(), 2);
         w->findBar().closeButton().click();
         QCOMPARE(shownTitles(*w).size(), 6);
+    }
+
+    void closingTheBarEndsMarkedOnly_data()
+    {
+        QTest::addColumn<bool>("byEsc"); // else the close button
+        QTest::newRow("Esc") << true;
+        QTest::newRow("close button") << false;
+    }
+
+    void closingTheBarEndsMarkedOnly()
+    {
+        QFETCH(bool, byEsc);
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        clickRow(*w, 1);
+        QTest::keyClick(w.get(), Qt::Key_M, Qt::ControlModifier);
+        QCOMPARE(shownTitles(*w), QStringList({QStringLiteral("Rose")}));
+        if (byEsc)
+            QTest::keyClick(&w->findBar().textBox(), Qt::Key_Escape);
+        else
+            w->findBar().closeButton().click();
+        QVERIFY(!w->findBar().isVisible());
+        QCOMPARE(shownTitles(*w).size(), 6);
+        QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(w->findBar().isVisible());
+        QVERIFY(!w->findBar().markedOnlyButton().isChecked());
+        QCOMPARE(shownTitles(*w).size(), 6);
+        QCOMPARE(w->findBar().countsText(), QStringLiteral("表示 6 / 6 曲 · マーク 1 曲"));
     }
 
     void aReloadKeepsTheQueryAndStartsANewHistory_data()

@@ -276,6 +276,8 @@ void Form1::closeFindBar()
     if (!m_findBar->isVisible())
         return;
     m_findBar->hide();
+    // Every row shows again, and the bar opens on them next time too.
+    m_findBar->setMarkedOnly(false);
     m_closeFind->setEnabled(false);
     applyFilter({});
     Form_Resize();
@@ -325,6 +327,23 @@ void Form1::showCounts()
     m_findBar->showCounts(model.shownCount(), songs().recordCount(), model.markedCount());
 }
 
+namespace {
+
+QString continuedMessage(const SavedList& saved, const ListedRows& listed)
+{
+    QString text = QStringLiteral("リストの %1 曲のうち %2 曲をマークしました。"
+                                  "%3 曲はこのデータベースにありません。")
+                       .arg(saved.recordCount)
+                       .arg(listed.found)
+                       .arg(listed.notFound);
+    if (saved.cutBytes > 0)
+        text += QStringLiteral("最後の %1 バイトは 1 曲分に満たないため読み飛ばしました。")
+                    .arg(saved.cutBytes);
+    return text;
+}
+
+} // namespace
+
 void Form1::continueListFromDialog()
 {
     m_dialogs.showOpen(m_listOpen, this);
@@ -351,12 +370,8 @@ void Form1::continueList(const QString& path)
             newlyMarked.push_back(model.loadIndexOfListRow(row));
     }
     m_history->toggle(std::move(newlyMarked));
-    m_dialogs.messageBox(QStringLiteral("リストの %1 曲のうち %2 曲をマークしました。"
-                                        "%3 曲はこのデータベースにありません。")
-                             .arg(saved.recordCount)
-                             .arg(listed.found)
-                             .arg(listed.notFound),
-                         messageStyle::information, fixedText::programTitle, this);
+    m_dialogs.messageBox(continuedMessage(saved, listed), messageStyle::information,
+                         fixedText::programTitle, this);
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent* event)
