@@ -220,6 +220,59 @@ private Q_SLOTS:
         QCOMPARE(w->findBar().textBox().text(), QStringLiteral("Lily"));
     }
 
+    // The keys change what the cells show, the order by the title and what
+    // the bar finds; marks stay, and the list written is the loaded bytes.
+    void encodingKeysChangeTheShownTextOnly()
+    {
+        const QByteArray korean("\xC7\xD1\xB1\xB9\xBE\xEE"); // 한국어 in EUC-KR
+        const RawRecord koreanRecord = RawRecord().title(korean).flags(0).level(1).bpm(150);
+        const QString db = path(QStringLiteral("foreign.sdb"));
+        QVERIFY(writeFile(
+            db,
+            joined({song("Rose", 2), koreanRecord,
+                    RawRecord().title(QStringLiteral("日本語").toUtf8()).flags(0).level(3).bpm(150),
+                    song(QStringLiteral("曲名"), 4)})));
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, db);
+        QVERIFY(w);
+        QAbstractItemModelTester tester(w->listView().model());
+        const QString kana = QStringLiteral("ﾇﾑｱｹｾ\uFFFD");
+        QCOMPARE(shownTitles(*w),
+                 QStringList({"Rose", kana, QStringLiteral("日本語"), QStringLiteral("曲名")}));
+        clickRow(*w, 1);
+        w->ListView1_ColumnClick(1); // by title, descending
+        QCOMPARE(shownTitles(*w),
+                 QStringList({kana, QStringLiteral("曲名"), QStringLiteral("日本語"), "Rose"}));
+
+        QTest::keyClick(w.get(), Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(w->findBar().isVisible());
+        QCOMPARE(w->findBar().announcement(),
+                 QStringLiteral("文字コード: UTF-8 → CP949 (韓国語) → CP932"));
+        // 曲名's bytes are valid CP949 too: the choice is the whole list's.
+        QCOMPARE(shownTitles(*w), QStringList({QStringLiteral("한국어"), QStringLiteral("뗁뼹"),
+                                               QStringLiteral("日本語"), "Rose"}));
+        QCOMPARE(markedTitles(*w), QStringList({QStringLiteral("한국어")}));
+
+        w->findBar().textBox().setText(QStringLiteral("한국"));
+        QCOMPARE(shownTitles(*w), QStringList({QStringLiteral("한국어")}));
+        QTest::keyClick(&w->findBar().textBox(), Qt::Key_E, Qt::ControlModifier); // GBK
+        QCOMPARE(w->findBar().announcement(),
+                 QStringLiteral("文字コード: UTF-8 → GBK (簡体字中国語) → CP932"));
+        QCOMPARE(shownTitles(*w), QStringList());
+        QCOMPARE(w->findBar().textBox().text(), QStringLiteral("한국"));
+        QTest::keyClick(&w->findBar().textBox(), Qt::Key_E, Qt::ControlModifier);
+        QTest::keyClick(&w->findBar().textBox(), Qt::Key_8, Qt::ControlModifier);
+        QCOMPARE(w->findBar().announcement(), QStringLiteral("文字コード: CP932"));
+        w->findBar().textBox().clear();
+        QVERIFY(!shownTitles(*w).contains(QStringLiteral("日本語")));
+        QCOMPARE(w->findBar().countsText(), QStringLiteral("表示 4 / 4 曲 · マーク 1 曲"));
+
+        const QString written = path(QStringLiteral("foreign.zjl"));
+        dialogs.saveAnswers = {written};
+        w->makee_Click();
+        QCOMPARE(readFile(written), koreanRecord.bytes);
+    }
+
     void continueASavedListAsOneStep_data()
     {
         QTest::addColumn<bool>("byDrop");

@@ -4,6 +4,7 @@
 #include "songdata/jukebox_export.h"
 #include "songdata/listed_rows.h"
 #include "songdata/saved_list.h"
+#include "ui/display_encoding_choice.h"
 #include "ui/file_message.h"
 #include "ui/find_bar.h"
 #include "ui/fixed_texts.h"
@@ -127,6 +128,10 @@ void Form1::addShortcuts()
             &Form1::toggleMarkedOnly);
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_L)}), &QAction::triggered, this,
             &Form1::continueListFromDialog);
+    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_E)}), &QAction::triggered, this,
+            &Form1::nextForeignEncoding);
+    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_8)}), &QAction::triggered, this,
+            &Form1::toggleUtf8Recognition);
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_Z)}), &QAction::triggered, m_history,
             &MarkHistory::undo);
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
@@ -284,6 +289,29 @@ void Form1::toggleMarkedOnly()
     if (!m_findBar->isVisible())
         openFindBar();
     m_findBar->setMarkedOnly(!m_findBar->filter().markedOnly);
+}
+
+void Form1::nextForeignEncoding()
+{
+    showInEncoding(::nextForeignEncoding(songs().displayEncoding()));
+}
+
+void Form1::toggleUtf8Recognition()
+{
+    showInEncoding(withUtf8Toggled(songs().displayEncoding()));
+}
+
+void Form1::showInEncoding(DisplayEncoding shown)
+{
+    if (!m_findBar->isVisible())
+        openFindBar();
+    try {
+        m_listView->setDisplayEncoding(shown);
+    } catch (const std::bad_alloc&) {
+        sortFailed(QStringLiteral("並べ替えに必要なメモリが足りません。並び順はそのままです。"));
+    }
+    m_findBar->announce(displayEncodingLine(songs().displayEncoding()));
+    showCounts();
 }
 
 void Form1::applyFilter(const RowFilter& filter)

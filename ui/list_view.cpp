@@ -174,14 +174,14 @@ void ListView1::setSongs(SongList songs)
     showSortIndicator();
 }
 
-void ListView1::setFilter(RowFilter filter)
+template <typename Change> void ListView1::keepingCurrentRow(const Change& change)
 {
     const QModelIndex current = currentIndex();
     const std::optional<std::size_t> currentRow =
         current.isValid() ? std::optional(m_model->listRow(std::size_t(current.row())))
                           : std::nullopt;
     const int column = current.isValid() ? current.column() : 0;
-    m_model->setFilter(std::move(filter));
+    change();
     m_anchor = 0;
     if (!currentRow)
         return;
@@ -191,6 +191,18 @@ void ListView1::setFilter(RowFilter filter)
         m_anchor = *shown;
         scrollTo(index);
     }
+}
+
+void ListView1::setFilter(RowFilter filter)
+{
+    keepingCurrentRow([&] { m_model->setFilter(std::move(filter)); });
+}
+
+void ListView1::setDisplayEncoding(DisplayEncoding shown)
+{
+    keepingCurrentRow([&] { m_model->setDisplayEncoding(shown); });
+    if (m_sorted)
+        m_model->sort(m_sortKey, m_sortOrder == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 double ListView1::columnWidth1(int column) const
