@@ -49,13 +49,31 @@ std::optional<SortChoice> sortChoice(const QCommandLineParser& parser)
     return choice;
 }
 
+// How --encoding asks the text to be shown: auto recognises UTF-8 over code
+// page 932, cp932 is code page 932 alone, cp949 and gbk recognise UTF-8,
+// then that encoding, then code page 932.
+std::optional<DisplayEncoding> encodingChoice(const QCommandLineParser& parser)
+{
+    const QString name = parser.value(QStringLiteral("encoding"));
+    if (!parser.isSet(QStringLiteral("encoding")) || name == QLatin1String("auto"))
+        return DisplayEncoding{};
+    if (name == QLatin1String("cp932"))
+        return codePage932Only;
+    if (name == QLatin1String("cp949"))
+        return DisplayEncoding{true, ForeignEncoding::Cp949};
+    if (name == QLatin1String("gbk"))
+        return DisplayEncoding{true, ForeignEncoding::Gbk};
+    return std::nullopt;
+}
+
 // Sorting a large list needs room for its keys; without it the rows stay
-// as they were and the command ends here.
-int loadSorted(const QString& path, const SortChoice& sort, SongList& list)
+// as they were and the command ends here. The sort orders the text as shown.
+int loadSorted(const QString& path, const SortChoice& sort, DisplayEncoding shown, SongList& list)
 {
     const FileResult loaded = loadDatabase(path, list, MissingDatabase::Fail);
     if (!loaded.ok())
         return fail(BadInput, englishFileMessage(loaded));
+    list.setDisplayEncoding(shown);
     if (sort.column < 0)
         return Success;
     try {
@@ -66,6 +84,19 @@ int loadSorted(const QString& path, const SortChoice& sort, SongList& list)
                                   .arg(path));
     }
     return Success;
+}
+
+// The start of a text for a one-line message: a list read from a file may
+// hold anything, and a terminal must not get its control bytes.
+QString excerpt(const QString& text)
+{
+    constexpr int shown = 40;
+    QString start = text.left(shown);
+    for (QChar& c : start) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            c = u'?';
+    }
+    return text.size() > shown ? start + QStringLiteral("...") : start;
 }
 
 void note(const QString& message)
@@ -112,7 +143,7 @@ bool writeCsv(const SongList& list, const QCommandLineParser& parser)
 
 // Without a sort the rows go out as they are read, a block at a time, so
 // that a database of any size needs memory for one block only.
-int streamRows(const QString& path, const QCommandLineParser& parser)
+int streamRows(const QString& path, const QCommandLineParser& parser, DisplayEncoding shown)
 {
     constexpr std::size_t rowsPerBlock = 1 << 16;
     // The header waits for the first rows, so that a database that cannot
@@ -124,12 +155,15 @@ int streamRows(const QString& path, const QCommandLineParser& parser)
         written = writeCsvStart(parser);
         return written;
     };
-    const FileResult read = streamDatabase(path, rowsPerBlock, [&](const SongList& block) {
-        if (!started && !start())
-            return false;
-        written = writeCsvRows(block, stdout);
-        return written;
-    });
+    const FileResult read = streamDatabase(
+        path, rowsPerBlock,
+        [&](const SongList& block) {
+            if (!started && !start())
+                return false;
+            written = writeCsvRows(block, stdout);
+            return written;
+        },
+        shown);
     if (!read.ok())
         return fail(BadInput, englishFileMessage(read));
     if (!started)
@@ -139,12 +173,13 @@ int streamRows(const QString& path, const QCommandLineParser& parser)
     return Success;
 }
 
-int rows(const QStringList& args, const QCommandLineParser& parser, const SortChoice& sort)
+int rows(const QStringList& args, const QCommandLineParser& parser, const SortChoice& sort,
+         DisplayEncoding shown)
 {
     if (args.size() != 2)
         return fail(Usage, QStringLiteral("usage: torvin-cli rows DB [--sort N] [--descending] "
                                           "[--filter TEXT] [--marked-from LIST] [--header] "
-                                          "[--bom]"));
+                                          "[--bom] [--encoding auto|cp932|cp949|gbk]"));
 #ifdef Q_OS_WIN
     // The CSV ends its records with CR LF itself; text mode would make that CR CR LF.
     _setmode(_fileno(stdout), _O_BINARY);
@@ -152,9 +187,9 @@ int rows(const QStringList& args, const QCommandLineParser& parser, const SortCh
     const bool allRowsAsRead = sort.column < 0 && !parser.isSet(QStringLiteral("marked-from")) &&
                                !parser.isSet(QStringLiteral("filter"));
     if (allRowsAsRead)
-        return streamRows(args[1], parser);
+        return streamRows(args[1], parser, shown);
     SongList list;
-    if (const int status = loadSorted(args[1], sort, list); status != Success)
+    if (const int status = loadSorted(args[1], sort, shown, list); status != Success)
         return status;
     if (parser.isSet(QStringLiteral("marked-from"))) {
         std::vector<std::uint32_t> listed;
@@ -171,24 +206,27 @@ int rows(const QStringList& args, const QCommandLineParser& parser, const SortCh
     return Success;
 }
 
-int exportRows(const QStringList& args, const QCommandLineParser& parser, const SortChoice& sort)
+int exportRows(const QStringList& args, const QCommandLineParser& parser, const SortChoice& sort,
+               DisplayEncoding shown)
 {
     const bool fromList = parser.isSet(QStringLiteral("marks-from"));
     if (args.size() != 3 || (!parser.isSet(QStringLiteral("mark")) && !fromList))
         return fail(Usage, QStringLiteral("usage: torvin-cli export DB OUT --mark LIST "
-                                          "[--marks-from LIST.zjl] [--sort N] [--descending]"));
+                                          "[--marks-from LIST.zjl] [--sort N] [--descending] "
+                                          "[--encoding auto|cp932|cp949|gbk]"));
+    if (args[2].isEmpty())
+        return fail(Usage, QStringLiteral("the name of the output file is empty"));
     QString error;
     const auto text = positionListText(parser.value(QStringLiteral("mark")), error);
     if (!text)
         return fail(BadInput, error);
     const auto positions = parsePositionList(*text);
     if (!positions)
-        return fail(Usage,
-                    QStringLiteral("--mark wants positions such as 2,5,9 or 1-1000, not "
-                                   "\"%1\"")
-                        .arg(text->size() > 80 ? text->left(77) + QStringLiteral("...") : *text));
+        return fail(Usage, QStringLiteral("--mark wants positions such as 2,5,9 or 1-1000, not "
+                                          "\"%1\"")
+                               .arg(excerpt(*text)));
     SongList list;
-    if (const int status = loadSorted(args[1], sort, list); status != Success)
+    if (const int status = loadSorted(args[1], sort, shown, list); status != Success)
         return status;
     std::vector<bool> marked(list.recordCount(), false);
     for (const PositionRange& range : *positions) {
@@ -222,7 +260,7 @@ QString misplacedOption(const QString& command, const QCommandLineParser& parser
 {
     const bool rows = command == QLatin1String("rows");
     const QStringList others =
-        rows ? QStringList{QStringLiteral("marks-from")}
+        rows ? QStringList{QStringLiteral("mark"), QStringLiteral("marks-from")}
              : QStringList{QStringLiteral("filter"), QStringLiteral("marked-from"),
                            QStringLiteral("header"), QStringLiteral("bom")};
     for (const QString& option : others) {
@@ -282,6 +320,13 @@ int main(int argc, char* argv[])
     parser.addOption(
         {QStringLiteral("bom"),
          QStringLiteral("rows: start with a UTF-8 byte order mark, for spreadsheets.")});
+    parser.addOption({QStringLiteral("encoding"),
+                      QStringLiteral("How text that is not code page 932 is shown, sorted and "
+                                     "found: auto (the default) recognises UTF-8; cp932 reads "
+                                     "everything as code page 932; cp949 and gbk recognise "
+                                     "UTF-8, then Korean CP949 or Chinese GBK. Exported bytes "
+                                     "stay as loaded."),
+                      QStringLiteral("NAME")});
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(Usage, parser.errorText());
     if (parser.isSet(help))
@@ -292,14 +337,18 @@ int main(int argc, char* argv[])
     const auto sort = sortChoice(parser);
     if (!sort)
         return fail(Usage, QStringLiteral("--sort wants a column from 1 to 11"));
+    const auto shown = encodingChoice(parser);
+    if (!shown)
+        return fail(Usage, QStringLiteral("--encoding wants auto, cp932, cp949 or gbk, not \"%1\"")
+                               .arg(parser.value(QStringLiteral("encoding"))));
     const QStringList args = parser.positionalArguments();
     if (args.isEmpty())
         return fail(Usage, QStringLiteral("no command given; try --help"));
     if (const QString option = misplacedOption(args[0], parser); !option.isEmpty())
         return fail(Usage, QStringLiteral("--%1 does not go with %2").arg(option, args[0]));
     if (args[0] == QLatin1String("rows"))
-        return rows(args, parser, *sort);
+        return rows(args, parser, *sort, *shown);
     if (args[0] == QLatin1String("export"))
-        return exportRows(args, parser, *sort);
+        return exportRows(args, parser, *sort, *shown);
     return fail(Usage, QStringLiteral("unknown command \"%1\"; try --help").arg(args[0]));
 }

@@ -51,7 +51,7 @@ char* putCell(const SongList& list, std::size_t row, int column, char* out)
     char* end = text;
     if (isText(column)) {
         const SongList::EncodedText field = list.encodedText(row, column);
-        end = fieldUtf8(field.bytes, field.length, text);
+        end = fieldUtf8(field.bytes, field.length, text, list.displayEncoding());
         end = std::fill_n(end, field.trailingSpaces, ' ');
     } else {
         // Numbers and the mark: ASCII only.

@@ -18,6 +18,8 @@ QString what(const FileResult& r)
         return QStringLiteral("not a regular file");
     case FileError::NoReader:
         return QStringLiteral("a named pipe that no program is reading");
+    case FileError::LinkLoop:
+        return QStringLiteral("too many levels of symbolic links");
     case FileError::AccessDenied:
         return reading ? QStringLiteral("no permission to read it")
                        : QStringLiteral("no permission to write it");
@@ -38,7 +40,9 @@ QString what(const FileResult& r)
 QString englishFileMessage(const FileResult& r)
 {
     QString line = QStringLiteral("%1: %2").arg(shownPath(r.path), what(r));
-    if (!r.reason.isEmpty())
+    // The kind already says what the system's reason would; only a failure
+    // of no known kind needs its words.
+    if (r.kind == FileError::Failed && !r.reason.isEmpty())
         line += QStringLiteral(" (%1)").arg(r.reason);
     return line;
 }

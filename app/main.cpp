@@ -10,12 +10,14 @@
 namespace {
 
 // Exactly one of these as the whole command line prints and ends; any other
-// argument text, these words included, is the path of a database.
-std::optional<QString> startOptionText(const QStringList& arguments)
+// argument text, these words included, is the path of a database. Read
+// from the raw arguments, so that they work where there is no display to
+// start the application on.
+std::optional<QString> startOptionText(int argc, char* argv[])
 {
-    if (arguments.size() != 2)
+    if (argc != 2)
         return std::nullopt;
-    const QString& option = arguments[1];
+    const QLatin1String option(argv[1]);
     if (option == QLatin1String("--version"))
         return QStringLiteral("torvin %1\n").arg(QStringLiteral(TORVIN_VERSION));
     if (option == QLatin1String("--help") || option == QLatin1String("-h"))
@@ -33,6 +35,10 @@ std::optional<QString> startOptionText(const QStringList& arguments)
 
 int main(int argc, char* argv[])
 {
+    if (const auto text = startOptionText(argc, argv)) {
+        std::fputs(qPrintable(*text), stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("torvin"));
     QApplication::setApplicationVersion(QStringLiteral(TORVIN_VERSION));
@@ -40,10 +46,6 @@ int main(int argc, char* argv[])
     if (!loadQtJapanese(app))
         qWarning("Qt's Japanese translation is not installed: its dialogs stay in English.");
 
-    if (const auto text = startOptionText(QApplication::arguments())) {
-        std::fputs(qPrintable(*text), stdout);
-        return 0;
-    }
     QtDialogServices dialogs;
     if (const auto unusable = firstUnusableArgument(argc, argv)) {
         dialogs.errorReport(

@@ -1,5 +1,8 @@
 #include "app/position_source.h"
 
+#include "app/english_file_message.h"
+#include "songdata/file_open.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
@@ -36,6 +39,28 @@ QString commaSeparated(const QByteArray& text)
     return QString::fromLatin1(text).split(separators, Qt::SkipEmptyParts).join(u',');
 }
 
+// Standard input, or the ordinary file named after the "@": a list never
+// comes from a pipe or a device that the program would wait on.
+bool openPositionList(const QString& value, QFile& file, QString& error)
+{
+    if (value == QLatin1String("-")) {
+        if (file.open(stdin, QIODevice::ReadOnly))
+            return true;
+        error = QStringLiteral("cannot open the position list on standard input: %1")
+                    .arg(file.errorString());
+        return false;
+    }
+    const QString path = value.mid(1);
+    if (path.isEmpty()) {
+        error = QStringLiteral("--mark @ wants the name of a file after the @");
+        return false;
+    }
+    const FileResult opened = openForReading(file, path);
+    if (!opened.ok())
+        error = QStringLiteral("cannot open the position list: %1").arg(englishFileMessage(opened));
+    return opened.ok();
+}
+
 } // namespace
 
 std::optional<QString> positionListText(const QString& value, QString& error)
@@ -43,20 +68,8 @@ std::optional<QString> positionListText(const QString& value, QString& error)
     if (value != QLatin1String("-") && !value.startsWith(u'@'))
         return value;
     QFile file;
-    bool opened = false;
-    if (value == QLatin1String("-")) {
-        opened = file.open(stdin, QIODevice::ReadOnly);
-    } else {
-        file.setFileName(value.mid(1));
-        opened = file.open(QIODevice::ReadOnly);
-    }
-    if (!opened) {
-        error = QStringLiteral("cannot open the position list %1: %2")
-                    .arg(value == QLatin1String("-") ? QStringLiteral("on standard input")
-                                                     : value.mid(1),
-                         file.errorString());
+    if (!openPositionList(value, file, error))
         return std::nullopt;
-    }
     const std::optional<QByteArray> text = readBounded(file, error);
     if (!text)
         return std::nullopt;

@@ -115,7 +115,7 @@ void BM_FilterAllRows(benchmark::State& state)
 }
 BENCHMARK(BM_FilterAllRows)->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
 
-// The same with UTF-8 fields recognised, as the window will show them: rows
+// The same with UTF-8 fields recognised, as the window shows them: rows
 // the byte screen rules out are looked at again for fields that are not
 // code page 932.
 void BM_FilterUtf8Recognised(benchmark::State& state)
@@ -128,6 +128,19 @@ void BM_FilterUtf8Recognised(benchmark::State& state)
         QStringLiteral("%1, \"zq\"").arg(QLatin1String(nameOf(int(state.range(0))))).toStdString());
 }
 BENCHMARK(BM_FilterUtf8Recognised)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same read as code page 932 alone, as the list read before UTF-8 was
+// recognised: the yardstick for what the default display costs a keystroke.
+void BM_FilterCodePage932Only(benchmark::State& state)
+{
+    const SongList& list = rowsOf(state);
+    const SongQuery query(QStringLiteral("zq"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(filterRows(list, query, codePage932Only).data());
+    state.SetLabel(
+        QStringLiteral("%1, \"zq\"").arg(QLatin1String(nameOf(int(state.range(0))))).toStdString());
+}
+BENCHMARK(BM_FilterCodePage932Only)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A keystroke that types on: only the rows the query before kept.
 void BM_FilterTypedOn(benchmark::State& state)

@@ -5,6 +5,8 @@
 #include "songdata/song_sort.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -15,17 +17,42 @@ namespace {
 
 constexpr std::size_t millionRows = 1000000;
 
-// Argument 0 of a benchmark: the generated database; 1: the real titles.
+// The generated database with every byte above 0x7F of its text fields
+// made an ASCII letter: what a library without any Japanese text costs.
+QString asciiDatabase(const QString& from)
+{
+    const QString path = QDir::temp().filePath(QStringLiteral("torvin-bench-ascii.sdb"));
+    QFile in(from);
+    if (QFileInfo(path).size() == in.size())
+        return path;
+    QFile out(path);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        std::abort();
+    QByteArray bytes = in.readAll();
+    for (qsizetype at = 0; at < bytes.size(); ++at) {
+        const qsizetype offset = at % 219;
+        const bool text = offset < 110 || offset >= 119;
+        if (text && static_cast<unsigned char>(bytes[at]) >= 0x80)
+            bytes[at] = char('a' + static_cast<unsigned char>(bytes[at]) % 26);
+    }
+    if (out.write(bytes) != bytes.size())
+        std::abort();
+    return path;
+}
+
+// Argument 0 of a benchmark: the generated database; 1: the real titles;
+// 2: the generated one in ASCII only.
 const QString& database(int which = 0)
 {
     static const QString generated = generatedDatabase(millionRows);
     static const QString real = realTitlesDatabase(millionRows);
-    return which == 0 ? generated : real;
+    static const QString ascii = asciiDatabase(generated);
+    return which == 0 ? generated : which == 1 ? real : ascii;
 }
 
 const char* dataSetName(int which)
 {
-    return which == 0 ? "generated" : "real titles";
+    return which == 0 ? "generated" : which == 1 ? "real titles" : "ASCII only";
 }
 
 SongList loaded(int which = 0)
@@ -83,6 +110,20 @@ void BM_CliRowsSortedByTitle(benchmark::State& state)
                           .arg(cli(), database(int(state.range(0)))));
 }
 
+// The same commands with the text read as code page 932 alone, as before
+// UTF-8 was recognised: the yardstick for what the default display costs.
+void BM_CliRowsCodePage932Only(benchmark::State& state)
+{
+    runCommand(state, QStringLiteral("%1 rows '%2' --encoding cp932 > /dev/null")
+                          .arg(cli(), database(int(state.range(0)))));
+}
+
+void BM_CliRowsSortedCodePage932Only(benchmark::State& state)
+{
+    runCommand(state, QStringLiteral("%1 rows '%2' --sort 1 --encoding cp932 > /dev/null")
+                          .arg(cli(), database(int(state.range(0)))));
+}
+
 void BM_LoadDatabase(benchmark::State& state)
 {
     const QString& path = database(int(state.range(0)));
@@ -114,6 +155,21 @@ int registered = [] {
             ->Unit(benchmark::kMillisecond)
             ->MinTime(2);
     }
+    // The display encoding's cost, each pair in one run: code page 932
+    // alone first, then the default.
+    for (int which = 0; which < 3; ++which) {
+        const auto whole = [](benchmark::internal::Benchmark* b) {
+            b->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+        };
+        whole(benchmark::RegisterBenchmark("BM_CliRowsCodePage932Only", BM_CliRowsCodePage932Only)
+                  ->Arg(which));
+        whole(benchmark::RegisterBenchmark("BM_CliRows", BM_CliRows)->Arg(which));
+        whole(benchmark::RegisterBenchmark("BM_CliRowsSortedCodePage932Only",
+                                           BM_CliRowsSortedCodePage932Only)
+                  ->Arg(which));
+        whole(benchmark::RegisterBenchmark("BM_CliRowsSortedByTitle", BM_CliRowsSortedByTitle)
+                  ->Arg(which));
+    }
     return 0;
 }();
 
@@ -126,13 +182,16 @@ void BM_SortBy(benchmark::State& state)
     const int column = int(state.range(0));
     const int which = int(state.range(1));
     SongList list = loaded(which);
+    const bool codePage932Alone = state.range(2) != 0;
+    if (codePage932Alone)
+        list.setDisplayEncoding(codePage932Only);
     SortOrder order = SortOrder::Ascending;
     for (auto _ : state) {
         sortRows(list, column, order);
         order = order == SortOrder::Ascending ? SortOrder::Descending : SortOrder::Ascending;
     }
     state.SetLabel(std::string(column == cell::Title ? "title, " : "numeric column, ") +
-                   dataSetName(which));
+                   dataSetName(which) + (codePage932Alone ? ", code page 932 alone" : ""));
 }
 // A first click on a column: the list was sorted by another column just
 // before (untimed), so that the whole sort runs every time.
@@ -161,11 +220,15 @@ BENCHMARK(BM_SortAfterAnotherColumn)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_SortBy)
-    ->Args({cell::Title, 0})
-    ->Args({cell::Bpm, 0})
-    ->Args({cell::Level, 0})
-    ->Args({cell::Title, 1})
-    ->Args({cell::Artist, 1})
+    ->Args({cell::Title, 0, 0})
+    ->Args({cell::Bpm, 0, 0})
+    ->Args({cell::Level, 0, 0})
+    ->Args({cell::Title, 1, 0})
+    ->Args({cell::Artist, 1, 0})
+    ->Args({cell::Title, 0, 1})
+    ->Args({cell::Title, 1, 1})
+    ->Args({cell::Title, 2, 1})
+    ->Args({cell::Title, 2, 0})
     ->Unit(benchmark::kMillisecond);
 
 void BM_Export100kMarked(benchmark::State& state)

@@ -79,9 +79,13 @@ void BM_StartUpToShownWindow(benchmark::State& state)
 }
 BENCHMARK(BM_StartUpToShownWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Argument 1: the text read as code page 932 alone, the yardstick for the
+// default display in the same run.
 void BM_HeaderClick(benchmark::State& state)
 {
     const auto window = shownWindow();
+    if (state.range(0) != 0)
+        window->listView().setDisplayEncoding(codePage932Only);
     int column = 1;
     for (auto _ : state) {
         window->ListView1_ColumnClick(column);
@@ -89,7 +93,21 @@ void BM_HeaderClick(benchmark::State& state)
         column = column == 1 ? 7 : 1;
     }
 }
-BENCHMARK(BM_HeaderClick)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_HeaderClick)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// Ctrl+E: the find bar's line and a repaint; with argument 1 the list is
+// sorted by title and sorted again by the shown text.
+void BM_EncodingKey(benchmark::State& state)
+{
+    const auto window = shownWindow();
+    if (state.range(0) != 0)
+        window->ListView1_ColumnClick(1);
+    for (auto _ : state) {
+        window->nextForeignEncoding();
+        window->listView().viewport()->repaint();
+    }
+}
+BENCHMARK(BM_EncodingKey)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 void BM_TickWithNothingChanged(benchmark::State& state)
 {

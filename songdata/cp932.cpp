@@ -103,9 +103,17 @@ void encodeField(QStringView text, char* field, std::size_t width)
 
 QString displayText(QString text)
 {
-    for (QChar& ch : text) {
-        if (isEscape(ch.unicode()))
-            ch = QChar(QChar::ReplacementCharacter);
+    // A text shown as UTF-8 may hold surrogate pairs, whose low half can
+    // look like an escape: only what stands alone is replaced.
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = text[i];
+        if (ch.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (ch.isSurrogate())
+            text[i] = QChar(QChar::ReplacementCharacter);
     }
     return text;
 }

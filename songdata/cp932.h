@@ -35,7 +35,8 @@ QByteArray encode(QStringView text);
 // byte fits keeps that byte.
 void encodeField(QStringView text, char* field, std::size_t width);
 
-// Text for people to read: escaped bytes are shown as U+FFFD.
+// Text for people to read: escaped bytes and any other unpaired surrogate
+// are shown as U+FFFD.
 QString displayText(QString text);
 
 } // namespace cp932

@@ -125,13 +125,15 @@ FileResult loadDatabase(const QString& path, SongList& list, MissingDatabase mis
 }
 
 FileResult streamDatabase(const QString& path, std::size_t blockRows,
-                          const std::function<bool(const SongList&)>& consume)
+                          const std::function<bool(const SongList&)>& consume,
+                          DisplayEncoding shown)
 {
     QFile file;
     if (const FileResult opened = openForReading(file, path); !opened.ok())
         return opened;
     try {
         SongList block;
+        block.setDisplayEncoding(shown);
         bool consumed = true;
         FileResult read =
             readRecords(file, file.size(), path, [&](const char* records, std::size_t count) {

@@ -24,6 +24,8 @@ FileResult loadRecords(QIODevice& device, qint64 expectedSize, const QString& pa
 
 // Reads the database at path in blocks of blockRows rows (the last may be
 // shorter) without holding more than one: each block, its marks off, goes
-// to consume, which returns false to stop the reading there.
+// to consume, which returns false to stop the reading there. The blocks
+// show their text as shown says.
 FileResult streamDatabase(const QString& path, std::size_t blockRows,
-                          const std::function<bool(const SongList&)>& consume);
+                          const std::function<bool(const SongList&)>& consume,
+                          DisplayEncoding shown = DisplayEncoding{});

@@ -69,6 +69,36 @@ char* put(std::uint32_t packed, char* out)
     return out + length;
 }
 
+bool isHighSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit < 0xDC00;
+}
+
+bool isLowSurrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit < 0xE000;
+}
+
+// UTF-16 units to UTF-8, a surrogate pair as the one character it stands
+// for; an escape or an unpaired surrogate becomes U+FFFD.
+char* unitsUtf8(const char16_t* units, std::size_t n, char* out)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        if (isHighSurrogate(units[i]) && i + 1 < n && isLowSurrogate(units[i + 1])) {
+            const char32_t c =
+                0x10000 + (char32_t(units[i] - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            *out++ = char(0xF0 | c >> 18);
+            *out++ = char(0x80 | (c >> 12 & 0x3F));
+            *out++ = char(0x80 | (c >> 6 & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+            ++i;
+            continue;
+        }
+        out = put(packedUtf8(units[i]), out);
+    }
+    return out;
+}
+
 bool allAscii(const char* bytes)
 {
     std::uint64_t word;
@@ -76,14 +106,8 @@ bool allAscii(const char* bytes)
     return (word & 0x8080808080808080ULL) == 0;
 }
 
-} // namespace
-
-int decodeField(const char* bytes, int n, char16_t* out)
-{
-    return int(cp932::decode(reinterpret_cast<const unsigned char*>(bytes), std::size_t(n), out));
-}
-
-char* fieldUtf8(const char* bytes, int n, char* out)
+// Code page 932 straight to UTF-8 through the table.
+char* cp932Utf8(const char* bytes, int n, char* out)
 {
     const Utf8Table& table = utf8Table();
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
@@ -107,4 +131,25 @@ char* fieldUtf8(const char* bytes, int n, char* out)
         ++i;
     }
     return out;
+}
+
+} // namespace
+
+int decodeField(const char* bytes, int n, char16_t* out, DisplayEncoding shown)
+{
+    if (!shown.recogniseUtf8 && shown.foreign == ForeignEncoding::None)
+        return int(
+            cp932::decode(reinterpret_cast<const unsigned char*>(bytes), std::size_t(n), out));
+    return int(decodeForDisplay(bytes, std::size_t(n), out, shown));
+}
+
+char* fieldUtf8(const char* bytes, int n, char* out, DisplayEncoding shown)
+{
+    if (shownAsCp932(bytes, std::size_t(n), shown))
+        return cp932Utf8(bytes, n, out);
+    // Fields are at most 100 bytes; whatever the encoding, a byte gives at
+    // most one unit.
+    char16_t units[128];
+    const std::size_t count = decodeForDisplay(bytes, std::size_t(n), units, shown);
+    return unitsUtf8(units, count, out);
 }

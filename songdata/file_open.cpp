@@ -27,6 +27,8 @@ FileError errnoKind(int error)
         return FileError::IsFolder;
     case ENXIO:
         return FileError::NoReader;
+    case ELOOP:
+        return FileError::LinkLoop;
     case EACCES:
     case EPERM:
     case EROFS:

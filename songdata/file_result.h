@@ -13,6 +13,7 @@ enum class FileError {
     IsFolder,       // the name is a folder
     NotOrdinary,    // a device, pipe or socket where a file must be read
     NoReader,       // a named pipe that no program is reading
+    LinkLoop,       // symbolic links that lead round in a circle, or too far
     AccessDenied,   // the system refuses access
     DiskFull,       // the disk (or the user's quota) took only part of it
     UnusableName,   // the name cannot be passed to the system as it was given

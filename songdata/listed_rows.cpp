@@ -50,17 +50,15 @@ ListedRows findListedRows(const SongList& list, const SavedList& saved)
     std::vector<std::size_t> left(saved.entries.size());
     for (std::size_t i = 0; i < left.size(); ++i)
         left[i] = saved.entries[i].copies;
-    std::vector<bool> seen(saved.entries.size(), false);
     for (const Hit& hit : hits(list, indexOf(saved))) {
-        if (!seen[hit.entry]) {
-            seen[hit.entry] = true;
-            listed.found += saved.entries[hit.entry].copies;
-        }
         if (left[hit.entry] > 0) {
             --left[hit.entry];
             listed.rows.push_back(hit.row);
         }
     }
+    // A copy beyond the equal rows there are stands for a row this
+    // database does not have.
+    listed.found = listed.rows.size();
     listed.notFound = saved.recordCount - listed.found;
     return listed;
 }

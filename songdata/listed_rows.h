@@ -13,8 +13,8 @@
 struct ListedRows
 {
     std::vector<std::uint32_t> rows; // top to bottom
-    std::size_t found = 0;           // records of the list that are rows here
-    std::size_t notFound = 0;        // records of the list that are not
+    std::size_t found = 0;           // copies of the list that mark a row here
+    std::size_t notFound = 0;        // copies left without an equal row
 };
 
 ListedRows findListedRows(const SongList& list, const SavedList& saved);

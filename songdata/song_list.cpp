@@ -130,10 +130,13 @@ SongList::PackedRow SongList::pack(const char* bytes, std::vector<char>& text)
     const std::size_t at = text.size();
     text.resize(at + std::size_t(row.titleLength + artist.length + genre.length + location.length));
     char* out = text.data() + at;
+    constexpr DisplayEncoding utf8Recognised{true, ForeignEncoding::None};
     for (const Span field : {Span{title, row.titleLength}, artist, genre, location}) {
         if (field.length > 0)
             std::memcpy(out, field.begin, std::size_t(field.length));
         out += field.length;
+        row.holdsUtf8 =
+            row.holdsUtf8 || !shownAsCp932(field.begin, std::size_t(field.length), utf8Recognised);
     }
     return row;
 }
@@ -209,16 +212,17 @@ SongList::EncodedText SongList::encodedText(std::size_t index, int column) const
 int SongList::cellUnits(std::size_t index, int column, char16_t* out) const
 {
     const PackedRow& r = m_rows[index];
+    const DisplayEncoding shown = textShownAsCp932(index, m_shown) ? codePage932Only : m_shown;
     switch (column) {
     case cell::Title: {
-        const int n = decodeField(textOf(r, column), r.titleLength, out);
+        const int n = decodeField(textOf(r, column), r.titleLength, out, shown);
         std::fill(out + n, out + n + r.titleTrailingSpaces, u' ');
         return n + r.titleTrailingSpaces;
     }
     case cell::Artist:
     case cell::Genre:
     case cell::Location:
-        return decodeField(textOf(r, column), textLength(r, column), out);
+        return decodeField(textOf(r, column), textLength(r, column), out, shown);
     case cell::Level:
         return writeThreeCharacters(r.level, out);
     case cell::Rank:

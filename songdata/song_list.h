@@ -1,5 +1,6 @@
 #pragma once
 
+#include "songdata/display_decoding.h"
 #include "songdata/song_record.h"
 #include "songdata/song_row.h"
 
@@ -13,8 +14,9 @@
 // A million rows of eleven strings each would cost several times the size
 // of the database, so a row keeps the bytes of its four text fields, trimmed
 // of their spaces, in one shared buffer, its numbers as numbers and its tempo
-// cell as three characters. Cells are decoded when asked for and read
-// exactly like those of recordToRow. Keeping the bytes also means a record
+// cell as three characters. Cells are decoded when asked for, in the list's
+// display encoding; under code page 932 alone they read exactly like those
+// of recordToRow. Keeping the bytes also means a record
 // goes back out byte for byte, even where code page 932 has two codes for
 // one character.
 class SongList
@@ -30,6 +32,11 @@ public:
     // The same for count records one after the other, on every core.
     void appendEncodedRecords(const char* records, std::size_t count);
 
+    // How the text cells (title, artist, genre, location) show their bytes:
+    // cells, sorting and finding follow it, the bytes stay as loaded.
+    DisplayEncoding displayEncoding() const { return m_shown; }
+    void setDisplayEncoding(DisplayEncoding shown) { m_shown = shown; }
+
     std::size_t recordCount() const { return m_rows.size(); }
     bool isEmpty() const { return m_rows.empty(); }
 
@@ -42,6 +49,13 @@ public:
     // The loaded bytes of a text field (title, artist, genre or location),
     // without the spaces that pad it.
     QByteArrayView fieldBytes(std::size_t row, int column) const;
+    // True when every text field of the row is known to show as code page
+    // 932 does under shown; false means each field has to be looked at.
+    bool textShownAsCp932(std::size_t row, DisplayEncoding shown) const
+    {
+        return shown.foreign == ForeignEncoding::None &&
+               (!shown.recogniseUtf8 || !m_rows[row].holdsUtf8);
+    }
     // The loaded bytes of the row's four text fields one after another, for
     // a quick look at all of them at once.
     QByteArrayView rowTextBytes(std::size_t row) const;
@@ -88,6 +102,7 @@ private:
         std::uint8_t player = 0;
         std::array<char, 3> bpm{};
         bool marked = false;
+        bool holdsUtf8 = false; // a text field that recognised UTF-8 shows as UTF-8
     };
 
     // The row of a record, its text appended to text.
@@ -97,4 +112,5 @@ private:
 
     std::vector<PackedRow> m_rows;
     std::vector<char> m_text;
+    DisplayEncoding m_shown;
 };

@@ -34,7 +34,8 @@ class FoldedFields
 {
 public:
     FoldedFields(const SongList& list, std::size_t row, DisplayEncoding shown)
-        : m_list(list), m_row(row), m_shown(shown)
+        : m_list(list), m_row(row),
+          m_shown(list.textShownAsCp932(row, shown) ? codePage932Only : shown)
     {}
 
     std::u16string_view field(int index)
@@ -57,7 +58,7 @@ private:
 // code page 932.
 bool screenHolds(const SongList& list, std::size_t row, DisplayEncoding shown)
 {
-    if (isPlain(shown))
+    if (list.textShownAsCp932(row, shown))
         return true;
     for (const int column : searchedFields) {
         const QByteArrayView bytes = list.fieldBytes(row, column);

@@ -22,8 +22,12 @@ public:
     bool isEmpty() const { return m_words.empty(); }
     const std::vector<std::u16string>& words() const { return m_words; }
 
-    bool matches(const SongList& list, std::size_t row,
-                 DisplayEncoding shown = codePage932Only) const;
+    bool matches(const SongList& list, std::size_t row, DisplayEncoding shown) const;
+    // As the list shows its rows.
+    bool matches(const SongList& list, std::size_t row) const
+    {
+        return matches(list, row, list.displayEncoding());
+    }
 
     // True when every row this query matches is also matched by previous,
     // as when a word was typed on: then only the rows previous kept need

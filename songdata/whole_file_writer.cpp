@@ -3,6 +3,7 @@
 #include "songdata/file_open.h"
 
 #include <QFileInfo>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -23,12 +24,23 @@ struct Target
     FileError refused = FileError::None;
 };
 
-QString followLinks(const QString& path)
+// As many links in a row as a system follows before it gives up.
+constexpr int maxLinksInARow = 40;
+
+// The file the path ends at, or nothing for links that go round in a circle.
+// A link to a file not there yet names the file to create.
+std::optional<QString> followLinks(const QString& path)
 {
-    const QFileInfo link(path);
-    if (!link.isSymLink())
-        return path;
-    return link.exists() ? link.canonicalFilePath() : link.symLinkTarget();
+    QString at = path;
+    for (int followed = 0; followed <= maxLinksInARow; ++followed) {
+        const QFileInfo link(at);
+        if (!link.isSymLink())
+            return at;
+        if (link.exists())
+            return link.canonicalFilePath();
+        at = link.symLinkTarget();
+    }
+    return std::nullopt;
 }
 
 // A file whose replacement by a new one would change more than its bytes.
@@ -48,7 +60,10 @@ bool mustKeepItsInode(const QString& path)
 
 Target inspect(const QString& path)
 {
-    Target target{followLinks(path)};
+    const std::optional<QString> followed = followLinks(path);
+    if (!followed)
+        return Target{path, Way::Beside, FileError::LinkLoop};
+    Target target{*followed};
     const QFileInfo info(target.path);
     if (!info.exists()) {
         if (isUnusableName(path))

@@ -12,6 +12,19 @@
 #include <cstdio>
 #include <random>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
+Q_DECLARE_METATYPE(DisplayEncoding)
+
+// Titles in the encodings a list may hold besides code page 932.
+constexpr const char* euckrHangul = "\xC7\xD1\xB1\xB9\xBE\xEE"; // 한국어
+constexpr const char* gbkChinese = "\xD6\xD0\xCE\xC4";          // 中文
+constexpr const char* utf8Japanese =
+    "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\xAD\x8C"; // 日本語の歌
+constexpr const char* utf8Emoji = "\xF0\x9F\x8E\xB5 beat";          // beyond the BMP
+
 class TestCli : public QObject
 {
     Q_OBJECT
@@ -19,6 +32,7 @@ class TestCli : public QObject
     QTemporaryDir m_dir;
     QString m_db;
     QString m_kanaDb;
+    QString m_foreignDb; // one title per encoding, levels 1 to 5 in load order
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
@@ -36,12 +50,7 @@ class TestCli : public QObject
         QByteArray csv;
         for (std::size_t row = 0; row < list.recordCount(); ++row) {
             for (int column = 0; column < cell::Count; ++column) {
-                QString text = cp932::displayText(list.cell(row, column));
-                for (QChar& ch : text) {
-                    if (ch.isSurrogate())
-                        ch = QChar(0xFFFD);
-                }
-                QByteArray field = text.toUtf8();
+                QByteArray field = cp932::displayText(list.cell(row, column)).toUtf8();
                 if (field.contains(',') || field.contains('"') || field.contains('\r') ||
                     field.contains('\n'))
                     field = '"' + field.replace("\"", "\"\"") + '"';
@@ -64,6 +73,11 @@ class TestCli : public QObject
                 p.readAllStandardOutput(), p.readAllStandardError()};
     }
 
+    static QByteArray titleOf(const QByteArray& csvLine)
+    {
+        return csvLine.left(csvLine.indexOf(',')).trimmed();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -77,6 +91,13 @@ private Q_SLOTS:
             m_kanaDb,
             joined({song(QStringLiteral("サクラ"), 1), song(QStringLiteral("ｻｸﾗ Blue"), 2),
                     song(QStringLiteral("ＢＬＵＥ sky"), 3), song(QStringLiteral("月"), 4)})));
+        m_foreignDb = path(QStringLiteral("foreign.sdb"));
+        QVERIFY(writeFile(m_foreignDb,
+                          joined({RawRecord().title(euckrHangul).flags(0).level(1).bpm(150),
+                                  RawRecord().title(utf8Japanese).flags(0).level(2).bpm(150),
+                                  RawRecord().title(gbkChinese).flags(0).level(3).bpm(150),
+                                  song(QStringLiteral("曲名"), 4),
+                                  RawRecord().title(utf8Emoji).flags(0).level(5).bpm(150)})));
     }
 
     // The level cell of every line of a CSV.
@@ -122,25 +143,34 @@ private Q_SLOTS:
 
     void fileFailuresInOneEnglishLine_data()
     {
+        // The system's reason follows only where the kind does not already
+        // say it ("no such file (No such file or directory)" says it twice).
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("says");
-        QTest::newRow("not found") << int(FileError::NotFound) << QStringLiteral("no such file");
-        QTest::newRow("no reader") << int(FileError::NoReader) << QStringLiteral("named pipe");
-        QTest::newRow("full") << int(FileError::DiskFull) << QStringLiteral("disk is full");
+        QTest::addColumn<bool>("withReason");
+        QTest::newRow("not found")
+            << int(FileError::NotFound) << QStringLiteral("no such file") << false;
+        QTest::newRow("no reader")
+            << int(FileError::NoReader) << QStringLiteral("named pipe") << false;
+        QTest::newRow("link loop") << int(FileError::LinkLoop)
+                                   << QStringLiteral("too many levels of symbolic links") << false;
+        QTest::newRow("full") << int(FileError::DiskFull) << QStringLiteral("disk is full")
+                              << false;
         QTest::newRow("unusable") << int(FileError::UnusableName)
-                                  << QStringLiteral("cannot be used");
-        QTest::newRow("other") << int(FileError::Failed) << QStringLiteral("cannot write");
+                                  << QStringLiteral("cannot be used") << false;
+        QTest::newRow("other") << int(FileError::Failed) << QStringLiteral("cannot write") << true;
     }
 
     void fileFailuresInOneEnglishLine()
     {
         QFETCH(int, kind);
         QFETCH(QString, says);
+        QFETCH(bool, withReason);
         const QString line = englishFileMessage(FileResult::failure(
             FileError(kind), FileAction::Write, QStringLiteral("a%1.zjl"), QStringLiteral("why")));
         QVERIFY2(line.startsWith(QStringLiteral("a%1.zjl: ")), qPrintable(line));
         QVERIFY2(line.contains(says), qPrintable(line));
-        QVERIFY(line.endsWith(QStringLiteral(" (why)")));
+        QCOMPARE(line.endsWith(QStringLiteral(" (why)")), withReason);
         QVERIFY(!line.contains(u'\n'));
     }
 
@@ -159,10 +189,23 @@ private Q_SLOTS:
         QVERIFY(lines[3].startsWith(QStringLiteral("曲名").toUtf8()));
     }
 
-    // Every byte pair, then random records, past the size of one block of
-    // the streamed output: the fast writer gives the cells' own bytes.
+    void rowsMatchTheCellsByteForByte_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<DisplayEncoding>("shown");
+        QTest::newRow("default") << QString() << DisplayEncoding{};
+        QTest::newRow("cp932") << "cp932" << codePage932Only;
+        QTest::newRow("cp949") << "cp949" << DisplayEncoding{true, ForeignEncoding::Cp949};
+        QTest::newRow("gbk") << "gbk" << DisplayEncoding{true, ForeignEncoding::Gbk};
+    }
+
+    // Every byte pair, UTF-8 beyond the BMP (U+10080 has a low half that
+    // looks like an escape), then random records, past the size of one block
+    // of the streamed output: the fast writer gives the cells' own bytes.
     void rowsMatchTheCellsByteForByte()
     {
+        QFETCH(QString, encoding);
+        QFETCH(DisplayEncoding, shown);
         QByteArray bytes;
         for (int lead = 0x80; lead < 0x100; ++lead) {
             QByteArray title;
@@ -175,6 +218,8 @@ private Q_SLOTS:
                 }
             }
         }
+        bytes += RawRecord().title("\xF0\x90\x82\x80 \xF0\x9F\x8E\xB5").flags(1).bytes;
+        bytes += RawRecord().title(euckrHangul).artist(gbkChinese).flags(1).bytes;
         std::mt19937 rng(14);
         std::uniform_int_distribution<int> byte(0, 255);
         while (bytes.size() < 70000 * 219)
@@ -183,12 +228,17 @@ private Q_SLOTS:
         QVERIFY(writeFile(db, bytes));
         SongList list;
         QVERIFY(loadDatabase(db, list, MissingDatabase::Fail).ok());
-        const Run r = run({QStringLiteral("rows"), db});
+        list.setDisplayEncoding(shown);
+        const QStringList choice = encoding.isEmpty()
+                                       ? QStringList{}
+                                       : QStringList{QStringLiteral("--encoding"), encoding};
+        const Run r = run(QStringList{QStringLiteral("rows"), db} + choice);
         QCOMPARE(r.status, 0);
         const QByteArray expected = expectedCsv(list);
         QCOMPARE(r.out.size(), expected.size());
         QVERIFY(r.out == expected);
-        const Run sorted = run({QStringLiteral("rows"), db, QStringLiteral("--sort"), "2"});
+        const Run sorted =
+            run(QStringList{QStringLiteral("rows"), db, QStringLiteral("--sort"), "2"} + choice);
         QCOMPARE(sorted.status, 0);
         sortRows(list, cell::Artist, SortOrder::Ascending);
         QVERIFY(sorted.out == expectedCsv(list));
@@ -292,6 +342,109 @@ private Q_SLOTS:
         QCOMPARE(r.err, QByteArray());
     }
 
+    // Each title under each choice: shown in its encoding when that is
+    // recognised or chosen, as code page 932 otherwise.
+    void encodingOption_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("shown");
+        const QString hangul = QStringLiteral("한국어");
+        const QString japanese = QStringLiteral("日本語の歌");
+        const QString chinese = QStringLiteral("中文");
+        const QString emoji = QStringLiteral("\U0001F3B5 beat");
+        QTest::newRow("default, EUC-KR") << QString() << 0 << hangul << false;
+        QTest::newRow("auto, EUC-KR") << "auto" << 0 << hangul << false;
+        QTest::newRow("cp949, EUC-KR") << "cp949" << 0 << hangul << true;
+        QTest::newRow("gbk, EUC-KR") << "gbk" << 0 << hangul << false;
+        QTest::newRow("default, UTF-8") << QString() << 1 << japanese << true;
+        QTest::newRow("cp932, UTF-8") << "cp932" << 1 << japanese << false;
+        QTest::newRow("cp949, UTF-8 first") << "cp949" << 1 << japanese << true;
+        QTest::newRow("gbk, UTF-8 first") << "gbk" << 1 << japanese << true;
+        QTest::newRow("auto, GBK") << "auto" << 2 << chinese << false;
+        QTest::newRow("gbk, GBK") << "gbk" << 2 << chinese << true;
+        QTest::newRow("auto, code page 932") << "auto" << 3 << QStringLiteral("曲名") << true;
+        QTest::newRow("cp932, code page 932") << "cp932" << 3 << QStringLiteral("曲名") << true;
+        QTest::newRow("gbk, code page 932 valid as GBK")
+            << "gbk" << 3 << QStringLiteral("曲名") << false;
+        QTest::newRow("auto, beyond the BMP") << "auto" << 4 << emoji << true;
+        QTest::newRow("cp949, beyond the BMP") << "cp949" << 4 << emoji << true;
+    }
+
+    void encodingOption()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(int, row);
+        QFETCH(QString, text);
+        QFETCH(bool, shown);
+        QStringList args = {QStringLiteral("rows"), m_foreignDb};
+        if (!encoding.isEmpty())
+            args << QStringLiteral("--encoding") << encoding;
+        // Streamed and loaded rows alike.
+        for (const QStringList& more : {QStringList{}, QStringList{"--sort", "5"}}) {
+            const Run r = run(args + more);
+            QCOMPARE(r.status, 0);
+            const QList<QByteArray> lines = r.out.split('\n');
+            QCOMPARE(lines.size(), 6);
+            const QByteArray title = titleOf(lines[row]);
+            QCOMPARE(title == text.toUtf8(), shown);
+            QVERIFY2(QString::fromUtf8(title).toUtf8() == title, title.constData());
+        }
+    }
+
+    // The sort orders the text as shown: UTF-8 kanji before the code page
+    // 932 ones once recognised, half-width kana where Hangul or hanzi are
+    // not chosen.
+    void sortByTheShownText_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QList<QByteArray>>("levels");
+        QTest::newRow("cp932") << "cp932" << QList<QByteArray>{"4", "2", "5", "1", "3"};
+        QTest::newRow("auto") << "auto" << QList<QByteArray>{"2", "4", "5", "1", "3"};
+        QTest::newRow("cp949") << "cp949" << QList<QByteArray>{"2", "3", "4", "1", "5"};
+        QTest::newRow("gbk") << "gbk" << QList<QByteArray>{"3", "4", "2", "1", "5"};
+    }
+
+    void sortByTheShownText()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QList<QByteArray>, levels);
+        const Run r = run({QStringLiteral("rows"), m_foreignDb, QStringLiteral("--sort"),
+                           QStringLiteral("1"), QStringLiteral("--encoding"), encoding});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(TestCli::levels(r.out), levels);
+    }
+
+    // Whatever is shown, the jukebox list holds the loaded records.
+    void exportBytesUnderEveryEncoding_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        for (const char* name : {"auto", "cp932", "cp949", "gbk"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void exportBytesUnderEveryEncoding()
+    {
+        QFETCH(QString, encoding);
+        const QByteArray db = readFile(m_foreignDb);
+        const QString out = path(QStringLiteral("foreign.zjl"));
+        const Run r = run({QStringLiteral("export"), m_foreignDb, out, QStringLiteral("--mark"),
+                           QStringLiteral("1-5"), QStringLiteral("--sort"), QStringLiteral("1"),
+                           QStringLiteral("--encoding"), encoding});
+        QCOMPARE(r.status, 0);
+        const QByteArray written = readFile(out);
+        QCOMPARE(written.size(), db.size());
+        QList<QByteArray> in, back;
+        for (qsizetype at = 0; at < db.size(); at += 219) {
+            in << db.mid(at, 219);
+            back << written.mid(at, 219);
+        }
+        std::sort(in.begin(), in.end());
+        std::sort(back.begin(), back.end());
+        QCOMPARE(back, in);
+    }
+
     void headerAndBom_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -319,22 +472,27 @@ private Q_SLOTS:
     }
 
     // A list of rows 2 and 4 of the kana database as the CLI exports them,
-    // followed by what the case adds.
+    // followed by more copies of its first record and what the case adds.
     void savedLists_data()
     {
+        QTest::addColumn<int>("copies");
         QTest::addColumn<QByteArray>("extra");
         QTest::addColumn<QList<QByteArray>>("levels");
         QTest::addColumn<QString>("says");
         const QByteArray foreign = song(QStringLiteral("よそ")).bytes;
-        QTest::newRow("all found") << QByteArray() << QList<QByteArray>{"2", "4"} << QString();
-        QTest::newRow("two not found") << foreign + foreign << QList<QByteArray>{"2", "4"}
+        QTest::newRow("all found") << 0 << QByteArray() << QList<QByteArray>{"2", "4"} << QString();
+        QTest::newRow("two not found") << 0 << foreign + foreign << QList<QByteArray>{"2", "4"}
                                        << QStringLiteral("2 of its 4 records are not in");
-        QTest::newRow("cut last record")
-            << foreign.left(100) << QList<QByteArray>{"2", "4"} << QStringLiteral("last 100 bytes");
+        QTest::newRow("copies beyond the equal rows")
+            << 2 << QByteArray() << QList<QByteArray>{"2", "4"}
+            << QStringLiteral("2 of its 4 records are not in");
+        QTest::newRow("cut last record") << 0 << foreign.left(100) << QList<QByteArray>{"2", "4"}
+                                         << QStringLiteral("last 100 bytes");
     }
 
     void savedLists()
     {
+        QFETCH(int, copies);
         QFETCH(QByteArray, extra);
         QFETCH(QList<QByteArray>, levels);
         QFETCH(QString, says);
@@ -342,7 +500,8 @@ private Q_SLOTS:
         Run r = run({QStringLiteral("export"), m_kanaDb, list, QStringLiteral("--mark"),
                      QStringLiteral("2,4")});
         QCOMPARE(r.status, 0);
-        QVERIFY(writeFile(list, readFile(list) + extra));
+        const QByteArray exported = readFile(list);
+        QVERIFY(writeFile(list, exported + exported.left(219).repeated(copies) + extra));
 
         r = run({QStringLiteral("rows"), m_kanaDb, QStringLiteral("--marked-from"), list});
         QCOMPARE(r.status, 0);
@@ -381,6 +540,17 @@ private Q_SLOTS:
         QCOMPARE(readFile(out), QByteArray("0\r\n"));
     }
 
+    // A named pipe with no writer: reading it would wait for ever.
+    QString fifo()
+    {
+        const QString name = path(QStringLiteral("fifo"));
+#ifndef Q_OS_WIN
+        if (!QFileInfo::exists(name) && mkfifo(QFile::encodeName(name).constData(), 0600) != 0)
+            qFatal("cannot make a named pipe");
+#endif
+        return name;
+    }
+
     void badInput_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -402,8 +572,14 @@ private Q_SLOTS:
                                   << QStringLiteral("--mark");
         QTest::newRow("missing list file") << QStringList{"export", db, out, "--mark", "@@missing"}
                                            << 1 << QStringLiteral("missing.sdb");
-        QTest::newRow("endless list") << QStringList{"export", db, out, "--mark", "@/dev/zero"} << 1
-                                      << QStringLiteral("longer than");
+        QTest::newRow("list on a device") << QStringList{"export", db, out, "--mark", "@/dev/zero"}
+                                          << 1 << QStringLiteral("not a regular file");
+#ifndef Q_OS_WIN
+        QTest::newRow("list on a pipe") << QStringList{"export", db, out, "--mark", "@@fifo"} << 1
+                                        << QStringLiteral("not a regular file");
+#endif
+        QTest::newRow("list without a name") << QStringList{"export", db, out, "--mark", "@"} << 1
+                                             << QStringLiteral("name of a file");
         QTest::newRow("export without marks")
             << QStringList{"export", db, out} << 2 << QStringLiteral("usage");
         QTest::newRow("missing saved list") << QStringList{"rows", db, "--marked-from", "@missing"}
@@ -416,8 +592,44 @@ private Q_SLOTS:
             << QStringLiteral("--filter");
         QTest::newRow("marks-from with rows")
             << QStringList{"rows", db, "--marks-from", out} << 2 << QStringLiteral("--marks-from");
+        QTest::newRow("mark with rows")
+            << QStringList{"rows", db, "--mark", "1"} << 2 << QStringLiteral("--mark");
+        QTest::newRow("empty output name")
+            << QStringList{"export", db, "", "--mark", "1"} << 2 << QStringLiteral("empty");
         QTest::newRow("unknown option")
             << QStringList{"rows", db, "--fast"} << 2 << QStringLiteral("fast");
+        QTest::newRow("unknown encoding")
+            << QStringList{"rows", db, "--encoding", "euc-kr"} << 2 << QStringLiteral("euc-kr");
+        QTest::newRow("encoding without a name")
+            << QStringList{"export", db, out, "--mark", "1", "--encoding"} << 2
+            << QStringLiteral("encoding");
+    }
+
+    // A list of anything but positions is named by a short excerpt that a
+    // terminal shows as it is.
+    void aBadListIsQuotedShortAndPrintable_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("binary bytes")
+            << QByteArray("1,\x1b[2J\x07\xff\xfe\0x", 11) << QStringLiteral("\"1,?[2J????x\"");
+        QTest::newRow("a long list")
+            << QByteArray("1,2,").repeated(30) + "x" << QStringLiteral("1,2,1,2,1,2,1,2,1,2,...");
+    }
+
+    void aBadListIsQuotedShortAndPrintable()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(QString, quoted);
+        const Run r = run({QStringLiteral("export"), m_db, path(QStringLiteral("bad.zjl")),
+                           QStringLiteral("--mark"), QStringLiteral("-")},
+                          list);
+        QCOMPARE(r.status, 2);
+        QCOMPARE(r.err.count('\n'), 1);
+        QVERIFY2(r.err.size() < 160, r.err.constData());
+        for (const char c : r.err.chopped(1))
+            QVERIFY2(c >= 0x20 && c <= 0x7E, r.err.toHex().constData());
+        QVERIFY2(QString::fromUtf8(r.err).contains(quoted), r.err.constData());
     }
 
     void badInput()
@@ -432,6 +644,8 @@ private Q_SLOTS:
                 a = m_db;
             else if (a == QLatin1String("@out"))
                 a = out;
+            else if (a == QLatin1String("@@fifo"))
+                a = u'@' + fifo();
             else if (a == QLatin1String("@@missing"))
                 a = u'@' + path(QStringLiteral("missing.sdb"));
             else if (a == QLatin1String("@missing"))

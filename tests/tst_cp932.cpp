@@ -177,6 +177,30 @@ private Q_SLOTS:
         QCOMPARE(cp932::displayText(text), QStringLiteral("A\uFFFDB"));
     }
 
+    // Text shown as UTF-8 keeps its characters beyond the BMP, even one
+    // whose low half is also an escape's unit; only what stands alone goes.
+    void onlyUnpairedSurrogatesAreReplaced_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QChar high(0xD800), lowLikeEscape(0xDC80), low(0xDE00);
+        QTest::newRow("pair with an escape's low half")
+            << (QString(high) + lowLikeEscape) << (QString(high) + lowLikeEscape);
+        QTest::newRow("emoji") << QStringLiteral("\U0001F3B5!") << QStringLiteral("\U0001F3B5!");
+        QTest::newRow("lone high") << (QString(high) + u'a') << QStringLiteral("\uFFFDa");
+        QTest::newRow("high at the end") << (u'a' + QString(high)) << QStringLiteral("a\uFFFD");
+        QTest::newRow("lone low") << QString(low) << QStringLiteral("\uFFFD");
+        QTest::newRow("two highs, then a low")
+            << (QString(high) + high + low) << (QStringLiteral("\uFFFD") + high + low);
+    }
+
+    void onlyUnpairedSurrogatesAreReplaced()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(cp932::displayText(text), shown);
+    }
+
     void unrepresentableCharactersBecomeQuestionMarks()
     {
         QCOMPARE(cp932::encode(QStringLiteral("한é")), QByteArray("??"));

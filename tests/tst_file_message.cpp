@@ -6,9 +6,10 @@
 namespace {
 
 const QList<FileError> everyFailure{
-    FileError::NotFound,    FileError::FolderNotFound, FileError::IsFolder, FileError::NotOrdinary,
-    FileError::NoReader,    FileError::AccessDenied,   FileError::DiskFull, FileError::UnusableName,
-    FileError::OutOfMemory, FileError::Failed,
+    FileError::NotFound,     FileError::FolderNotFound, FileError::IsFolder,
+    FileError::NotOrdinary,  FileError::NoReader,       FileError::LinkLoop,
+    FileError::AccessDenied, FileError::DiskFull,       FileError::UnusableName,
+    FileError::OutOfMemory,  FileError::Failed,
 };
 
 } // namespace

@@ -220,6 +220,59 @@ private Q_SLOTS:
         QCOMPARE(w->findBar().textBox().text(), QStringLiteral("Lily"));
     }
 
+    // The keys change what the cells show, the order by the title and what
+    // the bar finds; marks stay, and the list written is the loaded bytes.
+    void encodingKeysChangeTheShownTextOnly()
+    {
+        const QByteArray korean("\xC7\xD1\xB1\xB9\xBE\xEE"); // 한국어 in EUC-KR
+        const RawRecord koreanRecord = RawRecord().title(korean).flags(0).level(1).bpm(150);
+        const QString db = path(QStringLiteral("foreign.sdb"));
+        QVERIFY(writeFile(
+            db,
+            joined({song("Rose", 2), koreanRecord,
+                    RawRecord().title(QStringLiteral("日本語").toUtf8()).flags(0).level(3).bpm(150),
+                    song(QStringLiteral("曲名"), 4)})));
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, db);
+        QVERIFY(w);
+        QAbstractItemModelTester tester(w->listView().model());
+        const QString kana = QStringLiteral("ﾇﾑｱｹｾ\uFFFD");
+        QCOMPARE(shownTitles(*w),
+                 QStringList({"Rose", kana, QStringLiteral("日本語"), QStringLiteral("曲名")}));
+        clickRow(*w, 1);
+        w->ListView1_ColumnClick(1); // by title, descending
+        QCOMPARE(shownTitles(*w),
+                 QStringList({kana, QStringLiteral("曲名"), QStringLiteral("日本語"), "Rose"}));
+
+        QTest::keyClick(w.get(), Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(w->findBar().isVisible());
+        QCOMPARE(w->findBar().announcement(),
+                 QStringLiteral("文字コード: UTF-8 → CP949 (韓国語) → CP932"));
+        // 曲名's bytes are valid CP949 too: the choice is the whole list's.
+        QCOMPARE(shownTitles(*w), QStringList({QStringLiteral("한국어"), QStringLiteral("뗁뼹"),
+                                               QStringLiteral("日本語"), "Rose"}));
+        QCOMPARE(markedTitles(*w), QStringList({QStringLiteral("한국어")}));
+
+        w->findBar().textBox().setText(QStringLiteral("한국"));
+        QCOMPARE(shownTitles(*w), QStringList({QStringLiteral("한국어")}));
+        QTest::keyClick(&w->findBar().textBox(), Qt::Key_E, Qt::ControlModifier); // GBK
+        QCOMPARE(w->findBar().announcement(),
+                 QStringLiteral("文字コード: UTF-8 → GBK (簡体字中国語) → CP932"));
+        QCOMPARE(shownTitles(*w), QStringList());
+        QCOMPARE(w->findBar().textBox().text(), QStringLiteral("한국"));
+        QTest::keyClick(&w->findBar().textBox(), Qt::Key_E, Qt::ControlModifier);
+        QTest::keyClick(&w->findBar().textBox(), Qt::Key_8, Qt::ControlModifier);
+        QCOMPARE(w->findBar().announcement(), QStringLiteral("文字コード: CP932"));
+        w->findBar().textBox().clear();
+        QVERIFY(!shownTitles(*w).contains(QStringLiteral("日本語")));
+        QCOMPARE(w->findBar().countsText(), QStringLiteral("表示 4 / 4 曲 · マーク 1 曲"));
+
+        const QString written = path(QStringLiteral("foreign.zjl"));
+        dialogs.saveAnswers = {written};
+        w->makee_Click();
+        QCOMPARE(readFile(written), koreanRecord.bytes);
+    }
+
     void continueASavedListAsOneStep_data()
     {
         QTest::addColumn<bool>("byDrop");
@@ -256,6 +309,41 @@ private Q_SLOTS:
         QCOMPARE(markedTitles(*w), QStringList({"Iris"}));
     }
 
+    // Each copy in the list marks one equal row; copies beyond the equal
+    // rows, and a cut-short tail, are said in the same message.
+    void continueMessageCounts_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("marked");
+        QTest::addColumn<QString>("message");
+        const QByteArray rose = song("Rose", 6).bytes;
+        const QByteArray lily = song("Lily", 5).bytes;
+        QTest::newRow("one row, three copies")
+            << rose + rose + rose << QStringList{"Rose"}
+            << QStringLiteral("リストの 3 曲のうち 1 曲をマークしました。"
+                              "2 曲はこのデータベースにありません。");
+        QTest::newRow("cut-short tail")
+            << rose + lily + QByteArray(62, 'x') << QStringList{"Rose", "Lily"}
+            << QStringLiteral("リストの 2 曲のうち 2 曲をマークしました。"
+                              "0 曲はこのデータベースにありません。"
+                              "最後の 62 バイトは 1 曲分に満たないため読み飛ばしました。");
+    }
+
+    void continueMessageCounts()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, marked);
+        QFETCH(QString, message);
+        const QString list = path(QStringLiteral("saved.zjl"));
+        QVERIFY(writeFile(list, bytes));
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        w->continueList(list);
+        QCOMPARE(dialogs.log.last(), QStringLiteral("message:64:ＴＯＲＶＩＮ:") + message);
+        QCOMPARE(markedTitles(*w), marked);
+    }
+
     void aSavedListThatCannotBeReadChangesNothing()
     {
         ScriptedDialogs dialogs;
@@ -290,6 +378,35 @@ private Q_SLOTS:
         QCOMPARE(shownTitles(*w).size(), 2);
         w->findBar().closeButton().click();
         QCOMPARE(shownTitles(*w).size(), 6);
+    }
+
+    void closingTheBarEndsMarkedOnly_data()
+    {
+        QTest::addColumn<bool>("byEsc"); // else the close button
+        QTest::newRow("Esc") << true;
+        QTest::newRow("close button") << false;
+    }
+
+    void closingTheBarEndsMarkedOnly()
+    {
+        QFETCH(bool, byEsc);
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        clickRow(*w, 1);
+        QTest::keyClick(w.get(), Qt::Key_M, Qt::ControlModifier);
+        QCOMPARE(shownTitles(*w), QStringList({QStringLiteral("Rose")}));
+        if (byEsc)
+            QTest::keyClick(&w->findBar().textBox(), Qt::Key_Escape);
+        else
+            w->findBar().closeButton().click();
+        QVERIFY(!w->findBar().isVisible());
+        QCOMPARE(shownTitles(*w).size(), 6);
+        QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(w->findBar().isVisible());
+        QVERIFY(!w->findBar().markedOnlyButton().isChecked());
+        QCOMPARE(shownTitles(*w).size(), 6);
+        QCOMPARE(w->findBar().countsText(), QStringLiteral("表示 6 / 6 曲 · マーク 1 曲"));
     }
 
     void aReloadKeepsTheQueryAndStartsANewHistory_data()

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -350,6 +351,60 @@ private Q_SLOTS:
         }
     }
 
+    void popupFromTheScrollBars_data()
+    {
+        QTest::addColumn<bool>("vertical");
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("right on the vertical bar") << true << Qt::RightButton << true;
+        QTest::newRow("right on the horizontal bar") << false << Qt::RightButton << true;
+        QTest::newRow("left on the vertical bar") << true << Qt::LeftButton << false;
+        QTest::newRow("middle on the horizontal bar") << false << Qt::MiddleButton << false;
+    }
+
+    // The scroll bar's own menu would wait in its loop: a timer closes it
+    // and says it was there.
+    void popupFromTheScrollBars()
+    {
+        QFETCH(bool, vertical);
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(bool, opens);
+        QByteArray records;
+        for (int i = 0; i < 200; ++i)
+            records += song(QStringLiteral("曲 %1").arg(i)).bytes;
+        const QString db = path(QStringLiteral("long.sdb"));
+        QVERIFY(writeFile(db, records));
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(db);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.resize(120, 200);
+        ListView1& list = w.listView();
+        QScrollBar* bar = vertical ? list.verticalScrollBar() : list.horizontalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        const int valueBefore = bar->value();
+        const QPoint at = bar->rect().center();
+        QTest::mouseClick(bar, button, {}, at);
+        QCOMPARE(dialogs.count(QStringLiteral("popup")), opens ? 1 : 0);
+
+        bool ownMenu = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* menu = QApplication::activePopupWidget()) {
+                ownMenu = true;
+                menu->close();
+            }
+        });
+        closer.start(50);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+        QApplication::sendEvent(bar, &request);
+        QVERIFY(!ownMenu);
+        QCOMPARE(dialogs.count(QStringLiteral("popup")), opens ? 1 : 0);
+        if (button == Qt::RightButton)
+            QCOMPARE(bar->value(), valueBefore);
+    }
+
     void sizedByTheOuterEdge()
     {
         ScriptedDialogs dialogs;
@@ -572,7 +627,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, option);
         QFETCH(QByteArray, says);
+        // No display at all: the options must not need one.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
         QProcess p;
+        p.setProcessEnvironment(environment);
         p.setWorkingDirectory(m_dir->path());
         p.start(QStringLiteral(TORVIN_WINDOW), {option});
         QVERIFY(p.waitForFinished(30000));

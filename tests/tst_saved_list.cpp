@@ -112,17 +112,20 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("inList"); // rows of the database, by their export
         QTest::addColumn<QList<int>>("marked");
         QTest::addColumn<int>("found");
+        QTest::addColumn<int>("notFound");
         // Rows 1 and 3 are equal records.
-        QTest::newRow("empty list") << QList<int>{} << QList<int>{} << 0;
-        QTest::newRow("one row") << QList<int>{2} << QList<int>{2} << 1;
-        QTest::newRow("in another order") << QList<int>{4, 0, 2} << QList<int>{0, 2, 4} << 3;
+        QTest::newRow("empty list") << QList<int>{} << QList<int>{} << 0 << 0;
+        QTest::newRow("one row") << QList<int>{2} << QList<int>{2} << 1 << 0;
+        QTest::newRow("in another order") << QList<int>{4, 0, 2} << QList<int>{0, 2, 4} << 3 << 0;
         QTest::newRow("one copy marks the topmost equal row")
-            << QList<int>{3} << QList<int>{1} << 1;
+            << QList<int>{3} << QList<int>{1} << 1 << 0;
         QTest::newRow("two copies mark both equal rows")
-            << QList<int>{1, 3} << QList<int>{1, 3} << 2;
+            << QList<int>{1, 3} << QList<int>{1, 3} << 2 << 0;
         QTest::newRow("three copies, two equal rows")
-            << QList<int>{1, 1, 1} << QList<int>{1, 3} << 3;
-        QTest::newRow("a row held twice") << QList<int>{0, 0} << QList<int>{0} << 2;
+            << QList<int>{1, 1, 1} << QList<int>{1, 3} << 2 << 1;
+        QTest::newRow("a row held twice") << QList<int>{0, 0} << QList<int>{0} << 1 << 1;
+        QTest::newRow("a row held three times")
+            << QList<int>{2, 0, 2, 2} << QList<int>{0, 2} << 2 << 2;
     }
 
     void matching()
@@ -130,6 +133,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, inList);
         QFETCH(QList<int>, marked);
         QFETCH(int, found);
+        QFETCH(int, notFound);
         const SongList list = listOf({song(QStringLiteral("a")), song(QStringLiteral("twin")),
                                       song(QStringLiteral("b")), song(QStringLiteral("twin")),
                                       song(QStringLiteral("c"))});
@@ -141,7 +145,7 @@ private Q_SLOTS:
         const ListedRows result = listed(list, bytes);
         QCOMPARE(result.rows, rowsOf(marked));
         QCOMPARE(result.found, std::size_t(found));
-        QCOMPARE(result.notFound, std::size_t(0));
+        QCOMPARE(result.notFound, std::size_t(notFound));
     }
 
     // The record the export would write is what counts, not how the

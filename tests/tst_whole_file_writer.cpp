@@ -24,6 +24,8 @@ enum class Setup {
     FullDevice,
     PipeWithoutReader,
     LinkToPipeWithoutReader,
+    LinksInACircle,
+    LinksToAFileNotThereYet,
     PipeWithReader,
     FileInReadOnlyFolder,
     Folder,
@@ -119,6 +121,10 @@ private Q_SLOTS:
             << Setup::PipeWithoutReader << Needs::Anyone << FileError::NoReader << false;
         QTest::newRow("a link to a pipe without reader")
             << Setup::LinkToPipeWithoutReader << Needs::Anyone << FileError::NoReader << false;
+        QTest::newRow("links in a circle")
+            << Setup::LinksInACircle << Needs::Anyone << FileError::LinkLoop << false;
+        QTest::newRow("links to a file not there yet")
+            << Setup::LinksToAFileNotThereYet << Needs::Anyone << FileError::None << true;
         QTest::newRow("a pipe with a reader")
             << Setup::PipeWithReader << Needs::Anyone << FileError::None << false;
         QTest::newRow("a writable file in a read-only folder")
@@ -182,6 +188,14 @@ private Q_SLOTS:
         case Setup::LinkToPipeWithoutReader:
             makeNode(QStringLiteral("pipe"), S_IFIFO | 0600);
             link(QStringLiteral("pipe"), QStringLiteral("target"));
+            break;
+        case Setup::LinksInACircle:
+            link(QStringLiteral("target"), QStringLiteral("loop"));
+            link(QStringLiteral("loop"), QStringLiteral("target"));
+            break;
+        case Setup::LinksToAFileNotThereYet:
+            link(QStringLiteral("middle"), QStringLiteral("target"));
+            link(QStringLiteral("new"), QStringLiteral("middle"));
             break;
         case Setup::PipeWithReader:
             makeNode(QStringLiteral("target"), S_IFIFO | 0600);
@@ -247,12 +261,21 @@ private Q_SLOTS:
         case Setup::GarbledName:
             QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"file"});
             break;
+        case Setup::LinksInACircle:
+            QVERIFY(S_ISLNK(statOf(path(QStringLiteral("target")), false).st_mode));
+            QVERIFY(S_ISLNK(statOf(path(QStringLiteral("loop")), false).st_mode));
+            break;
+        case Setup::LinksToAFileNotThereYet:
+            QCOMPARE(readFile(path(QStringLiteral("new"))), contents);
+            QVERIFY(S_ISLNK(statOf(path(QStringLiteral("middle")), false).st_mode));
+            break;
         default:
             QCOMPARE(after.st_rdev, before.st_rdev);
             QCOMPARE(S_IFMT & after.st_mode, S_IFMT & before.st_mode);
             break;
         }
-        if (setup != Setup::Nothing && setup != Setup::GarbledName) {
+        if (setup != Setup::Nothing && setup != Setup::GarbledName &&
+            setup != Setup::LinksToAFileNotThereYet) {
             QCOMPARE(S_IFMT & after.st_mode, S_IFMT & before.st_mode);
             QCOMPARE(S_IFMT & linkAfter.st_mode, S_IFMT & linkBefore.st_mode);
         }

@@ -19,6 +19,8 @@ QString sentence(FileError kind, bool reading)
         return QStringLiteral("「%1」は通常のファイルではないため読み込めません。");
     case FileError::NoReader:
         return QStringLiteral("「%1」は読み出すプログラムのないパイプのため書き込めません。");
+    case FileError::LinkLoop:
+        return QStringLiteral("「%1」のシンボリックリンクが循環しているため開けません。");
     case FileError::AccessDenied:
         return reading ? QStringLiteral("「%1」を読む権限がありません。")
                        : QStringLiteral("「%1」に書き込む権限がありません。");

@@ -41,11 +41,13 @@ FindBar::FindBar(QWidget* parent)
 bool FindBar::eventFilter(QObject* watched, QEvent* event)
 {
     // The bar has the focus while the user finds and marks rows, so the undo
-    // keys undo marks, not the typing: the text box does not claim them.
+    // keys undo marks, not the typing: the text box does not claim them. Nor
+    // the display encoding's key, which is also the end of the line here.
     if (watched == m_text && event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        const bool control = key->modifiers() == Qt::ControlModifier;
         if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
-            (key->key() == Qt::Key_Y && key->modifiers() == Qt::ControlModifier))
+            (control && (key->key() == Qt::Key_Y || key->key() == Qt::Key_E)))
             return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -4,6 +4,7 @@
 #include "songdata/jukebox_export.h"
 #include "songdata/listed_rows.h"
 #include "songdata/saved_list.h"
+#include "ui/display_encoding_choice.h"
 #include "ui/file_message.h"
 #include "ui/find_bar.h"
 #include "ui/fixed_texts.h"
@@ -127,6 +128,10 @@ void Form1::addShortcuts()
             &Form1::toggleMarkedOnly);
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_L)}), &QAction::triggered, this,
             &Form1::continueListFromDialog);
+    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_E)}), &QAction::triggered, this,
+            &Form1::nextForeignEncoding);
+    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_8)}), &QAction::triggered, this,
+            &Form1::toggleUtf8Recognition);
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_Z)}), &QAction::triggered, m_history,
             &MarkHistory::undo);
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
@@ -271,6 +276,8 @@ void Form1::closeFindBar()
     if (!m_findBar->isVisible())
         return;
     m_findBar->hide();
+    // Every row shows again, and the bar opens on them next time too.
+    m_findBar->setMarkedOnly(false);
     m_closeFind->setEnabled(false);
     applyFilter({});
     Form_Resize();
@@ -282,6 +289,29 @@ void Form1::toggleMarkedOnly()
     if (!m_findBar->isVisible())
         openFindBar();
     m_findBar->setMarkedOnly(!m_findBar->filter().markedOnly);
+}
+
+void Form1::nextForeignEncoding()
+{
+    showInEncoding(::nextForeignEncoding(songs().displayEncoding()));
+}
+
+void Form1::toggleUtf8Recognition()
+{
+    showInEncoding(withUtf8Toggled(songs().displayEncoding()));
+}
+
+void Form1::showInEncoding(DisplayEncoding shown)
+{
+    if (!m_findBar->isVisible())
+        openFindBar();
+    try {
+        m_listView->setDisplayEncoding(shown);
+    } catch (const std::bad_alloc&) {
+        sortFailed(QStringLiteral("並べ替えに必要なメモリが足りません。並び順はそのままです。"));
+    }
+    m_findBar->announce(displayEncodingLine(songs().displayEncoding()));
+    showCounts();
 }
 
 void Form1::applyFilter(const RowFilter& filter)
@@ -296,6 +326,23 @@ void Form1::showCounts()
     const SongListModel& model = m_listView->songModel();
     m_findBar->showCounts(model.shownCount(), songs().recordCount(), model.markedCount());
 }
+
+namespace {
+
+QString continuedMessage(const SavedList& saved, const ListedRows& listed)
+{
+    QString text = QStringLiteral("リストの %1 曲のうち %2 曲をマークしました。"
+                                  "%3 曲はこのデータベースにありません。")
+                       .arg(saved.recordCount)
+                       .arg(listed.found)
+                       .arg(listed.notFound);
+    if (saved.cutBytes > 0)
+        text += QStringLiteral("最後の %1 バイトは 1 曲分に満たないため読み飛ばしました。")
+                    .arg(saved.cutBytes);
+    return text;
+}
+
+} // namespace
 
 void Form1::continueListFromDialog()
 {
@@ -323,12 +370,8 @@ void Form1::continueList(const QString& path)
             newlyMarked.push_back(model.loadIndexOfListRow(row));
     }
     m_history->toggle(std::move(newlyMarked));
-    m_dialogs.messageBox(QStringLiteral("リストの %1 曲のうち %2 曲をマークしました。"
-                                        "%3 曲はこのデータベースにありません。")
-                             .arg(saved.recordCount)
-                             .arg(listed.found)
-                             .arg(listed.notFound),
-                         messageStyle::information, fixedText::programTitle, this);
+    m_dialogs.messageBox(continuedMessage(saved, listed), messageStyle::information,
+                         fixedText::programTitle, this);
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent* event)

@@ -79,6 +79,10 @@ public Q_SLOTS:
     void openFindBar();
     void closeFindBar();
     void toggleMarkedOnly();
+    // The display encoding's keys: the next foreign encoding, and UTF-8
+    // recognised or not. The find bar opens to say what is shown.
+    void nextForeignEncoding();
+    void toggleUtf8Recognition();
     // Marks the rows a jukebox list written earlier holds, as one undo step.
     void continueList(const QString& path);
     void continueListFromDialog();
@@ -97,6 +101,7 @@ private:
     void addShortcuts();
     QAction* addShortcut(const QList<QKeySequence>& keys);
     void applyFilter(const RowFilter& filter);
+    void showInEncoding(DisplayEncoding shown);
     void showCounts();
     void loadDatabaseFile(const QString& path);
     bool setState(FlagCheckBox* box, int state);

@@ -110,6 +110,8 @@ ListView1::ListView1(QWidget* parent)
     header()->setMinimumSectionSize(0);
     header()->setSectionResizeMode(QHeaderView::Interactive);
     header()->viewport()->installEventFilter(this);
+    verticalScrollBar()->installEventFilter(this);
+    horizontalScrollBar()->installEventFilter(this);
     connect(header(), &QHeaderView::sectionClicked, this,
             [this](int section) { Q_EMIT columnClick(section + 1); });
     connect(m_model, &SongListModel::rowStateChanged, this, &ListView1::scheduleRepaint);
@@ -150,6 +152,14 @@ bool ListView1::eventFilter(QObject* watched, QEvent* event)
     // list's mouse-down too, after the header has seen it.
     if (watched == header()->viewport() && event->type() == QEvent::MouseButtonPress)
         Q_EMIT mouseDown(buttonNumber(static_cast<QMouseEvent*>(event)->button()));
+    // So are the scroll bars for the right button, which opens the list's
+    // popup there in place of the scroll bar's own menu.
+    const bool onScrollBar = watched == verticalScrollBar() || watched == horizontalScrollBar();
+    if (onScrollBar && event->type() == QEvent::ContextMenu)
+        return true;
+    if (onScrollBar && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+        Q_EMIT mouseDown(buttonNumber(Qt::RightButton));
     return QTableView::eventFilter(watched, event);
 }
 
@@ -164,14 +174,14 @@ void ListView1::setSongs(SongList songs)
     showSortIndicator();
 }
 
-void ListView1::setFilter(RowFilter filter)
+template <typename Change> void ListView1::keepingCurrentRow(const Change& change)
 {
     const QModelIndex current = currentIndex();
     const std::optional<std::size_t> currentRow =
         current.isValid() ? std::optional(m_model->listRow(std::size_t(current.row())))
                           : std::nullopt;
     const int column = current.isValid() ? current.column() : 0;
-    m_model->setFilter(std::move(filter));
+    change();
     m_anchor = 0;
     if (!currentRow)
         return;
@@ -181,6 +191,18 @@ void ListView1::setFilter(RowFilter filter)
         m_anchor = *shown;
         scrollTo(index);
     }
+}
+
+void ListView1::setFilter(RowFilter filter)
+{
+    keepingCurrentRow([&] { m_model->setFilter(std::move(filter)); });
+}
+
+void ListView1::setDisplayEncoding(DisplayEncoding shown)
+{
+    keepingCurrentRow([&] { m_model->setDisplayEncoding(shown); });
+    if (m_sorted)
+        m_model->sort(m_sortKey, m_sortOrder == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 double ListView1::columnWidth1(int column) const

@@ -35,6 +35,11 @@ public:
     // Shows only the rows filter lets through; the current row stays current
     // when it is still shown.
     void setFilter(RowFilter filter);
+    // Shows the text cells in another encoding, sorted again by the list's
+    // sort when one was set; the current row stays current when still shown.
+    // A sort without memory throws std::bad_alloc with the text changed and
+    // the order as it was.
+    void setDisplayEncoding(DisplayEncoding shown);
 
     // Shown rows, 0-based here.
     bool isSelected(std::size_t row) const { return m_model->isSelected(row); }
@@ -85,6 +90,9 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
+    // Runs change, which may show other rows, keeping the current row
+    // current when it is still shown.
+    template <typename Change> void keepingCurrentRow(const Change& change);
     void showSortIndicator();
     void applyPalette();
     void applyFont();

@@ -58,6 +58,7 @@ QVariant SongListModel::headerData(int section, Qt::Orientation orientation, int
 
 void SongListModel::setSongs(SongList songs)
 {
+    songs.setDisplayEncoding(m_songs.displayEncoding());
     std::vector<std::uint8_t> cleared(songs.recordCount(), 0);
     ShownRows shown = ShownRows::applied(songs, m_filter, {}, {});
     const std::size_t marked = songs.markedCount();
@@ -127,6 +128,29 @@ void SongListModel::setFilter(RowFilter filter)
     m_filter = std::move(filter);
     endResetModel();
     ++m_changes;
+}
+
+void SongListModel::setDisplayEncoding(DisplayEncoding shown)
+{
+    const DisplayEncoding before = m_songs.displayEncoding();
+    m_songs.setDisplayEncoding(shown);
+    if (isFiltering() && !SongQuery(m_filter.text).isEmpty()) {
+        ShownRows found;
+        try {
+            found = ShownRows::applied(m_songs, m_filter, {}, {});
+        } catch (...) {
+            m_songs.setDisplayEncoding(before);
+            throw;
+        }
+        beginResetModel();
+        m_shown = std::move(found);
+        endResetModel();
+        ++m_changes;
+        return;
+    }
+    // As for marks: one dataChanged over a million rows costs the tree view
+    // a look at every cell's rectangle.
+    stateChanged();
 }
 
 void SongListModel::flipMark(std::size_t listRow)

@@ -20,7 +20,8 @@
 // flags change the look of rows, not their text or order: they are announced
 // by rowStateChanged, one signal per operation, instead of a dataChanged per
 // row, which with a million rows costs the tree view a search of its rows
-// for every changed index.
+// for every changed index. A new display encoding changes the text of the
+// text cells in every row, and is announced the same way.
 //
 // A filter (the find bar) shows some of the rows. Rows here, and to the
 // views, are then the shown rows top to bottom; marks, flags and the order
@@ -45,12 +46,18 @@ public:
     static const QStringList& columnNames();
 
     const SongList& songs() const { return m_songs; }
-    // Replaces every row; every flag is cleared. The filter stays and is
-    // applied to the new rows.
+    // Replaces every row; every flag is cleared. The filter and the display
+    // encoding stay and apply to the new rows.
     void setSongs(SongList songs);
     // A stable sort by one column, flags moving with their rows. Throws
     // std::bad_alloc when it cannot get its memory, and then changes nothing.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // How the text cells show their bytes. Finding follows it, so a filter
+    // with text is applied again; marks, flags and the order stay, and a
+    // sort by the shown text is the view's to redo.
+    void setDisplayEncoding(DisplayEncoding shown);
+    DisplayEncoding displayEncoding() const { return m_songs.displayEncoding(); }
 
     // Shows only the rows filter lets through (all when it lets everything).
     void setFilter(RowFilter filter);
