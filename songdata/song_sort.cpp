@@ -519,18 +519,31 @@ void settleTies(const ColumnKeys& keys, SortItems& items, bool descending)
     const auto tied = [&](std::size_t a, std::size_t b) {
         return ColumnKeys::compareKeys(items[a], items[b]) == 0;
     };
-    parallelFor(n, rowsPerPart, [&](std::size_t, std::size_t begin, std::size_t end) {
-        TieRun run(keys, descending);
+    // Where each part's first run starts, found before any run moves, so
+    // that no part reads rows another part is moving. A part inside one
+    // long run has none, and starts where the next part does.
+    const std::size_t parts = partCount(n, rowsPerPart);
+    std::vector<std::size_t> starts(parts + 1, n);
+    parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
         std::size_t first = begin;
         while (first > 0 && first < end && tied(first - 1, first))
             ++first;
-        while (first < end) {
-            std::size_t last = first + 1;
-            while (last < n && tied(first, last))
-                ++last;
-            if (last - first > 1)
-                run.settle(items.data() + first, items.data() + last);
-            first = last;
+        starts[part] = first < end ? first : n;
+    });
+    for (std::size_t part = parts; part-- > 0;)
+        starts[part] = std::min(starts[part], starts[part + 1]);
+    parallelFor(parts, 1, [&](std::size_t, std::size_t from, std::size_t to) {
+        TieRun run(keys, descending);
+        for (std::size_t part = from; part < to; ++part) {
+            const std::size_t limit = starts[part + 1];
+            for (std::size_t first = starts[part]; first < limit;) {
+                std::size_t last = first + 1;
+                while (last < limit && tied(first, last))
+                    ++last;
+                if (last - first > 1)
+                    run.settle(items.data() + first, items.data() + last);
+                first = last;
+            }
         }
     });
 }

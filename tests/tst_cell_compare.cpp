@@ -228,6 +228,10 @@ private Q_SLOTS:
         for (int i = 0; i < rows; ++i) {
             RawRecord r = song(QString(), (i * 31) % 13, float((i * 53) % 7) * 30.0f);
             r.title(titles[(i * 7) % titles.size()]).artist(titles[(i * 11) % titles.size()]);
+            // Half the rows tie in their first eight units: one run of
+            // keys longer than a thread's part of the rows.
+            if (i % 2 == 0)
+                r.title("A long title that ties past eight " + QByteArray::number(i % 50));
             list.appendEncoded(r.bytes.constData());
             if (i % 3 == 0)
                 list.toggleMark(std::size_t(i));
