@@ -3,8 +3,11 @@
 #include "songdata/file_open.h"
 
 #include <QFile>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -59,36 +62,108 @@ private:
 
 // Reads device to its end and hands every complete record, in order, to
 // take(records, count) in runs of up to recordsPerRead (fewer for a file
-// expected to be small). A take that
-// returns false ends the reading there, as a success.
+// expected to be small). A take that returns false ends the reading there,
+// as a success; a read that fails ends it after the records read before.
+//
+// The device is read on a thread of its own into two buffers in turn, so
+// that the kernel's copy of one run overlaps the packing of the one before:
+// on one thread the copies alone are a fifth of a large load.
 template <typename Take>
 FileResult readRecords(QIODevice& device, qint64 expectedSize, const QString& path,
                        const Take& take)
 {
-    // A small file needs no 16 MB buffer; one that grows while it is read
+    // A small file needs no 16 MB buffers; one that grows while it is read
     // still gets read whole, a buffer at a time.
     const qint64 records = expectedSize > 0
                                ? std::min(recordsPerRead, expectedSize / recordLayout::size + 1)
                                : recordsPerRead;
-    AlignedBuffer buffer(std::size_t(records * recordLayout::size));
-    const qint64 capacity = qint64(buffer.size());
-    qint64 filled = 0;
-    for (;;) {
-        const qint64 got = device.read(buffer.data() + filled, capacity - filled);
-        if (got < 0)
-            return FileResult::failure(FileError::Failed, FileAction::Read, path,
-                                       device.errorString());
-        if (got == 0)
-            return FileResult::success();
-        filled += got;
-        const qint64 whole = filled / recordLayout::size;
-        if (whole > 0 && !take(buffer.data(), std::size_t(whole)))
-            return FileResult::success();
-        const qint64 rest = filled - whole * recordLayout::size;
-        std::copy(buffer.data() + whole * recordLayout::size, buffer.data() + filled,
-                  buffer.data());
-        filled = rest;
+    const qint64 capacity = records * recordLayout::size;
+    AlignedBuffer buffers[2] = {AlignedBuffer(std::size_t(capacity)),
+                                AlignedBuffer(std::size_t(capacity))};
+    struct Handover
+    {
+        qint64 filled = 0;
+        bool full = false; // written by the reader, not yet taken
+        bool last = false;
+    };
+    Handover slots[2];
+    std::mutex lock;
+    std::condition_variable changed;
+    bool stop = false;
+    QString failure;
+
+    // Each buffer holds a whole number of records, so a buffer is handed
+    // over either full of records or as the last one, with at most a cut
+    // record at its end that is left out.
+    const auto readAhead = [&] {
+        for (int k = 0;; k ^= 1) {
+            {
+                std::unique_lock<std::mutex> held(lock);
+                changed.wait(held, [&] { return stop || !slots[k].full; });
+                if (stop)
+                    return;
+            }
+            char* const data = buffers[k].data();
+            qint64 filled = 0;
+            bool last = false;
+            QString error;
+            while (filled < capacity) {
+                const qint64 got = device.read(data + filled, capacity - filled);
+                if (got <= 0) {
+                    last = true;
+                    if (got < 0)
+                        error = device.errorString();
+                    break;
+                }
+                filled += got;
+            }
+            const std::lock_guard<std::mutex> held(lock);
+            slots[k] = {filled, true, last};
+            if (!error.isEmpty())
+                failure = error;
+            changed.notify_all();
+            if (last)
+                return;
+        }
+    };
+
+    std::thread reader(readAhead);
+    // However the taking ends, the reader stops before the buffers go.
+    const auto joinReader = [&] {
+        {
+            const std::lock_guard<std::mutex> held(lock);
+            stop = true;
+        }
+        changed.notify_all();
+        reader.join();
+    };
+    try {
+        for (int k = 0;; k ^= 1) {
+            Handover slot;
+            {
+                std::unique_lock<std::mutex> held(lock);
+                changed.wait(held, [&] { return slots[k].full; });
+                slot = slots[k];
+            }
+            const qint64 whole = slot.filled / recordLayout::size;
+            if (whole > 0 && !take(buffers[k].data(), std::size_t(whole)))
+                break;
+            if (slot.last)
+                break;
+            {
+                const std::lock_guard<std::mutex> held(lock);
+                slots[k].full = false;
+            }
+            changed.notify_all();
+        }
+    } catch (...) {
+        joinReader();
+        throw;
     }
+    joinReader();
+    if (!failure.isEmpty())
+        return FileResult::failure(FileError::Failed, FileAction::Read, path, failure);
+    return FileResult::success();
 }
 
 FileResult readAll(QIODevice& device, qint64 size, const QString& path, SongList& list)

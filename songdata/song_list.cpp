@@ -19,22 +19,31 @@ struct Span
 
 // A space unit only ever comes from a 0x20 byte, and 0x20 is never part of
 // a double-byte character, so trimming bytes trims the decoded text.
+constexpr std::uint64_t eightSpaces = 0x2020202020202020ull;
+
+// Most fields end in a long run of padding: look at it eight bytes at a time.
+int trailingSpaces(const char* field, int width)
+{
+    int n = 0;
+    std::uint64_t word;
+    while (n + 8 <= width) {
+        std::memcpy(&word, field + width - n - 8, 8);
+        if (word != eightSpaces)
+            break;
+        n += 8;
+    }
+    while (n < width && field[width - 1 - n] == ' ')
+        ++n;
+    return n;
+}
+
 Span trimmed(const char* field, int width)
 {
     int begin = 0;
     while (begin < width && field[begin] == ' ')
         ++begin;
-    while (width > begin && field[width - 1] == ' ')
-        --width;
+    width -= trailingSpaces(field + begin, width - begin);
     return {field + begin, width - begin};
-}
-
-int trailingSpaces(const char* field, int width)
-{
-    int n = 0;
-    while (n < width && field[width - 1 - n] == ' ')
-        ++n;
-    return n;
 }
 
 int writeDecimal(unsigned value, char16_t* out)

@@ -191,28 +191,36 @@ private Q_SLOTS:
 
     void readsThatStopEarly_data()
     {
+        // A size smaller than the data makes the reading take many small
+        // buffers in turn, each filled by several short reads.
         QTest::addColumn<bool>("fails");
         QTest::addColumn<int>("bytes");
+        QTest::addColumn<int>("expected");
         QTest::addColumn<int>("rows");
-        QTest::newRow("read error after three records") << true << 3 * 219 + 50 << 3;
-        QTest::newRow("shrunk below its size") << false << 10 * 219 + 7 << 10;
+        QTest::newRow("read error after three records") << true << 3 * 219 + 50 << 20 * 219 << 3;
+        QTest::newRow("shrunk below its size") << false << 10 * 219 + 7 << 20 * 219 << 10;
+        QTest::newRow("grown past its size") << false << 20 * 219 << 2 * 219 << 20;
+        QTest::newRow("grown, cut last record") << false << 19 * 219 + 100 << 2 * 219 << 19;
+        QTest::newRow("grown, then a read error") << true << 17 * 219 + 5 << 2 * 219 << 17;
     }
 
     void readsThatStopEarly()
     {
         QFETCH(bool, fails);
         QFETCH(int, bytes);
+        QFETCH(int, expected);
         QFETCH(int, rows);
         FailingDevice device(records(20).left(bytes), fails);
         SongList list;
         const FileResult result =
-            loadRecords(device, 20 * 219, QStringLiteral("shrinking.sdb"), list);
+            loadRecords(device, expected, QStringLiteral("shrinking.sdb"), list);
         QCOMPARE(result.ok(), !fails);
         if (fails)
             QCOMPARE(result.path, QStringLiteral("shrinking.sdb"));
         QCOMPARE(list.recordCount(), std::size_t(rows));
-        QCOMPARE(list.cell(std::size_t(rows - 1), cell::Title).trimmed(),
-                 QStringLiteral("song %1").arg(rows - 1));
+        for (int r = 0; r < rows; ++r)
+            QCOMPARE(list.cell(std::size_t(r), cell::Title).trimmed(),
+                     QStringLiteral("song %1").arg(r));
     }
 
     void aFileRemovedAfterOpeningStillReads()
