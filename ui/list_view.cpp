@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cmath>
@@ -289,7 +290,17 @@ void ListView1::fitRowHeight()
         if (!isColumnHidden(column))
             height = std::max(height, sizeHintForIndex(m_model->index(0, column)).height());
     }
-    verticalHeader()->setDefaultSectionSize(height);
+    if (height == verticalHeader()->defaultSectionSize())
+        return;
+    // Every row takes the new height: the header would tell the table of
+    // each row's resize, a million signals, where the new geometry and one
+    // repaint say it all.
+    {
+        const QSignalBlocker quiet(verticalHeader());
+        verticalHeader()->setDefaultSectionSize(height);
+    }
+    updateGeometries();
+    viewport()->update();
 }
 
 void ListView1::paintEvent(QPaintEvent* event)
