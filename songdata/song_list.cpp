@@ -89,8 +89,8 @@ void putField(const char* bytes, int length, char* field, int width)
 void SongList::clear()
 {
     // Give the memory back: a new database may be much smaller.
-    std::vector<PackedRow>().swap(m_rows);
-    std::vector<char>().swap(m_text);
+    UnsetVector<PackedRow>().swap(m_rows);
+    UnsetVector<char>().swap(m_text);
 }
 
 void SongList::removeRows()
@@ -111,7 +111,7 @@ void SongList::append(const SongRecord& record)
     appendEncoded(bytes.data());
 }
 
-SongList::PackedRow SongList::pack(const char* bytes, std::vector<char>& text)
+SongList::PackedRow SongList::pack(const char* bytes)
 {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
     const char* title = bytes + titleOffset;
@@ -121,7 +121,7 @@ SongList::PackedRow SongList::pack(const char* bytes, std::vector<char>& text)
     const Span location = trimmed(bytes + locationOffset, locationWidth);
 
     PackedRow row;
-    row.text = text.size();
+    row.text = 0;
     row.titleLength = static_cast<std::uint8_t>(titleWidth - trail);
     row.titleTrailingSpaces = static_cast<std::uint8_t>(trail);
     row.artistLength = static_cast<std::uint8_t>(artist.length);
@@ -133,53 +133,90 @@ SongList::PackedRow SongList::pack(const char* bytes, std::vector<char>& text)
     row.midi = b[midiOffset];
     row.player = b[playerOffset];
     row.bpm = bpmCell(readBpm(bytes));
-
-    // One resize for the four fields: inserting each costs more than the
-    // copy itself at a million rows.
-    const std::size_t at = text.size();
-    text.resize(at + std::size_t(row.titleLength + artist.length + genre.length + location.length));
-    char* out = text.data() + at;
+    row.marked = false;
+    row.holdsUtf8 = false;
     constexpr DisplayEncoding utf8Recognised{true, ForeignEncoding::None};
-    for (const Span field : {Span{title, row.titleLength}, artist, genre, location}) {
-        if (field.length > 0)
-            std::memcpy(out, field.begin, std::size_t(field.length));
-        out += field.length;
+    for (const Span field : {Span{title, row.titleLength}, artist, genre, location})
         row.holdsUtf8 =
             row.holdsUtf8 || !shownAsCp932(field.begin, std::size_t(field.length), utf8Recognised);
-    }
     return row;
+}
+
+char* SongList::copyText(const char* bytes, const PackedRow& row, char* out)
+{
+    // A list of blank rows has no text at all, and then out is null.
+    const auto copy = [&out](const char* field, int width, int length) {
+        int begin = 0;
+        while (begin < width && field[begin] == ' ')
+            ++begin;
+        if (length > 0)
+            std::memcpy(out, field + begin, std::size_t(length));
+        out += length;
+    };
+    copy(bytes + titleOffset, 0, row.titleLength); // a title keeps its leading spaces
+    copy(bytes + artistOffset, artistWidth, row.artistLength);
+    copy(bytes + genreOffset, genreWidth, row.genreLength);
+    copy(bytes + locationOffset, locationWidth, row.locationLength);
+    return out;
 }
 
 void SongList::appendEncoded(const char* bytes)
 {
-    m_rows.push_back(pack(bytes, m_text));
+    PackedRow row = pack(bytes);
+    const std::size_t at = m_text.size();
+    m_text.resize(at + std::size_t(row.textLength()));
+    row.text = at;
+    copyText(bytes, row, m_text.data() + at);
+    try {
+        m_rows.push_back(row);
+    } catch (...) {
+        m_text.resize(at);
+        throw;
+    }
 }
 
 void SongList::appendEncodedRecords(const char* records, std::size_t count)
 {
-    // Rows are packed side by side into parts of their own, then the parts
-    // are joined in order: the same list as one row at a time.
+    // Two passes over the records, each on every core in the same parts:
+    // the first makes the rows in their places and measures each part's
+    // text, the second copies the text to where its part's text starts.
+    // Nothing is packed twice or joined afterwards, and the list is the
+    // same as one row at a time.
     constexpr std::size_t rowsPerPart = 4096;
-    struct Part
-    {
-        std::vector<PackedRow> rows;
-        std::vector<char> text;
+    const auto record = [records](std::size_t r) {
+        return records + r * std::size_t(recordLayout::size);
     };
-    std::vector<Part> parts(partCount(count, rowsPerPart));
-    parallelFor(count, rowsPerPart, [&](std::size_t p, std::size_t begin, std::size_t end) {
-        Part& part = parts[p];
-        part.rows.reserve(end - begin);
-        part.text.reserve((end - begin) * 64);
-        for (std::size_t r = begin; r < end; ++r)
-            part.rows.push_back(pack(records + r * std::size_t(recordLayout::size), part.text));
-    });
-    for (Part& part : parts) {
-        const std::uint64_t base = m_text.size();
-        m_text.insert(m_text.end(), part.text.begin(), part.text.end());
-        for (PackedRow& row : part.rows)
-            row.text += base;
-        m_rows.insert(m_rows.end(), part.rows.begin(), part.rows.end());
+    const std::size_t firstRow = m_rows.size();
+    const std::size_t firstText = m_text.size();
+    std::vector<std::size_t> partStart(partCount(count, rowsPerPart) + 1, 0);
+    try {
+        m_rows.resize(firstRow + count);
+        parallelFor(count, rowsPerPart, [&](std::size_t p, std::size_t begin, std::size_t end) {
+            std::size_t bytes = 0;
+            for (std::size_t r = begin; r < end; ++r) {
+                const PackedRow row = pack(record(r));
+                m_rows[firstRow + r] = row;
+                bytes += std::size_t(row.textLength());
+            }
+            partStart[p + 1] = bytes;
+        });
+        partStart[0] = firstText;
+        for (std::size_t p = 1; p < partStart.size(); ++p)
+            partStart[p] += partStart[p - 1];
+        m_text.resize(partStart.back());
+    } catch (...) {
+        m_rows.resize(firstRow);
+        throw;
     }
+    parallelFor(count, rowsPerPart, [&](std::size_t p, std::size_t begin, std::size_t end) {
+        char* const text = m_text.data();
+        char* out = text + partStart[p];
+        for (std::size_t r = begin; r < end; ++r) {
+            PackedRow& row = m_rows[firstRow + r];
+            row.text = std::uint64_t(out - text);
+            out = copyText(record(r), row, out);
+        }
+    });
 }
 
 const char* SongList::textOf(const PackedRow& row, int column) const
@@ -267,8 +304,7 @@ QByteArrayView SongList::fieldBytes(std::size_t index, int column) const
 QByteArrayView SongList::rowTextBytes(std::size_t index) const
 {
     const PackedRow& r = m_rows[index];
-    return {m_text.data() + r.text,
-            qsizetype(r.titleLength) + r.artistLength + r.genreLength + r.locationLength};
+    return {m_text.data() + r.text, qsizetype(r.textLength())};
 }
 
 SongRow SongList::row(std::size_t index) const
@@ -309,7 +345,7 @@ void SongList::reorder(const std::vector<std::uint32_t>& order)
 {
     // Gathering rows from all over the list waits on memory: every core
     // takes a part.
-    std::vector<PackedRow> rows(order.size());
+    UnsetVector<PackedRow> rows(order.size());
     parallelFor(order.size(), 65536, [&](std::size_t, std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k)
             rows[k] = m_rows[order[k]];
@@ -319,7 +355,7 @@ void SongList::reorder(const std::vector<std::uint32_t>& order)
 
 void SongList::keepRows(const std::vector<std::uint32_t>& rows)
 {
-    std::vector<PackedRow> kept;
+    UnsetVector<PackedRow> kept;
     kept.reserve(rows.size());
     for (const std::uint32_t from : rows)
         kept.push_back(m_rows[from]);

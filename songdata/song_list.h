@@ -3,6 +3,7 @@
 #include "songdata/display_decoding.h"
 #include "songdata/song_record.h"
 #include "songdata/song_row.h"
+#include "songdata/uninitialized_allocator.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -87,30 +88,35 @@ public:
     std::size_t textBytes() const { return m_text.size(); }
 
 private:
+    // Every field is set by pack: rows are made in place, side by side,
+    // in room that nobody zeroes first.
     struct PackedRow
     {
-        std::uint64_t text = 0; // title, artist, genre, location, in m_text
-        std::uint8_t titleLength = 0;
-        std::uint8_t titleTrailingSpaces = 0;
-        std::uint8_t artistLength = 0;
-        std::uint8_t genreLength = 0;
-        std::uint8_t locationLength = 0;
-        std::uint8_t level = 0;
-        std::uint8_t rank = 0;
-        std::uint8_t bmp = 0;
-        std::uint8_t midi = 0;
-        std::uint8_t player = 0;
-        std::array<char, 3> bpm{};
-        bool marked = false;
-        bool holdsUtf8 = false; // a text field that recognised UTF-8 shows as UTF-8
+        std::uint64_t text; // title, artist, genre, location, in m_text
+        std::uint8_t titleLength;
+        std::uint8_t titleTrailingSpaces;
+        std::uint8_t artistLength;
+        std::uint8_t genreLength;
+        std::uint8_t locationLength;
+        std::uint8_t level;
+        std::uint8_t rank;
+        std::uint8_t bmp;
+        std::uint8_t midi;
+        std::uint8_t player;
+        std::array<char, 3> bpm;
+        bool marked;
+        bool holdsUtf8; // a text field that recognised UTF-8 shows as UTF-8
+        int textLength() const { return titleLength + artistLength + genreLength + locationLength; }
     };
 
-    // The row of a record, its text appended to text.
-    static PackedRow pack(const char* bytes, std::vector<char>& text);
+    // The row of a record, all but where its text is.
+    static PackedRow pack(const char* bytes);
+    // Copies the record's text, as its row measured it, to out; returns the end.
+    static char* copyText(const char* bytes, const PackedRow& row, char* out);
     const char* textOf(const PackedRow& row, int column) const;
     int textLength(const PackedRow& row, int column) const;
 
-    std::vector<PackedRow> m_rows;
-    std::vector<char> m_text;
+    UnsetVector<PackedRow> m_rows;
+    UnsetVector<char> m_text;
     DisplayEncoding m_shown;
 };

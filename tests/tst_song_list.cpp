@@ -89,6 +89,46 @@ private Q_SLOTS:
         QCOMPARE(list.row(0).cells, list.row(1).cells);
     }
 
+    // Records packed side by side, in parts on every core and over two
+    // calls, give exactly the rows of one record at a time; so does a run
+    // of blank records, which holds no text at all.
+    void packingInPartsMatchesOneRowAtATime()
+    {
+        std::vector<RawRecord> kinds = awkwardRecords();
+        kinds.push_back(RawRecord().title("caf\xC3\xA9 UTF-8").artist("   \xE6\x9B\xB2"));
+        constexpr std::size_t count = 50003;
+        QByteArray records;
+        for (std::size_t r = 0; r < count; ++r)
+            records += kinds[r * 7 % kinds.size()].bytes;
+        const char* bytes = records.constData();
+        const std::size_t size = std::size_t(recordLayout::size);
+
+        SongList oneByOne;
+        for (std::size_t r = 0; r < count; ++r)
+            oneByOne.appendEncoded(bytes + r * size);
+        SongList inParts;
+        inParts.appendEncodedRecords(bytes, 20011);
+        inParts.appendEncodedRecords(bytes + 20011 * size, count - 20011);
+
+        QCOMPARE(inParts.recordCount(), count);
+        QCOMPARE(inParts.textBytes(), oneByOne.textBytes());
+        constexpr DisplayEncoding automatic{};
+        for (std::size_t r = 0; r < count; ++r) {
+            QCOMPARE(inParts.rowTextBytes(r), oneByOne.rowTextBytes(r));
+            QVERIFY(inParts.encodedRow(r) == oneByOne.encodedRow(r));
+            QCOMPARE(inParts.textShownAsCp932(r, automatic),
+                     oneByOne.textShownAsCp932(r, automatic));
+            for (int c = 0; c < cell::Count; ++c)
+                QCOMPARE(inParts.cell(r, c), oneByOne.cell(r, c));
+        }
+
+        const QByteArray blank = RawRecord().level(1).bpm(0).bytes.repeated(3 * 4096 + 1);
+        SongList blanks;
+        blanks.appendEncodedRecords(blank.constData(), 3 * 4096 + 1);
+        QCOMPARE(blanks.textBytes(), std::size_t(0));
+        QCOMPARE(QByteArray(blanks.encodedRow(4096).data(), int(size)), blank.left(int(size)));
+    }
+
     void marksMoveWithTheirRowsAndNothingElseChanges()
     {
         SongList list;

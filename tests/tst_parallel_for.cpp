@@ -1,0 +1,109 @@
+#include "songdata/parallel_for.h"
+
+#include <QTest>
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Runs parallelFor and checks that its parts cover [0, count) once each,
+// in order of their numbers; returns how many parts there were.
+std::size_t coverOnce(std::size_t count, std::size_t minimumPart)
+{
+    std::vector<std::atomic<int>> seen(count);
+    std::mutex lock;
+    std::vector<std::pair<std::size_t, std::size_t>> parts(partCount(count, minimumPart));
+    parallelFor(count, minimumPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            ++seen[i];
+        const std::lock_guard<std::mutex> held(lock);
+        parts[part] = {begin, end};
+    });
+    for (std::size_t i = 0; i < count; ++i)
+        if (seen[i] != 1)
+            return 0;
+    std::size_t at = 0;
+    for (const auto& [begin, end] : parts) {
+        if (begin != at || end < begin)
+            return 0;
+        at = end;
+    }
+    return at == count ? parts.size() : 0;
+}
+
+} // namespace
+
+class TestParallelFor : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void coversEveryIndexOnce_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("minimumPart");
+        QTest::newRow("nothing") << 0 << 1;
+        QTest::newRow("one") << 1 << 1;
+        QTest::newRow("shorter than a part") << 100 << 4096;
+        QTest::newRow("a part per thread") << 100000 << 1;
+        QTest::newRow("uneven parts") << 1000003 << 4096;
+    }
+    void coversEveryIndexOnce()
+    {
+        QFETCH(int, count);
+        QFETCH(int, minimumPart);
+        // Again and again, so that threads left from one call meet the next.
+        for (int run = 0; run < 50; ++run)
+            QCOMPARE(coverOnce(std::size_t(count), std::size_t(minimumPart)),
+                     partCount(std::size_t(count), std::size_t(minimumPart)));
+    }
+
+    // A call from inside a part, or from two threads at once, still does
+    // all its parts.
+    void nestedAndConcurrentCalls()
+    {
+        std::atomic<bool> nestedOk{true};
+        parallelFor(64, 1, [&](std::size_t, std::size_t, std::size_t) {
+            if (coverOnce(10000, 16) == 0)
+                nestedOk = false;
+        });
+        QVERIFY(nestedOk);
+
+        std::atomic<int> good{0};
+        std::vector<std::thread> callers;
+        for (int t = 0; t < 4; ++t)
+            callers.emplace_back([&] {
+                for (int run = 0; run < 20; ++run)
+                    if (coverOnce(50000, 64) != 0)
+                        ++good;
+            });
+        for (std::thread& caller : callers)
+            caller.join();
+        QCOMPARE(good.load(), 4 * 20);
+    }
+
+    // The first exception of a part comes back to the caller, and the
+    // threads are free for the next call.
+    void exceptionReachesTheCaller()
+    {
+        for (int run = 0; run < 10; ++run) {
+            bool thrown = false;
+            try {
+                parallelFor(100000, 1, [](std::size_t part, std::size_t, std::size_t) {
+                    if (part == 1)
+                        throw std::runtime_error("part 1");
+                });
+            } catch (const std::runtime_error& e) {
+                thrown = QByteArray(e.what()) == "part 1";
+            }
+            QVERIFY(thrown || workerCount() == 1);
+            QVERIFY(coverOnce(100000, 1) != 0);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestParallelFor)
+#include "tst_parallel_for.moc"
