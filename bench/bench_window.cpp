@@ -1,6 +1,7 @@
 // The main window with a million rows, offscreen: start-up, a header click,
 // the highlight tick and repaints.
 #include "bench/database_generator.h"
+#include "bench/real_titles_database.h"
 #include "songdata/jukebox_export.h"
 #include "songdata/song_list.h"
 #include "ui/find_bar.h"
@@ -94,6 +95,28 @@ void BM_HeaderClick(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HeaderClick)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// A first click on the title alone, in a fresh window each time: nothing of
+// an earlier title sort is left to reuse. Argument 1: the real-titles set.
+void BM_FirstTitleClick(benchmark::State& state)
+{
+    const QString path = state.range(0) != 0 ? realTitlesDatabase(1000000) : database();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<Form1>(dialogs);
+        window->Form_Load(path);
+        window->timer().stop();
+        window->show();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        window->ListView1_ColumnClick(1);
+        window->listView().viewport()->repaint();
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstTitleClick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Ctrl+E: the find bar's line and a repaint; with argument 1 the list is
 // sorted by title and sorted again by the shown text.
