@@ -141,11 +141,10 @@ bool writeCsv(const SongList& list, const QCommandLineParser& parser)
     return writeCsvStart(parser) && writeCsvRows(list, stdout);
 }
 
-// Without a sort the rows go out as they are read, a block at a time, so
-// that a database of any size needs memory for one block only.
+// Without a sort the rows go out as they are read, a run at a time, so
+// that a database of any size needs memory for one run only.
 int streamRows(const QString& path, const QCommandLineParser& parser, DisplayEncoding shown)
 {
-    constexpr std::size_t rowsPerBlock = 1 << 16;
     // The header waits for the first rows, so that a database that cannot
     // be opened leaves standard output empty.
     bool started = false;
@@ -155,20 +154,18 @@ int streamRows(const QString& path, const QCommandLineParser& parser, DisplayEnc
         written = writeCsvStart(parser);
         return written;
     };
-    const FileResult read = streamDatabase(
-        path, rowsPerBlock,
-        [&](const SongList& block) {
-            if (!started && !start())
-                return false;
-            written = writeCsvRows(block, stdout);
-            return written;
-        },
-        shown);
+    CsvRecordWriter csv(shown, stdout);
+    const FileResult read = streamRecords(path, [&](const char* records, std::size_t count) {
+        if (!started && !start())
+            return false;
+        written = csv.write(records, count);
+        return written;
+    });
     if (!read.ok())
         return fail(BadInput, englishFileMessage(read));
     if (!started)
         start();
-    if (!written)
+    if (!written || std::fflush(stdout) != 0)
         return fail(BadInput, QStringLiteral("cannot write to standard output"));
     return Success;
 }

@@ -4,6 +4,7 @@
 #include "songdata/parallel_for.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,12 +21,34 @@ bool isSpecial(char c)
     return c == ',' || c == '"' || c == '\r' || c == '\n';
 }
 
+// Whether the eight bytes at p hold a comma, a quote or a line break: each
+// is looked for in all eight at once (a byte that matches becomes zero).
+bool holdsSpecial(const char* p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const auto hasZero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    return (hasZero(word ^ (ones * ',')) | hasZero(word ^ (ones * '"')) |
+            hasZero(word ^ (ones * '\r')) | hasZero(word ^ (ones * '\n'))) != 0;
+}
+
+bool anySpecial(const char* begin, const char* end)
+{
+    const char* p = begin;
+    for (; end - p >= 8; p += 8)
+        if (holdsSpecial(p))
+            return true;
+    return std::any_of(p, end, isSpecial);
+}
+
 // Writes the UTF-8 text [begin, end) as one CSV field at out: quoted, with
 // each quote doubled, when it holds a comma, a quote or a line break. UTF-8
 // keeps these characters as single bytes that nothing else uses.
 char* putField(const char* begin, const char* end, char* out)
 {
-    if (std::none_of(begin, end, isSpecial)) {
+    if (!anySpecial(begin, end)) {
         std::memmove(out, begin, std::size_t(end - begin));
         return out + (end - begin);
     }
@@ -45,21 +68,29 @@ bool isText(int column)
            column == cell::Location;
 }
 
+// The cell's text goes straight to out; only a field that needs quoting is
+// written a second time, quoted, from a copy.
 char* putCell(const SongList& list, std::size_t row, int column, char* out)
 {
-    char text[3 * SongList::maxCellLength];
-    char* end = text;
+    char* end = out;
     if (isText(column)) {
         const SongList::EncodedText field = list.encodedText(row, column);
-        end = fieldUtf8(field.bytes, field.length, text, list.displayEncoding());
+        const DisplayEncoding shown = list.textShownAsCp932(row, list.displayEncoding())
+                                          ? codePage932Only
+                                          : list.displayEncoding();
+        end = fieldUtf8(field.bytes, field.length, out, shown);
         end = std::fill_n(end, field.trailingSpaces, ' ');
     } else {
         // Numbers and the mark: ASCII only.
         char16_t units[SongList::maxCellLength];
         const int n = list.cellUnits(row, column, units);
-        end = std::copy(units, units + n, text);
+        end = std::copy(units, units + n, out);
     }
-    return putField(text, end, out);
+    if (!anySpecial(out, end))
+        return end;
+    char text[3 * SongList::maxCellLength];
+    const char* const textEnd = std::copy(out, end, text);
+    return putField(text, textEnd, out);
 }
 
 void formatRows(const SongList& list, std::size_t begin, std::size_t end, std::string& out)
@@ -104,6 +135,32 @@ bool writeCsvRows(const SongList& list, std::FILE* out)
         }
     }
     return std::fflush(out) == 0;
+}
+
+CsvRecordWriter::CsvRecordWriter(DisplayEncoding shown, std::FILE* out)
+    : m_out(out), m_parts(workerCount())
+{
+    for (Part& part : m_parts)
+        part.rows.setDisplayEncoding(shown);
+}
+
+bool CsvRecordWriter::write(const char* records, std::size_t count)
+{
+    constexpr std::size_t rowsPerPart = 2048;
+    const std::size_t parts = partCount(count, rowsPerPart);
+    parallelFor(count, rowsPerPart, [&](std::size_t p, std::size_t begin, std::size_t end) {
+        Part& part = m_parts[p];
+        part.rows.removeRows();
+        part.rows.appendEncodedRecords(records + begin * std::size_t(recordLayout::size),
+                                       end - begin);
+        formatRows(part.rows, 0, end - begin, part.text);
+    });
+    for (std::size_t p = 0; p < parts; ++p) {
+        const std::string& text = m_parts[p].text;
+        if (std::fwrite(text.data(), 1, text.size(), m_out) != text.size())
+            return false;
+    }
+    return true;
 }
 
 bool writeCsvRecord(const QStringList& fields, std::FILE* out)

@@ -4,11 +4,34 @@
 
 #include <QStringList>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 // Writes every row as one CSV record (RFC 4180, UTF-8, CR LF): the eleven
 // cells as the list holds them, escaped bytes shown as U+FFFD. Returns false
 // when the output could not be written.
 bool writeCsvRows(const SongList& list, std::FILE* out);
+
+// Writes database records as CSV a run at a time, exactly as writeCsvRows
+// writes the list loaded from them: each run is cut into parts that are
+// packed and formatted side by side, one part per core, and written in
+// order. The parts' room is kept from one run to the next.
+class CsvRecordWriter
+{
+public:
+    CsvRecordWriter(DisplayEncoding shown, std::FILE* out);
+    // Returns false when the output could not be written.
+    bool write(const char* records, std::size_t count);
+
+private:
+    struct Part
+    {
+        SongList rows;
+        std::string text;
+    };
+    std::FILE* m_out;
+    std::vector<Part> m_parts;
+};
 
 // Writes one CSV record of the given fields, as writeCsvRows writes a row.
 bool writeCsvRecord(const QStringList& fields, std::FILE* out);

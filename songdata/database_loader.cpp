@@ -199,35 +199,14 @@ FileResult loadDatabase(const QString& path, SongList& list, MissingDatabase mis
     return loadRecords(file, file.size(), path, list);
 }
 
-FileResult streamDatabase(const QString& path, std::size_t blockRows,
-                          const std::function<bool(const SongList&)>& consume,
-                          DisplayEncoding shown)
+FileResult streamRecords(const QString& path,
+                         const std::function<bool(const char*, std::size_t)>& take)
 {
     QFile file;
     if (const FileResult opened = openForReading(file, path); !opened.ok())
         return opened;
     try {
-        SongList block;
-        block.setDisplayEncoding(shown);
-        bool consumed = true;
-        FileResult read =
-            readRecords(file, file.size(), path, [&](const char* records, std::size_t count) {
-                for (std::size_t r = 0; r < count;) {
-                    const std::size_t n = std::min(count - r, blockRows - block.recordCount());
-                    block.appendEncodedRecords(records + r * recordLayout::size, n);
-                    r += n;
-                    if (block.recordCount() == blockRows) {
-                        consumed = consume(block);
-                        block.removeRows();
-                        if (!consumed)
-                            return false;
-                    }
-                }
-                return true;
-            });
-        if (consumed && !block.isEmpty())
-            consume(block);
-        return read;
+        return readRecords(file, file.size(), path, take);
     } catch (const std::bad_alloc&) {
         return noMemory(path, file.size() / recordLayout::size);
     }

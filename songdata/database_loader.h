@@ -22,10 +22,8 @@ FileResult loadDatabase(const QString& path, SongList& list,
 // lets the list take its room at once.
 FileResult loadRecords(QIODevice& device, qint64 expectedSize, const QString& path, SongList& list);
 
-// Reads the database at path in blocks of blockRows rows (the last may be
-// shorter) without holding more than one: each block, its marks off, goes
-// to consume, which returns false to stop the reading there. The blocks
-// show their text as shown says.
-FileResult streamDatabase(const QString& path, std::size_t blockRows,
-                          const std::function<bool(const SongList&)>& consume,
-                          DisplayEncoding shown = DisplayEncoding{});
+// Reads the database at path to its end without holding more than about
+// 16 MB of it: every complete record, in order, goes to take(records,
+// count) in runs, and a take that returns false stops the reading there.
+FileResult streamRecords(const QString& path,
+                         const std::function<bool(const char* records, std::size_t count)>& take);

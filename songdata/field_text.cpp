@@ -145,7 +145,8 @@ int decodeField(const char* bytes, int n, char16_t* out, DisplayEncoding shown)
 
 char* fieldUtf8(const char* bytes, int n, char* out, DisplayEncoding shown)
 {
-    if (shownAsCp932(bytes, std::size_t(n), shown))
+    const bool cp932Only = !shown.recogniseUtf8 && shown.foreign == ForeignEncoding::None;
+    if (cp932Only || shownAsCp932(bytes, std::size_t(n), shown))
         return cp932Utf8(bytes, n, out);
     // Fields are at most 100 bytes; whatever the encoding, a byte gives at
     // most one unit.

@@ -199,9 +199,10 @@ private Q_SLOTS:
         QTest::newRow("gbk") << "gbk" << DisplayEncoding{true, ForeignEncoding::Gbk};
     }
 
-    // Every byte pair, UTF-8 beyond the BMP (U+10080 has a low half that
-    // looks like an escape), then random records, past the size of one block
-    // of the streamed output: the fast writer gives the cells' own bytes.
+    // Every byte pair, the specials at every place, UTF-8 beyond the BMP
+    // (U+10080 has a low half that looks like an escape), then random
+    // records, past the size of one block of the streamed output: the fast
+    // writer gives the cells' own bytes.
     void rowsMatchTheCellsByteForByte()
     {
         QFETCH(QString, encoding);
@@ -216,6 +217,15 @@ private Q_SLOTS:
                     bytes += RawRecord().title(title).location(title + title).flags(3).bytes;
                     title.clear();
                 }
+            }
+        }
+        // Each special at every place of a title, so that the eight-byte
+        // search meets it in every lane and in every short tail.
+        for (const char special : {',', '"', '\r', '\n'}) {
+            for (int at = 0; at < 50; ++at) {
+                QByteArray title(at, 'x');
+                title += special;
+                bytes += RawRecord().title(title).artist(title.mid(at / 2)).flags(1).bytes;
             }
         }
         bytes += RawRecord().title("\xF0\x90\x82\x80 \xF0\x9F\x8E\xB5").flags(1).bytes;
