@@ -1,13 +1,13 @@
 // The main window with a million rows, offscreen: start-up, a header click,
 // the highlight tick and repaints.
 #include "bench/database_generator.h"
+#include "bench/no_dialogs.h"
 #include "bench/real_titles_database.h"
 #include "songdata/jukebox_export.h"
 #include "songdata/song_list.h"
 #include "ui/find_bar.h"
 #include "ui/form1.h"
 #include "ui/mark_history.h"
-#include "ui/qt_dialog_services.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,20 +26,6 @@ const QString& database()
     static const QString path = generatedDatabase(1000000);
     return path;
 }
-
-// Dialogs never answered: the benchmarks open none.
-class NoDialogs final : public DialogServices
-{
-public:
-    void showOpen(FileDialogState& d, QWidget*) override { d.fileName.clear(); }
-    void showSave(FileDialogState& d, QWidget*) override { d.fileName.clear(); }
-    void showColor(ColorDialogState&, QWidget*) override {}
-    void showFont(FontDialogState&, QWidget*) override {}
-    void messageBox(const QString&, int, const QString&, QWidget*) override {}
-    void errorReport(const QString&, QWidget*) override {}
-    void popup(QMenu&, QPoint) override {}
-    void endProgram() override {}
-};
 
 NoDialogs dialogs;
 

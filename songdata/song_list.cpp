@@ -164,7 +164,7 @@ void SongList::appendEncoded(const char* bytes)
 {
     PackedRow row = pack(bytes);
     const std::size_t at = m_text.size();
-    m_text.resize(at + std::size_t(row.textLength()));
+    resizeUnset(m_text, at + std::size_t(row.textLength()));
     row.text = at;
     copyText(bytes, row, m_text.data() + at);
     try {
@@ -190,7 +190,7 @@ void SongList::appendEncodedRecords(const char* records, std::size_t count)
     const std::size_t firstText = m_text.size();
     std::vector<std::size_t> partStart(partCount(count, rowsPerPart) + 1, 0);
     try {
-        m_rows.resize(firstRow + count);
+        resizeUnset(m_rows, firstRow + count);
         parallelFor(count, rowsPerPart, [&](std::size_t p, std::size_t begin, std::size_t end) {
             std::size_t bytes = 0;
             for (std::size_t r = begin; r < end; ++r) {
@@ -203,7 +203,7 @@ void SongList::appendEncodedRecords(const char* records, std::size_t count)
         partStart[0] = firstText;
         for (std::size_t p = 1; p < partStart.size(); ++p)
             partStart[p] += partStart[p - 1];
-        m_text.resize(partStart.back());
+        resizeUnset(m_text, partStart.back());
     } catch (...) {
         m_rows.resize(firstRow);
         throw;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 // An allocator whose vectors leave new elements of a trivial type as they
@@ -27,3 +30,23 @@ template <typename T> struct UninitializedAllocator : std::allocator<T>
 
 // A vector whose new elements are left unset, to be filled in parts.
 template <typename T> using UnsetVector = std::vector<T, UninitializedAllocator<T>>;
+
+// Resizes v to size, its new elements unset. A vector with its own allocator
+// moves its elements one at a time when it outgrows its room (a gigabyte of
+// text byte by byte); this moves them in one copy instead, to room that
+// doubles as the vector's own would. The vector is unchanged when the room
+// cannot be had.
+template <typename T> void resizeUnset(UnsetVector<T>& v, std::size_t size)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (size <= v.capacity()) {
+        v.resize(size);
+        return;
+    }
+    UnsetVector<T> grown;
+    grown.reserve(std::max(size, 2 * v.capacity()));
+    grown.resize(size);
+    if (!v.empty())
+        std::memcpy(grown.data(), v.data(), v.size() * sizeof(T));
+    v.swap(grown);
+}
