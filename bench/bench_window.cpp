@@ -27,12 +27,19 @@ const QString& database()
     return path;
 }
 
+// The database of a benchmark's data set argument: 0 the generated
+// records, 1 those made of the real chart titles.
+QString dataSet(std::int64_t set)
+{
+    return set != 0 ? realTitlesDatabase(1000000) : database();
+}
+
 NoDialogs dialogs;
 
-std::unique_ptr<Form1> shownWindow()
+std::unique_ptr<Form1> shownWindow(const QString& path = database())
 {
     auto window = std::make_unique<Form1>(dialogs);
-    window->Form_Load(database());
+    window->Form_Load(path);
     window->timer().stop(); // ticks are driven by the benchmarks
     window->show();
     QApplication::processEvents();
@@ -53,24 +60,25 @@ void markScattered(Form1& window, std::size_t count)
     }
 }
 
+// Argument: the data set.
 void BM_StartUpToShownWindow(benchmark::State& state)
 {
-    database();
+    const QString path = dataSet(state.range(0));
     for (auto _ : state) {
         Form1 window(dialogs);
-        window.Form_Load(database());
+        window.Form_Load(path);
         window.show();
         window.listView().viewport()->repaint();
         QApplication::processEvents();
     }
 }
-BENCHMARK(BM_StartUpToShownWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartUpToShownWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Argument 1: the text read as code page 932 alone, the yardstick for the
-// default display in the same run.
+// Arguments: 1 for the text read as code page 932 alone, the yardstick for
+// the default display in the same run; the data set.
 void BM_HeaderClick(benchmark::State& state)
 {
-    const auto window = shownWindow();
+    const auto window = shownWindow(dataSet(state.range(1)));
     if (state.range(0) != 0)
         window->listView().setDisplayEncoding(codePage932Only);
     int column = 1;
@@ -80,13 +88,18 @@ void BM_HeaderClick(benchmark::State& state)
         column = column == 1 ? 7 : 1;
     }
 }
-BENCHMARK(BM_HeaderClick)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_HeaderClick)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
 
 // A first click on the title alone, in a fresh window each time: nothing of
-// an earlier title sort is left to reuse. Argument 1: the real-titles set.
+// an earlier title sort is left to reuse. Argument: the data set.
 void BM_FirstTitleClick(benchmark::State& state)
 {
-    const QString path = state.range(0) != 0 ? realTitlesDatabase(1000000) : database();
+    const QString path = dataSet(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         auto window = std::make_unique<Form1>(dialogs);
