@@ -57,13 +57,3 @@ void BM_TenMillionFirstClick(benchmark::State& state)
 BENCHMARK(BM_TenMillionFirstClick)->Arg(1)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

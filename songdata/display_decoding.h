@@ -29,6 +29,12 @@ struct DisplayEncoding
 // Code page 932 with nothing else recognised: how the list's cells read.
 inline constexpr DisplayEncoding codePage932Only{false, ForeignEncoding::None};
 
+// True when shown reads every field as code page 932, with nothing to look for.
+inline constexpr bool isCodePage932Only(DisplayEncoding shown)
+{
+    return !shown.recogniseUtf8 && shown.foreign == ForeignEncoding::None;
+}
+
 // True when decodeForDisplay shows the bytes as code page 932 shows them.
 bool shownAsCp932(const char* bytes, std::size_t n, DisplayEncoding encoding);
 

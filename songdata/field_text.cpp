@@ -137,7 +137,7 @@ char* cp932Utf8(const char* bytes, int n, char* out)
 
 int decodeField(const char* bytes, int n, char16_t* out, DisplayEncoding shown)
 {
-    if (!shown.recogniseUtf8 && shown.foreign == ForeignEncoding::None)
+    if (isCodePage932Only(shown))
         return int(
             cp932::decode(reinterpret_cast<const unsigned char*>(bytes), std::size_t(n), out));
     return int(decodeForDisplay(bytes, std::size_t(n), out, shown));
@@ -145,8 +145,7 @@ int decodeField(const char* bytes, int n, char16_t* out, DisplayEncoding shown)
 
 char* fieldUtf8(const char* bytes, int n, char* out, DisplayEncoding shown)
 {
-    const bool cp932Only = !shown.recogniseUtf8 && shown.foreign == ForeignEncoding::None;
-    if (cp932Only || shownAsCp932(bytes, std::size_t(n), shown))
+    if (isCodePage932Only(shown) || shownAsCp932(bytes, std::size_t(n), shown))
         return cp932Utf8(bytes, n, out);
     // Fields are at most 100 bytes; whatever the encoding, a byte gives at
     // most one unit.

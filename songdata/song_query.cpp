@@ -11,11 +11,6 @@ namespace {
 constexpr int searchedFields[] = {cell::Title, cell::Artist, cell::Genre, cell::Location};
 constexpr int fieldCount = 4;
 
-bool isPlain(DisplayEncoding shown)
-{
-    return !shown.recogniseUtf8 && shown.foreign == ForeignEncoding::None;
-}
-
 // The field as shown, folded: straight from its bytes where it shows as code
 // page 932, from its shown text otherwise.
 std::size_t foldedField(const SongList& list, std::size_t row, int column, DisplayEncoding shown,
@@ -23,7 +18,7 @@ std::size_t foldedField(const SongList& list, std::size_t row, int column, Displ
 {
     const QByteArrayView bytes = list.fieldBytes(row, column);
     const auto n = std::size_t(bytes.size());
-    if (isPlain(shown) || shownAsCp932(bytes.data(), n, shown))
+    if (isCodePage932Only(shown) || shownAsCp932(bytes.data(), n, shown))
         return searchFold::foldCp932(reinterpret_cast<const unsigned char*>(bytes.data()), n, out);
     char16_t units[SongList::maxCellLength];
     return searchFold::fold(units, decodeForDisplay(bytes.data(), n, units, shown), out);
