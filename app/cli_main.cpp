@@ -3,12 +3,12 @@
 #include "app/native_arguments.h"
 #include "app/position_list.h"
 #include "app/position_source.h"
-#include "songdata/column_headers.h"
-#include "songdata/database_loader.h"
-#include "songdata/jukebox_export.h"
-#include "songdata/listed_rows.h"
-#include "songdata/song_filter.h"
-#include "songdata/song_sort.h"
+#include "songdata/list/column_headers.h"
+#include "songdata/files/database_loader.h"
+#include "songdata/files/jukebox_export.h"
+#include "songdata/files/listed_rows.h"
+#include "songdata/list/song_filter.h"
+#include "songdata/list/song_sort.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "app/csv_rows.h"
 
-#include "songdata/field_text.h"
-#include "songdata/parallel_for.h"
+#include "songdata/text/field_text.h"
+#include "songdata/parallel/parallel_for.h"
 
 #include <algorithm>
 #include <cstdint>

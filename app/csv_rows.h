@@ -1,6 +1,6 @@
 #pragma once
 
-#include "songdata/song_list.h"
+#include "songdata/list/song_list.h"
 
 #include <QStringList>
 #include <cstdio>

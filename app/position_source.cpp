@@ -1,7 +1,7 @@
 #include "app/position_source.h"
 
 #include "app/english_file_message.h"
-#include "songdata/file_open.h"
+#include "songdata/files/file_open.h"
 
 #include <QFile>
 #include <QRegularExpression>

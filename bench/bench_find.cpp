@@ -1,9 +1,9 @@
 #include "bench/database_generator.h"
-#include "songdata/database_loader.h"
-#include "songdata/jukebox_export.h"
-#include "songdata/listed_rows.h"
-#include "songdata/saved_list.h"
-#include "songdata/song_filter.h"
+#include "songdata/files/database_loader.h"
+#include "songdata/files/jukebox_export.h"
+#include "songdata/files/listed_rows.h"
+#include "songdata/files/saved_list.h"
+#include "songdata/list/song_filter.h"
 
 #include <QDir>
 #include <QFile>

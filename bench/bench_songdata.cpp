@@ -1,8 +1,8 @@
 #include "bench/database_generator.h"
 #include "bench/real_titles_database.h"
-#include "songdata/database_loader.h"
-#include "songdata/jukebox_export.h"
-#include "songdata/song_sort.h"
+#include "songdata/files/database_loader.h"
+#include "songdata/files/jukebox_export.h"
+#include "songdata/list/song_sort.h"
 
 #include <QDir>
 #include <QFile>

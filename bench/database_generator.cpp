@@ -1,7 +1,7 @@
 #include "bench/database_generator.h"
 
-#include "songdata/cp932.h"
-#include "songdata/song_record.h"
+#include "songdata/text/cp932.h"
+#include "songdata/list/song_record.h"
 
 #include <QDir>
 #include <QFile>

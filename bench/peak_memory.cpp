@@ -1,7 +1,7 @@
 // Loads a database, then prints the peak resident memory of the process
 // beside the file's size: what holding the loaded list costs.
 #include "bench/database_generator.h"
-#include "songdata/database_loader.h"
+#include "songdata/files/database_loader.h"
 
 #include <QFileInfo>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "bench/real_titles_database.h"
 
-#include "songdata/song_record.h"
+#include "songdata/list/song_record.h"
 
 #include <QDir>
 #include <QFile>

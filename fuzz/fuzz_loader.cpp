@@ -1,5 +1,5 @@
 // Any file as a database.
-#include "songdata/database_loader.h"
+#include "songdata/files/database_loader.h"
 
 #include <QFile>
 #include <QTemporaryDir>

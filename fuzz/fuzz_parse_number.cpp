@@ -1,7 +1,7 @@
 // Any text for the leading-number parse and the sort comparison.
-#include "songdata/cell_compare.h"
-#include "songdata/parse_leading_number.h"
-#include "songdata/sort_key.h"
+#include "songdata/compare/cell_compare.h"
+#include "songdata/compare/parse_leading_number.h"
+#include "songdata/compare/sort_key.h"
 
 #include <QString>
 #include <cstdlib>

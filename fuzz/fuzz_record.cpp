@@ -1,7 +1,7 @@
 // Any 219 bytes: the record decoder, the row cells and the way back.
-#include "songdata/cp932.h"
-#include "songdata/song_list.h"
-#include "songdata/song_row.h"
+#include "songdata/text/cp932.h"
+#include "songdata/list/song_list.h"
+#include "songdata/list/song_row.h"
 
 #include <cstdlib>
 #include <cstring>

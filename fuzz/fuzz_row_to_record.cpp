@@ -1,6 +1,6 @@
 // Any cell texts back into a record.
-#include "songdata/song_record.h"
-#include "songdata/song_row.h"
+#include "songdata/list/song_record.h"
+#include "songdata/list/song_row.h"
 
 #include <QString>
 #include <QStringList>

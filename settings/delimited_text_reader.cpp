@@ -1,8 +1,8 @@
 #include "settings/delimited_text_reader.h"
 
-#include "songdata/cp932.h"
-#include "songdata/decimal_scan.h"
-#include "songdata/radix_scan.h"
+#include "songdata/text/cp932.h"
+#include "songdata/compare/decimal_scan.h"
+#include "songdata/compare/radix_scan.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "settings/delimited_text_writer.h"
 
-#include "songdata/cp932.h"
+#include "songdata/text/cp932.h"
 
 #include <cmath>
 

@@ -2,9 +2,9 @@
 
 #include "settings/delimited_text_reader.h"
 #include "settings/delimited_text_writer.h"
-#include "songdata/cp932.h"
-#include "songdata/file_open.h"
-#include "songdata/whole_file_writer.h"
+#include "songdata/text/cp932.h"
+#include "songdata/files/file_open.h"
+#include "songdata/files/whole_file_writer.h"
 
 #include <QFile>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/settings_target.h"
-#include "songdata/file_result.h"
+#include "songdata/files/file_result.h"
 
 #include <QString>
 #include <array>

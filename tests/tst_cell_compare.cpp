@@ -1,6 +1,6 @@
-#include "songdata/cell_compare.h"
-#include "songdata/song_sort.h"
-#include "songdata/sort_key.h"
+#include "songdata/compare/cell_compare.h"
+#include "songdata/list/song_sort.h"
+#include "songdata/compare/sort_key.h"
 #include "tests/record_fixture.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "app/csv_rows.h"
 #include "app/english_file_message.h"
 #include "app/position_list.h"
-#include "songdata/database_loader.h"
-#include "songdata/song_sort.h"
+#include "songdata/files/database_loader.h"
+#include "songdata/list/song_sort.h"
 #include "tests/record_fixture.h"
 
 #include <QDir>

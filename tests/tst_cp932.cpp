@@ -1,4 +1,4 @@
-#include "songdata/cp932.h"
+#include "songdata/text/cp932.h"
 
 #include <QFile>
 #include <QHash>

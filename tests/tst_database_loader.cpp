@@ -1,5 +1,5 @@
-#include "songdata/database_loader.h"
-#include "songdata/jukebox_export.h"
+#include "songdata/files/database_loader.h"
+#include "songdata/files/jukebox_export.h"
 #include "tests/record_fixture.h"
 
 #include <QDir>

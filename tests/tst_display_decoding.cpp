@@ -1,5 +1,5 @@
-#include "songdata/cp932.h"
-#include "songdata/display_decoding.h"
+#include "songdata/text/cp932.h"
+#include "songdata/text/display_decoding.h"
 
 #include <QStringList>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "settings/settings_file.h"
-#include "songdata/database_loader.h"
-#include "songdata/jukebox_export.h"
+#include "songdata/files/database_loader.h"
+#include "songdata/files/jukebox_export.h"
 #include "tests/record_fixture.h"
 #include "tests/scripted_dialogs.h"
 #include "tests/settings_fixture.h"

@@ -1,5 +1,5 @@
-#include "songdata/code_page_tables.h"
-#include "songdata/exact_decoding.h"
+#include "songdata/text/code_page_tables.h"
+#include "songdata/text/exact_decoding.h"
 
 #include <QFile>
 #include <QHash>

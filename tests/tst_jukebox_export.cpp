@@ -1,6 +1,6 @@
-#include "songdata/database_loader.h"
-#include "songdata/jukebox_export.h"
-#include "songdata/song_sort.h"
+#include "songdata/files/database_loader.h"
+#include "songdata/files/jukebox_export.h"
+#include "songdata/list/song_sort.h"
 #include "tests/record_fixture.h"
 
 #include <QTemporaryDir>

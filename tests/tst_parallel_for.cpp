@@ -1,4 +1,4 @@
-#include "songdata/parallel_for.h"
+#include "songdata/parallel/parallel_for.h"
 
 #include <QTest>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "songdata/jukebox_export.h"
-#include "songdata/listed_rows.h"
-#include "songdata/saved_list.h"
+#include "songdata/files/jukebox_export.h"
+#include "songdata/files/listed_rows.h"
+#include "songdata/files/saved_list.h"
 #include "tests/record_fixture.h"
 
 #include <QTemporaryDir>

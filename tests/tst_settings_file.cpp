@@ -1,7 +1,7 @@
 #include "settings/delimited_text_reader.h"
 #include "settings/delimited_text_writer.h"
 #include "settings/settings_file.h"
-#include "songdata/cp932.h"
+#include "songdata/text/cp932.h"
 #include "tests/record_fixture.h"
 #include "tests/settings_fixture.h"
 

@@ -1,5 +1,5 @@
-#include "songdata/song_list.h"
-#include "songdata/song_row.h"
+#include "songdata/list/song_list.h"
+#include "songdata/list/song_row.h"
 #include "tests/record_fixture.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "songdata/search_fold.h"
-#include "songdata/song_filter.h"
-#include "songdata/song_query.h"
+#include "songdata/text/search_fold.h"
+#include "songdata/list/song_filter.h"
+#include "songdata/list/song_query.h"
 #include "tests/record_fixture.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "songdata/song_record.h"
+#include "songdata/list/song_record.h"
 #include "tests/record_fixture.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "songdata/decimal_scan.h"
-#include "songdata/parse_leading_number.h"
-#include "songdata/song_row.h"
+#include "songdata/compare/decimal_scan.h"
+#include "songdata/compare/parse_leading_number.h"
+#include "songdata/list/song_row.h"
 #include "tests/record_fixture.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 // Sorting when memory runs out part-way: every allocation the sort makes
 // is made to fail in turn, on whichever thread makes it.
-#include "songdata/song_sort.h"
+#include "songdata/list/song_sort.h"
 #include "tests/record_fixture.h"
 
 #include <QTest>

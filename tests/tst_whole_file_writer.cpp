@@ -1,4 +1,4 @@
-#include "songdata/whole_file_writer.h"
+#include "songdata/files/whole_file_writer.h"
 #include "tests/record_fixture.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "songdata/display_decoding.h"
+#include "songdata/text/display_decoding.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "songdata/file_result.h"
+#include "songdata/files/file_result.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "songdata/shown_rows.h"
+#include "songdata/list/shown_rows.h"
 
 #include <QWidget>
 #include <cstddef>

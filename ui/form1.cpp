@@ -1,9 +1,9 @@
 #include "ui/form1.h"
 
-#include "songdata/database_loader.h"
-#include "songdata/jukebox_export.h"
-#include "songdata/listed_rows.h"
-#include "songdata/saved_list.h"
+#include "songdata/files/database_loader.h"
+#include "songdata/files/jukebox_export.h"
+#include "songdata/files/listed_rows.h"
+#include "songdata/files/saved_list.h"
 #include "ui/display_encoding_choice.h"
 #include "ui/file_message.h"
 #include "ui/find_bar.h"

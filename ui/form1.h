@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/settings_file.h"
-#include "songdata/song_list.h"
+#include "songdata/list/song_list.h"
 #include "ui/dialog_services.h"
 #include "ui/list_view.h"
 #include "ui/settings_dialog_host.h"

@@ -1,7 +1,7 @@
 #include "ui/form2.h"
 
 #include "settings/delimited_text_writer.h"
-#include "songdata/parse_leading_number.h"
+#include "songdata/compare/parse_leading_number.h"
 #include "ui/fixed_texts.h"
 #include "ui/flag_check_box.h"
 #include "ui/japanese_font.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "songdata/song_list.h"
+#include "songdata/list/song_list.h"
 #include "ui/song_list_model.h"
 
 #include <QHeaderView>

@@ -1,9 +1,9 @@
 #include "ui/song_list_model.h"
 
-#include "songdata/column_headers.h"
-#include "songdata/cp932.h"
-#include "songdata/parallel_for.h"
-#include "songdata/song_sort.h"
+#include "songdata/list/column_headers.h"
+#include "songdata/text/cp932.h"
+#include "songdata/parallel/parallel_for.h"
+#include "songdata/list/song_sort.h"
 
 #include <algorithm>
 #include <utility>

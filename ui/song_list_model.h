@@ -1,8 +1,8 @@
 #pragma once
 
-#include "songdata/load_order.h"
-#include "songdata/shown_rows.h"
-#include "songdata/song_list.h"
+#include "songdata/list/load_order.h"
+#include "songdata/list/shown_rows.h"
+#include "songdata/list/song_list.h"
 
 #include <QAbstractTableModel>
 #include <cstdint>

@@ -1,0 +1,66 @@
+#include "songdata/compare/sort_key.h"
+
+#include "songdata/compare/cell_compare.h"
+#include "songdata/text/case_fold.h"
+
+#include <limits>
+
+namespace {
+
+constexpr int maxExactDigits = 18; // below 2^63 whatever the digits
+
+SortKey numberKey(const WholeNumber& n)
+{
+    SortKey key;
+    if (n.digits.size() > maxExactDigits) {
+        // Beyond every number that fits a key, on the side of its sign.
+        key.high = n.negative ? 0 : std::numeric_limits<std::uint64_t>::max();
+        return key;
+    }
+    long long value = 0;
+    for (const QChar ch : n.digits)
+        value = value * 10 + (ch.unicode() - '0');
+    if (n.negative)
+        value = -value;
+    key.high = std::uint64_t(value) ^ (std::uint64_t(1) << 63);
+    key.exact = 1;
+    return key;
+}
+
+} // namespace
+
+SortKey sortKey(QStringView text, char16_t* folded)
+{
+    const WholeNumber n = wholeNumber(text);
+    if (n.valid)
+        return numberKey(n);
+    SortKey key;
+    key.isText = 1;
+    bool nul = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = foldedUnit(text[i].unicode());
+        nul = nul || unit == 0;
+        if (folded)
+            folded[i] = unit;
+        if (i < sortKeyUnits) {
+            std::uint64_t& half = i < 4 ? key.high : key.low;
+            half |= std::uint64_t(unit) << (16 * (3 - i % 4));
+        }
+    }
+    // Units past the end read as 0, so a NUL inside would look like an end.
+    key.exact = text.size() <= sortKeyUnits && !nul;
+    return key;
+}
+
+int compareSortKeys(const SortKey& a, const SortKey& b, bool& decided)
+{
+    decided = true;
+    if (a.isText != b.isText)
+        return a.isText ? 1 : -1;
+    if (a.high != b.high)
+        return a.high < b.high ? -1 : 1;
+    if (a.low != b.low)
+        return a.low < b.low ? -1 : 1;
+    decided = false;
+    return 0;
+}

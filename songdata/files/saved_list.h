@@ -1,0 +1,28 @@
+#pragma once
+
+#include "songdata/files/file_result.h"
+#include "songdata/list/song_record.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+// The records of a jukebox list written earlier, each distinct record once
+// with the number of times the list holds it.
+struct SavedList
+{
+    struct Entry
+    {
+        RecordBytes bytes;
+        std::size_t copies = 0;
+    };
+    std::vector<Entry> entries;  // in the order of their first copy
+    std::size_t recordCount = 0; // every copy counted
+    qint64 cutBytes = 0;         // of a last record that is not complete
+};
+
+// Reads the list at path: an ordinary file, as many complete records as it
+// held when opened. The three bytes "0\r\n" of a list with nothing marked
+// hold no record; any other bytes after the last complete record are counted
+// in cutBytes and otherwise ignored.
+FileResult readSavedList(const QString& path, SavedList& list);

@@ -1,0 +1,174 @@
+#include "songdata/files/whole_file_writer.h"
+
+#include "songdata/files/file_open.h"
+
+#include <QFileInfo>
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr QIODevice::OpenMode writeMode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+
+enum class Way { Beside, InPlaceCut, InPlace };
+
+struct Target
+{
+    QString path; // with symbolic links followed
+    Way way = Way::Beside;
+    FileError refused = FileError::None;
+};
+
+// As many links in a row as a system follows before it gives up.
+constexpr int maxLinksInARow = 40;
+
+// The file the path ends at, or nothing for links that go round in a circle.
+// A link to a file not there yet names the file to create.
+std::optional<QString> followLinks(const QString& path)
+{
+    QString at = path;
+    for (int followed = 0; followed <= maxLinksInARow; ++followed) {
+        const QFileInfo link(at);
+        if (!link.isSymLink())
+            return at;
+        if (link.exists())
+            return link.canonicalFilePath();
+        at = link.symLinkTarget();
+    }
+    return std::nullopt;
+}
+
+// A file whose replacement by a new one would change more than its bytes.
+bool mustKeepItsInode(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st
+    {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return st.st_nlink > 1 || st.st_uid != ::geteuid() || st.st_gid != ::getegid();
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+Target inspect(const QString& path)
+{
+    const std::optional<QString> followed = followLinks(path);
+    if (!followed)
+        return Target{path, Way::Beside, FileError::LinkLoop};
+    Target target{*followed};
+    const QFileInfo info(target.path);
+    if (!info.exists()) {
+        if (isUnusableName(path))
+            target.refused = FileError::UnusableName;
+        else if (!info.absoluteDir().exists())
+            target.refused = FileError::FolderNotFound;
+        return target;
+    }
+    if (info.isDir())
+        target.refused = FileError::IsFolder;
+    else if (!info.isFile())
+        target.way = Way::InPlace;
+    else if (mustKeepItsInode(target.path) || !QFileInfo(info.absolutePath()).isWritable())
+        target.way = Way::InPlaceCut;
+    return target;
+}
+
+} // namespace
+
+// A reader of a named pipe may go away mid-write; the write must then fail
+// with a message, not end the program with SIGPIPE.
+struct WholeFileWriter::PipeSignal
+{
+#ifdef Q_OS_UNIX
+    PipeSignal()
+    {
+        m_old = std::signal(SIGPIPE, SIG_IGN);
+    }
+    ~PipeSignal()
+    {
+        std::signal(SIGPIPE, m_old);
+    }
+    void (*m_old)(int) = nullptr;
+#endif
+};
+
+WholeFileWriter::WholeFileWriter(QString path) : m_path(std::move(path)) {}
+
+WholeFileWriter::~WholeFileWriter() = default;
+
+FileResult WholeFileWriter::failure(FileError kind, const QString& reason) const
+{
+    return FileResult::failure(kind, FileAction::Write, m_path, reason);
+}
+
+FileResult WholeFileWriter::open()
+{
+    const Target target = inspect(m_path);
+    if (target.refused != FileError::None)
+        return failure(target.refused, QString());
+    if (target.way == Way::Beside)
+        return openBeside(target.path);
+    return openInPlace(target.path, target.way == Way::InPlaceCut);
+}
+
+FileResult WholeFileWriter::openBeside(const QString& target)
+{
+    // Unbuffered, so that a short write (a full disk) shows in write()'s
+    // result: a buffered QSaveFile can commit a cut file (QTBUG-75077).
+    m_saveFile = std::make_unique<QSaveFile>(target);
+    m_saveFile->setDirectWriteFallback(true);
+    if (m_saveFile->open(writeMode))
+        return FileResult::success();
+    const FileResult result =
+        failure(openFailureKind(target, FileAction::Write), m_saveFile->errorString());
+    m_saveFile.reset();
+    return result;
+}
+
+FileResult WholeFileWriter::openInPlace(const QString& target, bool cut)
+{
+    m_inPlace = std::make_unique<QFile>();
+    m_pipeSignal = std::make_unique<PipeSignal>();
+    FileResult result = ::openInPlace(*m_inPlace, target, cut);
+    if (!result.ok()) {
+        m_inPlace.reset();
+        m_pipeSignal.reset();
+        result.path = m_path;
+    }
+    return result;
+}
+
+FileResult WholeFileWriter::write(const char* data, qint64 size)
+{
+    QFileDevice& file = m_saveFile ? static_cast<QFileDevice&>(*m_saveFile) : *m_inPlace;
+    const qint64 written = file.write(data, size);
+    if (written == size)
+        return FileResult::success();
+    if (written >= 0)
+        return failure(
+            FileError::DiskFull,
+            QStringLiteral("only %1 of %2 bytes could be written").arg(written).arg(size));
+    const bool full = file.error() == QFileDevice::ResourceError;
+    return failure(full ? FileError::DiskFull : FileError::Failed, file.errorString());
+}
+
+FileResult WholeFileWriter::commit()
+{
+    if (m_saveFile) {
+        if (!m_saveFile->commit())
+            return failure(FileError::Failed, m_saveFile->errorString());
+        return FileResult::success();
+    }
+    m_inPlace->close();
+    if (m_inPlace->error() != QFileDevice::NoError)
+        return failure(FileError::Failed, m_inPlace->errorString());
+    return FileResult::success();
+}

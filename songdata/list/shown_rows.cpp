@@ -1,0 +1,76 @@
+#include "songdata/list/shown_rows.h"
+
+#include "songdata/list/song_filter.h"
+
+#include <algorithm>
+
+bool RowFilter::passesEverything() const
+{
+    return !markedOnly && SongQuery(text).isEmpty();
+}
+
+std::optional<std::size_t> ShownRows::shownPosition(std::size_t listRow) const
+{
+    if (!m_filtering)
+        return listRow;
+    const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), listRow);
+    if (found == m_rows.end() || *found != listRow)
+        return std::nullopt;
+    return std::size_t(found - m_rows.begin());
+}
+
+namespace {
+
+std::vector<std::uint32_t> markedRows(const SongList& list)
+{
+    std::vector<std::uint32_t> rows;
+    for (std::size_t i = 0; i < list.recordCount(); ++i) {
+        if (list.isMarked(i))
+            rows.push_back(std::uint32_t(i));
+    }
+    return rows;
+}
+
+} // namespace
+
+ShownRows ShownRows::applied(const SongList& list, const RowFilter& filter,
+                             const ShownRows& previous, const RowFilter& previousFilter)
+{
+    ShownRows shown;
+    if (filter.passesEverything())
+        return shown;
+    shown.m_filtering = true;
+    const SongQuery query(filter.text);
+    // The marked-only rows are those marked when it was turned on, so they
+    // are taken afresh only then; a word typed on checks only the rows left.
+    const bool narrowing = previous.isFiltering() &&
+                           filter.markedOnly == previousFilter.markedOnly &&
+                           query.narrows(SongQuery(previousFilter.text));
+    if (narrowing)
+        shown.m_rows = filterRows(list, query, previous.m_rows);
+    else if (filter.markedOnly)
+        shown.m_rows = filterRows(list, query, markedRows(list));
+    else
+        shown.m_rows = filterRows(list, query);
+    shown.m_rows.shrink_to_fit();
+    return shown;
+}
+
+ShownRows ShownRows::reordered(const std::vector<std::uint32_t>& newRowOf) const
+{
+    ShownRows moved;
+    moved.m_filtering = m_filtering;
+    if (!m_filtering)
+        return moved;
+    // A flag per list row puts the moved rows back in top-to-bottom order
+    // in one pass, without sorting them.
+    std::vector<bool> isShown(newRowOf.size(), false);
+    for (const std::uint32_t row : m_rows)
+        isShown[newRowOf[row]] = true;
+    moved.m_rows.reserve(m_rows.size());
+    for (std::size_t row = 0; row < isShown.size(); ++row) {
+        if (isShown[row])
+            moved.m_rows.push_back(std::uint32_t(row));
+    }
+    return moved;
+}

@@ -1,0 +1,363 @@
+#include "songdata/list/song_list.h"
+
+#include "songdata/text/field_text.h"
+#include "songdata/parallel/parallel_for.h"
+#include "songdata/compare/parse_leading_number.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace recordLayout;
+
+namespace {
+
+struct Span
+{
+    const char* begin;
+    int length;
+};
+
+// A space unit only ever comes from a 0x20 byte, and 0x20 is never part of
+// a double-byte character, so trimming bytes trims the decoded text.
+constexpr std::uint64_t eightSpaces = 0x2020202020202020ull;
+
+// Most fields end in a long run of padding: look at it eight bytes at a time.
+int trailingSpaces(const char* field, int width)
+{
+    int n = 0;
+    std::uint64_t word;
+    while (n + 8 <= width) {
+        std::memcpy(&word, field + width - n - 8, 8);
+        if (word != eightSpaces)
+            break;
+        n += 8;
+    }
+    while (n < width && field[width - 1 - n] == ' ')
+        ++n;
+    return n;
+}
+
+Span trimmed(const char* field, int width)
+{
+    int begin = 0;
+    while (begin < width && field[begin] == ' ')
+        ++begin;
+    width -= trailingSpaces(field + begin, width - begin);
+    return {field + begin, width - begin};
+}
+
+int writeDecimal(unsigned value, char16_t* out)
+{
+    char16_t digits[3];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char16_t>(u'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int i = 0; i < n; ++i)
+        out[i] = digits[n - 1 - i];
+    return n;
+}
+
+int writeThreeCharacters(unsigned value, char16_t* out)
+{
+    char16_t digits[3];
+    const int n = writeDecimal(value, digits);
+    for (int i = 0; i < 3 - n; ++i)
+        out[i] = u' ';
+    std::copy(digits, digits + n, out + 3 - n);
+    return 3;
+}
+
+int writeLatin1(const char* text, int length, char16_t* out)
+{
+    for (int i = 0; i < length; ++i)
+        out[i] = static_cast<unsigned char>(text[i]);
+    return length;
+}
+
+void putField(const char* bytes, int length, char* field, int width)
+{
+    // A list of blank rows holds no text at all, and then bytes is null.
+    if (length > 0)
+        std::memcpy(field, bytes, std::size_t(length));
+    std::memset(field + length, ' ', std::size_t(width - length));
+}
+
+} // namespace
+
+void SongList::clear()
+{
+    // Give the memory back: a new database may be much smaller.
+    UnsetVector<PackedRow>().swap(m_rows);
+    UnsetVector<char>().swap(m_text);
+}
+
+void SongList::removeRows()
+{
+    m_rows.clear();
+    m_text.clear();
+}
+
+void SongList::reserve(std::size_t rows, std::size_t textBytes)
+{
+    m_rows.reserve(rows);
+    m_text.reserve(textBytes);
+}
+
+void SongList::append(const SongRecord& record)
+{
+    const RecordBytes bytes = encodeRecord(record);
+    appendEncoded(bytes.data());
+}
+
+SongList::PackedRow SongList::pack(const char* bytes)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    const char* title = bytes + titleOffset;
+    const int trail = trailingSpaces(title, titleWidth);
+    const Span artist = trimmed(bytes + artistOffset, artistWidth);
+    const Span genre = trimmed(bytes + genreOffset, genreWidth);
+    const Span location = trimmed(bytes + locationOffset, locationWidth);
+
+    PackedRow row;
+    row.text = 0;
+    row.titleLength = static_cast<std::uint8_t>(titleWidth - trail);
+    row.titleTrailingSpaces = static_cast<std::uint8_t>(trail);
+    row.artistLength = static_cast<std::uint8_t>(artist.length);
+    row.genreLength = static_cast<std::uint8_t>(genre.length);
+    row.locationLength = static_cast<std::uint8_t>(location.length);
+    row.level = b[levelOffset];
+    row.rank = b[rankOffset];
+    row.bmp = b[bmpOffset];
+    row.midi = b[midiOffset];
+    row.player = b[playerOffset];
+    row.bpm = bpmCell(readBpm(bytes));
+    row.marked = false;
+    row.holdsUtf8 = false;
+    constexpr DisplayEncoding utf8Recognised{true, ForeignEncoding::None};
+    for (const Span field : {Span{title, row.titleLength}, artist, genre, location})
+        row.holdsUtf8 =
+            row.holdsUtf8 || !shownAsCp932(field.begin, std::size_t(field.length), utf8Recognised);
+    return row;
+}
+
+char* SongList::copyText(const char* bytes, const PackedRow& row, char* out)
+{
+    // A list of blank rows has no text at all, and then out is null.
+    const auto copy = [&out](const char* field, int width, int length) {
+        int begin = 0;
+        while (begin < width && field[begin] == ' ')
+            ++begin;
+        if (length > 0)
+            std::memcpy(out, field + begin, std::size_t(length));
+        out += length;
+    };
+    copy(bytes + titleOffset, 0, row.titleLength); // a title keeps its leading spaces
+    copy(bytes + artistOffset, artistWidth, row.artistLength);
+    copy(bytes + genreOffset, genreWidth, row.genreLength);
+    copy(bytes + locationOffset, locationWidth, row.locationLength);
+    return out;
+}
+
+void SongList::appendEncoded(const char* bytes)
+{
+    PackedRow row = pack(bytes);
+    const std::size_t at = m_text.size();
+    resizeUnset(m_text, at + std::size_t(row.textLength()));
+    row.text = at;
+    copyText(bytes, row, m_text.data() + at);
+    try {
+        m_rows.push_back(row);
+    } catch (...) {
+        m_text.resize(at);
+        throw;
+    }
+}
+
+void SongList::appendEncodedRecords(const char* records, std::size_t count)
+{
+    // Two passes over the records, each on every core in the same parts:
+    // the first makes the rows in their places and measures each part's
+    // text, the second copies the text to where its part's text starts.
+    // Nothing is packed twice or joined afterwards, and the list is the
+    // same as one row at a time.
+    constexpr std::size_t rowsPerPart = 4096;
+    const auto record = [records](std::size_t r) {
+        return records + r * std::size_t(recordLayout::size);
+    };
+    const std::size_t firstRow = m_rows.size();
+    const std::size_t firstText = m_text.size();
+    std::vector<std::size_t> partStart(partCount(count, rowsPerPart) + 1, 0);
+    try {
+        resizeUnset(m_rows, firstRow + count);
+        parallelFor(count, rowsPerPart, [&](std::size_t p, std::size_t begin, std::size_t end) {
+            std::size_t bytes = 0;
+            for (std::size_t r = begin; r < end; ++r) {
+                const PackedRow row = pack(record(r));
+                m_rows[firstRow + r] = row;
+                bytes += std::size_t(row.textLength());
+            }
+            partStart[p + 1] = bytes;
+        });
+        partStart[0] = firstText;
+        for (std::size_t p = 1; p < partStart.size(); ++p)
+            partStart[p] += partStart[p - 1];
+        resizeUnset(m_text, partStart.back());
+    } catch (...) {
+        m_rows.resize(firstRow);
+        throw;
+    }
+    parallelFor(count, rowsPerPart, [&](std::size_t p, std::size_t begin, std::size_t end) {
+        char* const text = m_text.data();
+        char* out = text + partStart[p];
+        for (std::size_t r = begin; r < end; ++r) {
+            PackedRow& row = m_rows[firstRow + r];
+            row.text = std::uint64_t(out - text);
+            out = copyText(record(r), row, out);
+        }
+    });
+}
+
+const char* SongList::textOf(const PackedRow& row, int column) const
+{
+    const char* text = m_text.data() + row.text;
+    switch (column) {
+    case cell::Title:
+        return text;
+    case cell::Artist:
+        return text + row.titleLength;
+    case cell::Genre:
+        return text + row.titleLength + row.artistLength;
+    default:
+        return text + row.titleLength + row.artistLength + row.genreLength;
+    }
+}
+
+int SongList::textLength(const PackedRow& row, int column) const
+{
+    switch (column) {
+    case cell::Title:
+        return row.titleLength;
+    case cell::Artist:
+        return row.artistLength;
+    case cell::Genre:
+        return row.genreLength;
+    default:
+        return row.locationLength;
+    }
+}
+
+SongList::EncodedText SongList::encodedText(std::size_t index, int column) const
+{
+    const PackedRow& r = m_rows[index];
+    return {textOf(r, column), textLength(r, column),
+            column == cell::Title ? int(r.titleTrailingSpaces) : 0};
+}
+
+int SongList::cellUnits(std::size_t index, int column, char16_t* out) const
+{
+    const PackedRow& r = m_rows[index];
+    const DisplayEncoding shown = textShownAsCp932(index, m_shown) ? codePage932Only : m_shown;
+    switch (column) {
+    case cell::Title: {
+        const int n = decodeField(textOf(r, column), r.titleLength, out, shown);
+        std::fill(out + n, out + n + r.titleTrailingSpaces, u' ');
+        return n + r.titleTrailingSpaces;
+    }
+    case cell::Artist:
+    case cell::Genre:
+    case cell::Location:
+        return decodeField(textOf(r, column), textLength(r, column), out, shown);
+    case cell::Level:
+        return writeThreeCharacters(r.level, out);
+    case cell::Rank:
+        return writeDecimal(r.rank, out);
+    case cell::Bpm:
+        return writeLatin1(r.bpm.data(), 3, out);
+    case cell::Bmp:
+        return writeDecimal(r.bmp, out);
+    case cell::Midi:
+        return writeDecimal(r.midi, out);
+    case cell::Mark:
+        return r.marked ? writeLatin1("on", 2, out) : writeLatin1("off", 3, out);
+    case cell::Player:
+        return writeDecimal(r.player, out);
+    default:
+        return 0;
+    }
+}
+
+QString SongList::cell(std::size_t index, int column) const
+{
+    char16_t units[maxCellLength];
+    const int n = cellUnits(index, column, units);
+    return QString(reinterpret_cast<const QChar*>(units), n);
+}
+
+QByteArrayView SongList::fieldBytes(std::size_t index, int column) const
+{
+    const PackedRow& r = m_rows[index];
+    return {textOf(r, column), textLength(r, column)};
+}
+
+QByteArrayView SongList::rowTextBytes(std::size_t index) const
+{
+    const PackedRow& r = m_rows[index];
+    return {m_text.data() + r.text, qsizetype(r.textLength())};
+}
+
+SongRow SongList::row(std::size_t index) const
+{
+    SongRow row;
+    for (int column = 0; column < cell::Count; ++column)
+        row.cells[column] = cell(index, column);
+    return row;
+}
+
+std::size_t SongList::markedCount() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(m_rows.begin(), m_rows.end(), [](const PackedRow& r) { return r.marked; }));
+}
+
+RecordBytes SongList::encodedRow(std::size_t index) const
+{
+    const PackedRow& r = m_rows[index];
+    RecordBytes bytes;
+    char* b = bytes.data();
+    putField(textOf(r, cell::Title), r.titleLength, b + titleOffset, titleWidth);
+    putField(textOf(r, cell::Genre), r.genreLength, b + genreOffset, genreWidth);
+    putField(textOf(r, cell::Artist), r.artistLength, b + artistOffset, artistWidth);
+    putField(textOf(r, cell::Location), r.locationLength, b + locationOffset, locationWidth);
+    b[levelOffset] = static_cast<char>(r.level);
+    b[rankOffset] = static_cast<char>(r.rank);
+    char16_t units[3];
+    const int n = writeLatin1(r.bpm.data(), 3, units);
+    writeBpm(static_cast<float>(parseLeadingNumber(QStringView(units, n))), b);
+    b[playerOffset] = static_cast<char>(r.player);
+    b[midiOffset] = static_cast<char>(r.midi);
+    b[bmpOffset] = static_cast<char>(r.bmp);
+    return bytes;
+}
+
+void SongList::reorder(const std::vector<std::uint32_t>& order)
+{
+    // Gathering rows from all over the list waits on memory: every core
+    // takes a part.
+    UnsetVector<PackedRow> rows(order.size());
+    parallelFor(order.size(), 65536, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k)
+            rows[k] = m_rows[order[k]];
+    });
+    m_rows.swap(rows);
+}
+
+void SongList::keepRows(const std::vector<std::uint32_t>& rows)
+{
+    UnsetVector<PackedRow> kept;
+    kept.reserve(rows.size());
+    for (const std::uint32_t from : rows)
+        kept.push_back(m_rows[from]);
+    m_rows.swap(kept);
+}

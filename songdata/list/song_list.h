@@ -1,0 +1,122 @@
+#pragma once
+
+#include "songdata/text/display_decoding.h"
+#include "songdata/list/song_record.h"
+#include "songdata/list/song_row.h"
+#include "songdata/list/uninitialized_allocator.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+// The rows of the list in display order, top row first.
+//
+// A million rows of eleven strings each would cost several times the size
+// of the database, so a row keeps the bytes of its four text fields, trimmed
+// of their spaces, in one shared buffer, its numbers as numbers and its tempo
+// cell as three characters. Cells are decoded when asked for, in the list's
+// display encoding; under code page 932 alone they read exactly like those
+// of recordToRow. Keeping the bytes also means a record
+// goes back out byte for byte, even where code page 932 has two codes for
+// one character.
+class SongList
+{
+public:
+    void clear();
+    // Removes every row but keeps the room they took, for as many again.
+    void removeRows();
+    void reserve(std::size_t rows, std::size_t textBytes);
+    void append(const SongRecord& record);
+    // Same as append(decodeRecord(bytes)), without building the strings.
+    void appendEncoded(const char* bytes);
+    // The same for count records one after the other, on every core.
+    void appendEncodedRecords(const char* records, std::size_t count);
+
+    // How the text cells (title, artist, genre, location) show their bytes:
+    // cells, sorting and finding follow it, the bytes stay as loaded.
+    DisplayEncoding displayEncoding() const { return m_shown; }
+    void setDisplayEncoding(DisplayEncoding shown) { m_shown = shown; }
+
+    std::size_t recordCount() const { return m_rows.size(); }
+    bool isEmpty() const { return m_rows.empty(); }
+
+    // Rows are addressed 0 … recordCount() - 1 here.
+    QString cell(std::size_t row, int column) const;
+    // Writes the cell's units into out (room for maxCellLength) and returns
+    // how many there are; for sorting and output without a QString each.
+    int cellUnits(std::size_t row, int column, char16_t* out) const;
+    static constexpr int maxCellLength = 100;
+    // The loaded bytes of a text field (title, artist, genre or location),
+    // without the spaces that pad it.
+    QByteArrayView fieldBytes(std::size_t row, int column) const;
+    // True when every text field of the row is known to show as code page
+    // 932 does under shown; false means each field has to be looked at.
+    bool textShownAsCp932(std::size_t row, DisplayEncoding shown) const
+    {
+        return shown.foreign == ForeignEncoding::None &&
+               (!shown.recogniseUtf8 || !m_rows[row].holdsUtf8);
+    }
+    // The loaded bytes of the row's four text fields one after another, for
+    // a quick look at all of them at once.
+    QByteArrayView rowTextBytes(std::size_t row) const;
+
+    // The bytes a text cell (title, artist, genre, location) decodes from;
+    // the title cell ends in trailingSpaces spaces besides.
+    struct EncodedText
+    {
+        const char* bytes;
+        int length;
+        int trailingSpaces;
+    };
+    EncodedText encodedText(std::size_t row, int column) const;
+
+    SongRow row(std::size_t row) const;
+    bool isMarked(std::size_t row) const { return m_rows[row].marked; }
+    void toggleMark(std::size_t row) { m_rows[row].marked = !m_rows[row].marked; }
+    std::size_t markedCount() const;
+
+    // The record that rowToRecord gives for the row, encoded; its text
+    // fields hold the bytes they were loaded from.
+    RecordBytes encodedRow(std::size_t row) const;
+
+    // Puts the rows in the order given: order[k] is the row that becomes row k.
+    void reorder(const std::vector<std::uint32_t>& order);
+    // Keeps only the rows given, in that order: rows[k] becomes row k.
+    void keepRows(const std::vector<std::uint32_t>& rows);
+
+    std::size_t textBytes() const { return m_text.size(); }
+
+private:
+    // Every field is set by pack: rows are made in place, side by side,
+    // in room that nobody zeroes first.
+    struct PackedRow
+    {
+        std::uint64_t text; // title, artist, genre, location, in m_text
+        std::uint8_t titleLength;
+        std::uint8_t titleTrailingSpaces;
+        std::uint8_t artistLength;
+        std::uint8_t genreLength;
+        std::uint8_t locationLength;
+        std::uint8_t level;
+        std::uint8_t rank;
+        std::uint8_t bmp;
+        std::uint8_t midi;
+        std::uint8_t player;
+        std::array<char, 3> bpm;
+        bool marked;
+        bool holdsUtf8; // a text field that recognised UTF-8 shows as UTF-8
+        int textLength() const { return titleLength + artistLength + genreLength + locationLength; }
+    };
+
+    // The row of a record, all but where its text is.
+    static PackedRow pack(const char* bytes);
+    // Copies the record's text, as its row measured it, to out; returns the end.
+    static char* copyText(const char* bytes, const PackedRow& row, char* out);
+    const char* textOf(const PackedRow& row, int column) const;
+    int textLength(const PackedRow& row, int column) const;
+
+    UnsetVector<PackedRow> m_rows;
+    UnsetVector<char> m_text;
+    DisplayEncoding m_shown;
+};

@@ -1,0 +1,580 @@
+#include "songdata/list/song_sort.h"
+
+#include "songdata/compare/cell_compare.h"
+#include "songdata/parallel/parallel_for.h"
+#include "songdata/list/presorted_order.h"
+#include "songdata/compare/sort_key.h"
+#include "songdata/list/uninitialized_allocator.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// One row's place in the sort, held by value so that sorting compares
+// adjacent memory and only rows whose keys are equal look further. Left
+// unset when made, like the vectors of them: every field is set by the
+// part that fills it.
+struct SortItem
+{
+    std::uint64_t high;
+    std::uint64_t low;
+    std::uint64_t units; // a short cell's own units, to order equal keys
+    std::uint32_t row;
+    std::uint32_t group; // the first row of identical bytes, or the row
+    std::uint8_t isText;
+    std::uint8_t exact;
+    std::uint8_t short_; // units holds the whole cell
+};
+
+using SortItems = UnsetVector<SortItem>;
+
+// A short cell's units packed first to last, so that comparing the numbers
+// compares the texts unit by unit, the shorter first; none may be NUL.
+bool packUnits(const char16_t* units, int length, std::uint64_t& packed)
+{
+    if (length > 4)
+        return false;
+    packed = 0;
+    for (int i = 0; i < length; ++i) {
+        if (units[i] == 0)
+            return false;
+        packed |= std::uint64_t(units[i]) << (16 * (3 - i));
+    }
+    return true;
+}
+
+constexpr std::size_t rowsPerPart = 16384;
+constexpr std::uint32_t noRow = 0xFFFFFFFF;
+
+bool isTextColumn(int column)
+{
+    return column == cell::Title || column == cell::Artist || column == cell::Genre ||
+           column == cell::Location;
+}
+
+class ColumnKeys
+{
+public:
+    ColumnKeys(const SongList& list, int column)
+        : m_list(list), m_column(column), m_items(list.recordCount()), m_folded(list.recordCount()),
+          m_arenas(partCount(list.recordCount(), rowsPerPart))
+    {
+        const bool grouped = isTextColumn(column);
+        if (grouped)
+            groupIdenticalBytes();
+        parallelFor(m_items.size(), rowsPerPart,
+                    [this, grouped](std::size_t part, std::size_t begin, std::size_t end) {
+                        // The part's own vector until it is full: parts
+                        // growing neighbouring vectors would share their
+                        // cache lines.
+                        std::vector<char16_t> arena;
+                        char16_t units[SongList::maxCellLength];
+                        for (std::size_t i = begin; i < end; ++i) {
+                            if (!grouped || m_items[i].group == i)
+                                m_items[i] = itemFor(part, std::uint32_t(i), units, arena);
+                        }
+                        m_arenas[part] = std::move(arena);
+                    });
+        // The charts of one song share a title: their keys are the first
+        // chart's, decoded once.
+        if (grouped)
+            parallelFor(m_items.size(), rowsPerPart,
+                        [this](std::size_t, std::size_t begin, std::size_t end) {
+                            for (std::size_t i = begin; i < end; ++i) {
+                                const std::uint32_t group = m_items[i].group;
+                                if (group != i) {
+                                    m_items[i] = m_items[group];
+                                    m_items[i].row = std::uint32_t(i);
+                                }
+                            }
+                        });
+    }
+
+    SortItems& items() { return m_items; }
+
+    // The order of the keys alone: 0 when they say nothing more.
+    static int compareKeys(const SortItem& x, const SortItem& y)
+    {
+        if (x.isText != y.isText)
+            return x.isText ? 1 : -1;
+        if (x.high != y.high)
+            return x.high < y.high ? -1 : 1;
+        if (x.low != y.low)
+            return x.low < y.low ? -1 : 1;
+        return 0;
+    }
+
+    // The order of two rows whose keys are equal; 0 only for identical
+    // cells. A short cell is always exact, its units all of it.
+    int compareTied(const SortItem& x, const SortItem& y) const
+    {
+        if (x.short_ && y.short_)
+            return x.units == y.units ? 0 : (x.units < y.units ? -1 : 1);
+        if (x.group == y.group)
+            return 0;
+        if (!x.exact || !y.exact) {
+            if (!x.isText) // numbers too long for a key
+                return compareCellsOf(x.row, y.row);
+            if (const int c = compareFolded(x, y); c != 0)
+                return c;
+        }
+        return compareExactCells(x.group, y.group);
+    }
+
+    // Rows that certainly hold identical cells; cells of different bytes
+    // may still be identical, which compareTied tells.
+    static bool identical(const SortItem& x, const SortItem& y)
+    {
+        return x.short_ && y.short_ ? x.units == y.units : x.group == y.group;
+    }
+
+    // Equal for identical() rows.
+    static std::uint64_t hashOf(const SortItem& item)
+    {
+        return item.short_ ? item.units * 0x9E3779B97F4A7C15ULL
+                           : ~std::uint64_t(item.group) * 0xC2B2AE3D27D4EB4FULL;
+    }
+
+private:
+    struct Folded
+    {
+        std::uint32_t start;
+        std::uint16_t arena;
+        std::uint8_t length;   // without trailing spaces
+        std::uint8_t trailing; // spaces after them
+    };
+
+    SortItem itemFor(std::size_t part, std::uint32_t row, char16_t* units,
+                     std::vector<char16_t>& arena)
+    {
+        const int length = m_list.cellUnits(row, m_column, units);
+        char16_t folded[SongList::maxCellLength];
+        const SortKey key = sortKey(QStringView(units, length), folded);
+        SortItem item{};
+        item.row = row;
+        item.group = row;
+        item.short_ = packUnits(units, length, item.units);
+        item.high = key.high;
+        item.low = key.low;
+        item.isText = key.isText;
+        item.exact = key.exact;
+        if (key.isText && !key.exact)
+            keepFolded(part, row, folded, length, arena);
+        return item;
+    }
+
+    void keepFolded(std::size_t part, std::uint32_t row, const char16_t* units, int length,
+                    std::vector<char16_t>& arena)
+    {
+        int trimmed = length;
+        while (trimmed > 0 && units[trimmed - 1] == u' ')
+            --trimmed;
+        m_folded[row] = {std::uint32_t(arena.size()), std::uint16_t(part), std::uint8_t(trimmed),
+                         std::uint8_t(length - trimmed)};
+        arena.insert(arena.end(), units, units + trimmed);
+    }
+
+    static std::uint64_t hashOf(const SongList::EncodedText& text)
+    {
+        std::uint64_t h = 14695981039346656037ULL ^ std::uint64_t(text.trailingSpaces);
+        for (int i = 0; i < text.length; ++i)
+            h = (h ^ static_cast<unsigned char>(text.bytes[i])) * 1099511628211ULL;
+        return h;
+    }
+
+    bool sameBytes(std::size_t a, std::size_t b) const
+    {
+        const SongList::EncodedText x = m_list.encodedText(a, m_column);
+        const SongList::EncodedText y = m_list.encodedText(b, m_column);
+        return x.length == y.length && x.trailingSpaces == y.trailingSpaces &&
+               (x.length == 0 || std::memcmp(x.bytes, y.bytes, std::size_t(x.length)) == 0);
+    }
+
+    // Gives every row the first row of identical bytes as its group. The
+    // rows are shared out by their hash, in their order, and each share
+    // finds its first rows in a table of its own, so that the shares run
+    // side by side. The first row is the same whatever the number of
+    // shares.
+    void groupIdenticalBytes()
+    {
+        const std::size_t n = m_items.size();
+        const std::size_t parts = partCount(n, rowsPerPart);
+        const std::size_t shares = parts;
+        const auto shareOf = [&](std::uint64_t h) { return std::size_t(h >> 40) % shares; };
+        UnsetVector<std::uint64_t> hashes(n);
+        // starts[part * shares + share]: where that part's rows of the share go.
+        std::vector<std::size_t> starts(parts * shares, 0);
+        parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+            std::vector<std::size_t> counts(shares, 0);
+            for (std::size_t i = begin; i < end; ++i) {
+                hashes[i] = hashOf(m_list.encodedText(i, m_column));
+                ++counts[shareOf(hashes[i])];
+            }
+            std::copy(counts.begin(), counts.end(), starts.begin() + std::ptrdiff_t(part * shares));
+        });
+        std::vector<std::size_t> shareStart(shares + 1, 0);
+        std::size_t at = 0;
+        for (std::size_t share = 0; share < shares; ++share) {
+            shareStart[share] = at;
+            for (std::size_t part = 0; part < parts; ++part)
+                at += std::exchange(starts[part * shares + share], at);
+        }
+        shareStart[shares] = n;
+        UnsetVector<std::uint32_t> byShare(n);
+        parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+            std::vector<std::size_t> next(starts.begin() + std::ptrdiff_t(part * shares),
+                                          starts.begin() + std::ptrdiff_t((part + 1) * shares));
+            for (std::size_t i = begin; i < end; ++i)
+                byShare[next[shareOf(hashes[i])]++] = std::uint32_t(i);
+        });
+        // Each share's groups in the share's order, then handed to the rows
+        // in theirs: both passes go through memory in order.
+        UnsetVector<std::uint32_t> groups(n);
+        parallelFor(shares, 1, [&](std::size_t, std::size_t first, std::size_t last) {
+            for (std::size_t share = first; share < last; ++share)
+                groupShare(hashes, byShare.data() + shareStart[share],
+                           groups.data() + shareStart[share],
+                           shareStart[share + 1] - shareStart[share]);
+        });
+        parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+            std::vector<std::size_t> next(starts.begin() + std::ptrdiff_t(part * shares),
+                                          starts.begin() + std::ptrdiff_t((part + 1) * shares));
+            for (std::size_t i = begin; i < end; ++i)
+                m_items[i].group = groups[next[shareOf(hashes[i])]++];
+        });
+    }
+
+    // rows are in their order, so the first of identical bytes comes first.
+    template <typename Hashes>
+    void groupShare(const Hashes& hashes, const std::uint32_t* rows, std::uint32_t* groups,
+                    std::size_t count) const
+    {
+        struct Slot
+        {
+            std::uint64_t hash;
+            std::uint32_t row;
+        };
+        std::size_t size = 4;
+        while (size < 2 * count)
+            size *= 2;
+        std::vector<Slot> slots(size, Slot{0, noRow});
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::uint32_t row = rows[k];
+            const std::uint64_t hash = hashes[row];
+            std::size_t at = std::size_t(hash) & (size - 1);
+            while (slots[at].row != noRow &&
+                   !(slots[at].hash == hash && sameBytes(slots[at].row, row)))
+                at = (at + 1) & (size - 1);
+            if (slots[at].row == noRow)
+                slots[at] = {hash, row};
+            groups[k] = slots[at].row;
+        }
+    }
+
+    // The folded text of a row, trailing spaces apart; an exact text has
+    // no copy, its key being all of it.
+    void foldedOf(const SortItem& item, const char16_t*& text, int& length, int& trailing,
+                  char16_t* scratch) const
+    {
+        if (!item.exact) {
+            const Folded& f = m_folded[item.group];
+            text = m_arenas[f.arena].data() + f.start;
+            length = f.length;
+            trailing = f.trailing;
+            return;
+        }
+        length = 0;
+        for (int i = 0; i < sortKeyUnits; ++i) {
+            const auto unit = char16_t((i < 4 ? item.high : item.low) >> (16 * (3 - i % 4)));
+            if (unit == 0)
+                break;
+            scratch[length++] = unit;
+        }
+        trailing = 0;
+        text = scratch;
+    }
+
+    int compareFolded(const SortItem& x, const SortItem& y) const
+    {
+        char16_t sx[sortKeyUnits], sy[sortKeyUnits];
+        const char16_t *a, *b;
+        int an, at, bn, bt;
+        foldedOf(x, a, an, at, sx);
+        foldedOf(y, b, bn, bt, sy);
+        // Equal titles are common (one song, several charts): settle them
+        // with one memcmp.
+        if (an == bn && at == bt && std::memcmp(a, b, sizeof(char16_t) * std::size_t(an)) == 0)
+            return 0;
+        const int total = std::max(an + at, bn + bt);
+        for (int i = 0; i < total; ++i) {
+            const int ua = i < an ? a[i] : (i < an + at ? u' ' : -1);
+            const int ub = i < bn ? b[i] : (i < bn + bt ? u' ' : -1);
+            if (ua != ub)
+                return ua < ub ? -1 : 1;
+        }
+        return 0;
+    }
+
+    int compareCellsOf(std::uint32_t a, std::uint32_t b) const
+    {
+        char16_t x[SongList::maxCellLength], y[SongList::maxCellLength];
+        const int xn = m_list.cellUnits(a, m_column, x);
+        const int yn = m_list.cellUnits(b, m_column, y);
+        return compareCells(QStringView(x, xn), QStringView(y, yn));
+    }
+
+    // Cells the collation calls equal.
+    int compareExactCells(std::uint32_t a, std::uint32_t b) const
+    {
+        char16_t x[SongList::maxCellLength], y[SongList::maxCellLength];
+        const int xn = m_list.cellUnits(a, m_column, x);
+        const int yn = m_list.cellUnits(b, m_column, y);
+        return compareExactly(QStringView(x, xn), QStringView(y, yn));
+    }
+
+    const SongList& m_list;
+    const int m_column;
+    SortItems m_items;
+    UnsetVector<Folded> m_folded; // set for the first row of each text that is not exact
+    std::vector<std::vector<char16_t>> m_arenas;
+};
+
+// Sorts items by before, a strict order, so that the result is the same
+// whatever the number of threads. A sample of the items chooses splitters
+// that cut the sorted order into one bucket per part; every part sends its
+// items to their buckets, and the buckets are sorted side by side, each by
+// one thread. Equal keys are told apart by their row, so even a column of
+// one value splits evenly.
+template <typename Before> void parallelSort(SortItems& items, const Before& before)
+{
+    const std::size_t n = items.size();
+    const std::size_t parts = partCount(n, rowsPerPart);
+    if (parts == 1) {
+        std::sort(items.begin(), items.end(), before);
+        return;
+    }
+    constexpr std::size_t samplesPerBucket = 64;
+    std::vector<SortItem> sample(parts * samplesPerBucket);
+    for (std::size_t k = 0; k < sample.size(); ++k)
+        sample[k] = items[k * n / sample.size()];
+    std::sort(sample.begin(), sample.end(), before);
+    std::vector<SortItem> splitters(parts - 1);
+    for (std::size_t b = 1; b < parts; ++b)
+        splitters[b - 1] = sample[b * samplesPerBucket];
+
+    // counts[part * parts + bucket], then where that part's share of the
+    // bucket starts.
+    std::vector<std::size_t> counts(parts * parts, 0);
+    UnsetVector<std::uint16_t> bucketOf(n);
+    const auto bucketFor = [&](const SortItem& item) {
+        return std::size_t(std::upper_bound(splitters.begin(), splitters.end(), item, before) -
+                           splitters.begin());
+    };
+    parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+        std::vector<std::size_t> mine(parts, 0);
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::size_t b = bucketFor(items[i]);
+            bucketOf[i] = std::uint16_t(b);
+            ++mine[b];
+        }
+        std::copy(mine.begin(), mine.end(), counts.begin() + std::ptrdiff_t(part * parts));
+    });
+    std::vector<std::size_t> bucketStart(parts + 1, 0);
+    std::size_t at = 0;
+    for (std::size_t b = 0; b < parts; ++b) {
+        bucketStart[b] = at;
+        for (std::size_t part = 0; part < parts; ++part) {
+            const std::size_t count = counts[part * parts + b];
+            counts[part * parts + b] = at;
+            at += count;
+        }
+    }
+    bucketStart[parts] = n;
+    SortItems bucketed(n);
+    parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+        std::vector<std::size_t> next(counts.begin() + std::ptrdiff_t(part * parts),
+                                      counts.begin() + std::ptrdiff_t((part + 1) * parts));
+        for (std::size_t i = begin; i < end; ++i)
+            bucketed[next[bucketOf[i]]++] = items[i];
+    });
+    parallelFor(parts, 1, [&](std::size_t, std::size_t first, std::size_t last) {
+        for (std::size_t b = first; b < last; ++b)
+            std::sort(bucketed.begin() + std::ptrdiff_t(bucketStart[b]),
+                      bucketed.begin() + std::ptrdiff_t(bucketStart[b + 1]), before);
+    });
+    items.swap(bucketed);
+}
+
+// Puts a run of rows whose keys tie, now in the order of their rows, in
+// the order of their cells. A run holds few distinct texts (the charts of
+// one song share a title), so rows of identical bytes are grouped by a hash
+// table, one row of each group is compared with the others, and the rows
+// are then counted into place by the rank of their group.
+class TieRun
+{
+public:
+    TieRun(const ColumnKeys& keys, bool descending) : m_keys(keys), m_descending(descending) {}
+
+    void settle(SortItem* begin, SortItem* end)
+    {
+        group(begin, end);
+        if (m_firsts.size() == 1)
+            return;
+        rankGroups(begin);
+        countIntoPlace(begin, end);
+    }
+
+private:
+    void group(const SortItem* begin, const SortItem* end)
+    {
+        const auto n = std::size_t(end - begin);
+        std::size_t size = 4;
+        while (size < 2 * n)
+            size *= 2;
+        m_slots.assign(size, noRow);
+        m_firsts.clear();
+        m_hashes.clear();
+        m_groupOf.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t h = ColumnKeys::hashOf(begin[i]);
+            for (std::size_t at = std::size_t(h) & (size - 1);; at = (at + 1) & (size - 1)) {
+                const std::uint32_t g = m_slots[at];
+                if (g == noRow) {
+                    m_slots[at] = std::uint32_t(m_firsts.size());
+                    m_groupOf[i] = std::uint32_t(m_firsts.size());
+                    m_firsts.push_back(std::uint32_t(i));
+                    m_hashes.push_back(h);
+                    break;
+                }
+                if (m_hashes[g] == h && ColumnKeys::identical(begin[m_firsts[g]], begin[i])) {
+                    m_groupOf[i] = g;
+                    break;
+                }
+            }
+        }
+    }
+
+    int compare(const SortItem& a, const SortItem& b) const
+    {
+        return m_descending ? m_keys.compareTied(b, a) : m_keys.compareTied(a, b);
+    }
+
+    // Groups of different bytes may still hold identical texts (code page
+    // 932 has two codes for some characters): they share a rank.
+    void rankGroups(const SortItem* begin)
+    {
+        m_order.resize(m_firsts.size());
+        for (std::size_t g = 0; g < m_order.size(); ++g)
+            m_order[g] = std::uint32_t(g);
+        std::sort(m_order.begin(), m_order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const int c = compare(begin[m_firsts[a]], begin[m_firsts[b]]);
+            return c != 0 ? c < 0 : a < b;
+        });
+        m_rankOf.resize(m_order.size());
+        std::uint32_t rank = 0;
+        for (std::size_t k = 0; k < m_order.size(); ++k) {
+            if (k > 0 && compare(begin[m_firsts[m_order[k - 1]]], begin[m_firsts[m_order[k]]]) != 0)
+                ++rank;
+            m_rankOf[m_order[k]] = rank;
+        }
+        m_starts.assign(std::size_t(rank) + 2, 0);
+    }
+
+    // Stable, so rows of one rank keep the order of their rows.
+    void countIntoPlace(SortItem* begin, SortItem* end)
+    {
+        const auto n = std::size_t(end - begin);
+        for (std::size_t i = 0; i < n; ++i)
+            ++m_starts[m_rankOf[m_groupOf[i]] + 1];
+        for (std::size_t r = 1; r < m_starts.size(); ++r)
+            m_starts[r] += m_starts[r - 1];
+        m_placed.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            m_placed[m_starts[m_rankOf[m_groupOf[i]]]++] = begin[i];
+        std::copy(m_placed.begin(), m_placed.end(), begin);
+    }
+
+    const ColumnKeys& m_keys;
+    const bool m_descending;
+    std::vector<std::uint32_t> m_slots;
+    std::vector<std::uint32_t> m_firsts; // the first row of each group, in the run
+    std::vector<std::uint64_t> m_hashes; // of each group
+    std::vector<std::uint32_t> m_groupOf;
+    std::vector<std::uint32_t> m_order;
+    std::vector<std::uint32_t> m_rankOf; // of each group
+    std::vector<std::uint32_t> m_starts;
+    std::vector<SortItem> m_placed;
+};
+
+// Rows whose keys are equal lie side by side once the keys are sorted; each
+// such run is then put in the order of its cells. Parts of the rows are
+// shared out, not runs, since long runs come together (titles numbered in
+// turn tie past their eighth unit): a part takes every run that starts in
+// it, to its end.
+void settleTies(const ColumnKeys& keys, SortItems& items, bool descending)
+{
+    const std::size_t n = items.size();
+    const auto tied = [&](std::size_t a, std::size_t b) {
+        return ColumnKeys::compareKeys(items[a], items[b]) == 0;
+    };
+    // Where each part's first run starts, found before any run moves, so
+    // that no part reads rows another part is moving. A part inside one
+    // long run has none, and starts where the next part does.
+    const std::size_t parts = partCount(n, rowsPerPart);
+    std::vector<std::size_t> starts(parts + 1, n);
+    parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+        std::size_t first = begin;
+        while (first > 0 && first < end && tied(first - 1, first))
+            ++first;
+        starts[part] = first < end ? first : n;
+    });
+    for (std::size_t part = parts; part-- > 0;)
+        starts[part] = std::min(starts[part], starts[part + 1]);
+    parallelFor(parts, 1, [&](std::size_t, std::size_t from, std::size_t to) {
+        TieRun run(keys, descending);
+        for (std::size_t part = from; part < to; ++part) {
+            const std::size_t limit = starts[part + 1];
+            for (std::size_t first = starts[part]; first < limit;) {
+                std::size_t last = first + 1;
+                while (last < limit && tied(first, last))
+                    ++last;
+                if (last - first > 1)
+                    run.settle(items.data() + first, items.data() + last);
+                first = last;
+            }
+        }
+    });
+}
+
+} // namespace
+
+std::vector<std::uint32_t> sortedOrder(const SongList& list, int column, SortOrder order)
+{
+    if (std::optional<std::vector<std::uint32_t>> presorted = presortedOrder(list, column, order))
+        return std::move(*presorted);
+    ColumnKeys keys(list, column);
+    SortItems& items = keys.items();
+    const bool descending = order == SortOrder::Descending;
+    // Identical cells keep their order in both directions: ties of the
+    // keys go by row first, and settleTies keeps that for identical cells.
+    parallelSort(items, [&](const SortItem& a, const SortItem& b) {
+        const int c = descending ? ColumnKeys::compareKeys(b, a) : ColumnKeys::compareKeys(a, b);
+        return c != 0 ? c < 0 : a.row < b.row;
+    });
+    settleTies(keys, items, descending);
+    std::vector<std::uint32_t> rows(items.size());
+    parallelFor(items.size(), rowsPerPart, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            rows[i] = items[i].row;
+    });
+    return rows;
+}
+
+std::vector<std::uint32_t> sortRows(SongList& list, int column, SortOrder order)
+{
+    std::vector<std::uint32_t> rows = sortedOrder(list, column, order);
+    list.reorder(rows);
+    return rows;
+}

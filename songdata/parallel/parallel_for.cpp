@@ -1,0 +1,144 @@
+#include "songdata/parallel/parallel_for.h"
+
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Threads that stay for the life of the program and take a share of each
+// parallelFor. Starting a thread costs tens of microseconds, as much as a
+// part of a 16 MB read's packing; a load makes dozens of such calls.
+//
+// One call has the threads at a time. A call made while they are busy (from
+// inside a part, or from a second thread) runs its parts on its own thread:
+// the same parts, so the same result.
+class Workers
+{
+public:
+    static Workers& instance()
+    {
+        static Workers workers;
+        return workers;
+    }
+
+    // Runs job on the calling thread and on up to helpers of the threads;
+    // false when the threads are busy and nothing was run.
+    bool run(std::size_t helpers, const std::function<void()>& job)
+    {
+        std::unique_lock<std::mutex> held(m_lock, std::try_to_lock);
+        if (!held.owns_lock() || m_job)
+            return false;
+        startThreads(helpers);
+        m_job = &job;
+        m_open = std::min(helpers, m_threads.size());
+        m_running = 0;
+        held.unlock();
+        m_wake.notify_all();
+
+        job();
+
+        held.lock();
+        m_open = 0; // a thread that wakes only now has nothing left to do
+        m_done.wait(held, [this] { return m_running == 0; });
+        m_job = nullptr;
+        return true;
+    }
+
+    ~Workers()
+    {
+        {
+            const std::lock_guard<std::mutex> held(m_lock);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+private:
+    Workers() = default;
+
+    // Called with the lock held.
+    void startThreads(std::size_t wanted)
+    {
+        try {
+            while (m_threads.size() < wanted)
+                m_threads.emplace_back([this] { serve(); });
+        } catch (...) {
+            // Fewer threads (no memory, or the system refused one): the
+            // calling thread still takes every part left.
+        }
+    }
+
+    void serve()
+    {
+        std::unique_lock<std::mutex> held(m_lock);
+        for (;;) {
+            m_wake.wait(held, [this] { return m_stopping || m_open > 0; });
+            if (m_stopping)
+                return;
+            --m_open;
+            ++m_running;
+            const std::function<void()>& job = *m_job;
+            held.unlock();
+            job();
+            held.lock();
+            if (--m_running == 0)
+                m_done.notify_all();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::vector<std::thread> m_threads;
+    const std::function<void()>* m_job = nullptr;
+    std::size_t m_open = 0;    // threads that may still join the job
+    std::size_t m_running = 0; // threads inside the job
+    bool m_stopping = false;
+};
+
+} // namespace
+
+std::size_t workerCount()
+{
+    return std::size_t(std::max(1, QThread::idealThreadCount()));
+}
+
+std::size_t partCount(std::size_t count, std::size_t minimumPart)
+{
+    const std::size_t byLength = count / std::max<std::size_t>(minimumPart, 1);
+    return std::clamp<std::size_t>(byLength, 1, workerCount());
+}
+
+void parallelFor(std::size_t count, std::size_t minimumPart,
+                 const std::function<void(std::size_t, std::size_t, std::size_t)>& work)
+{
+    // Parts are fixed by count alone; each thread takes the next part left,
+    // and the calling thread takes part too, so every part is done even
+    // when no other thread helps.
+    const std::size_t parts = partCount(count, minimumPart);
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::atomic<bool> failed{false};
+    const std::function<void()> runParts = [&] {
+        try {
+            for (std::size_t part = next++; part < parts; part = next++)
+                work(part, count * part / parts, count * (part + 1) / parts);
+        } catch (...) {
+            if (!failed.exchange(true))
+                failure = std::current_exception();
+            next = parts;
+        }
+    };
+    if (parts == 1 || !Workers::instance().run(parts - 1, runParts))
+        runParts();
+    if (failure)
+        std::rethrow_exception(failure);
+}

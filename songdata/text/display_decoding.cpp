@@ -1,0 +1,100 @@
+#include "songdata/text/display_decoding.h"
+
+#include "songdata/text/code_page_tables.h"
+#include "songdata/text/cp932.h"
+#include "songdata/text/exact_decoding.h"
+
+#include <iterator>
+#include <vector>
+
+namespace {
+
+// Copies the leading run of ASCII bytes and returns its length.
+std::size_t copyAscii(const unsigned char* in, std::size_t n, char16_t* out)
+{
+    std::size_t i = 0;
+    for (; i < n && in[i] < 0x80; ++i)
+        out[i] = in[i];
+    return i;
+}
+
+const codePage::DecodingTable* tableOf(ForeignEncoding foreign)
+{
+    switch (foreign) {
+    case ForeignEncoding::Cp949:
+        return &codePage::cp949Decoding;
+    case ForeignEncoding::Gbk:
+        return &codePage::gbkDecoding;
+    case ForeignEncoding::None:
+        break;
+    }
+    return nullptr;
+}
+
+// Whether bytes that start with a byte above 0x7F are worth trying as
+// UTF-8. Most code page 932 text starts with a lead byte below 0xC2, which no
+// UTF-8 sequence starts with: no need to try.
+bool mayBeUtf8(const unsigned char* in, DisplayEncoding encoding)
+{
+    return encoding.recogniseUtf8 && in[0] >= 0xC2;
+}
+
+// Decodes bytes that start with a byte above 0x7F.
+std::size_t decodeNonAscii(const unsigned char* in, std::size_t n, char16_t* out,
+                           DisplayEncoding encoding)
+{
+    if (mayBeUtf8(in, encoding)) {
+        const std::size_t units = exactDecoding::utf8(in, n, out);
+        if (units != exactDecoding::notValid)
+            return units;
+    }
+    if (const codePage::DecodingTable* table = tableOf(encoding.foreign)) {
+        const std::size_t units = exactDecoding::doubleByte(*table, in, n, out);
+        if (units != exactDecoding::notValid)
+            return units;
+    }
+    return cp932::decode(in, n, out);
+}
+
+} // namespace
+
+std::size_t decodeForDisplay(const char* bytes, std::size_t n, char16_t* out,
+                             DisplayEncoding encoding)
+{
+    // ASCII means the same in every encoding here, so only the rest from the
+    // first byte above 0x7F needs a choice.
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+    const std::size_t ascii = copyAscii(in, n, out);
+    if (ascii == n)
+        return n;
+    return ascii + decodeNonAscii(in + ascii, n - ascii, out + ascii, encoding);
+}
+
+bool shownAsCp932(const char* bytes, std::size_t n, DisplayEncoding encoding)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+    std::size_t ascii = 0;
+    while (ascii < n && in[ascii] < 0x80)
+        ++ascii;
+    if (ascii == n)
+        return true;
+    in += ascii;
+    n -= ascii;
+    // Text fields are short; the heap only for longer bytes.
+    char16_t onStack[128];
+    std::vector<char16_t> onHeap(n > std::size(onStack) ? n : 0);
+    char16_t* const scratch = onHeap.empty() ? onStack : onHeap.data();
+    if (mayBeUtf8(in, encoding) && exactDecoding::utf8(in, n, scratch) != exactDecoding::notValid)
+        return false;
+    const codePage::DecodingTable* table = tableOf(encoding.foreign);
+    return !table || exactDecoding::doubleByte(*table, in, n, scratch) == exactDecoding::notValid;
+}
+
+QString decodeForDisplay(QByteArrayView bytes, DisplayEncoding encoding)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    const std::size_t n = decodeForDisplay(bytes.data(), std::size_t(bytes.size()),
+                                           reinterpret_cast<char16_t*>(text.data()), encoding);
+    text.truncate(qsizetype(n));
+    return text;
+}
