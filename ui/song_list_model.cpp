@@ -1,9 +1,9 @@
 #include "ui/song_list_model.h"
 
 #include "songdata/list/column_headers.h"
-#include "songdata/text/cp932.h"
-#include "songdata/parallel/parallel_for.h"
 #include "songdata/list/song_sort.h"
+#include "songdata/parallel/parallel_for.h"
+#include "songdata/text/cp932.h"
 
 #include <algorithm>
 #include <utility>
@@ -83,7 +83,7 @@ void SongListModel::sort(int column, Qt::SortOrder order)
                     order == Qt::AscendingOrder ? SortOrder::Ascending : SortOrder::Descending);
     std::vector<std::uint8_t> selected(m_selected.size());
     std::vector<std::uint32_t> newRowOf(sorted.size());
-    parallelFor(sorted.size(), 65536, [&](std::size_t, std::size_t begin, std::size_t end) {
+    parallelFor(sorted.size(), 65536, [&](std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k) {
             selected[k] = m_selected[sorted[k]];
             newRowOf[sorted[k]] = std::uint32_t(k);
