@@ -4,6 +4,7 @@
 #include "tests/settings_fixture.h"
 #include "ui/form1.h"
 #include "ui/japanese_font.h"
+#include "ui/mark_history.h"
 #include "ui/outer_geometry.h"
 #include "ui/qt_dialog_services.h"
 #include "ui/qt_translations.h"
@@ -13,9 +14,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -25,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QUrl>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -299,6 +304,7 @@ private Q_SLOTS:
                  QStringList({"違うﾌｧｲﾙ読み込み", "ﾘｽﾄﾌｧｲﾙ作成", "-", "設定", "-", "終了"}));
         QCOMPARE(w.songs().cell(2, cell::Mark), QStringLiteral("off"));
         dialogs.popupChoices.push_back(QStringLiteral("終了"));
+        dialogs.unsavedAnswers = {UnsavedMarks::Discard}; // the left click marked row 0
         QTest::mouseClick(w.listView().viewport(), Qt::RightButton, {}, QPoint(5, 5));
         QVERIFY(w.ended());
     }
@@ -457,6 +463,7 @@ private Q_SLOTS:
         w.resize(200, 150);
 
         dialogs.openAnswers = {m_other};
+        dialogs.unsavedAnswers = {UnsavedMarks::Discard};
         w.filee_Click();
         QCOMPARE(w.songs().recordCount(), std::size_t(5));
         QCOMPARE(w.songs().markedCount(), std::size_t(0));
@@ -506,6 +513,121 @@ private Q_SLOTS:
         QCOMPARE(dialogs.log.at(dialogs.log.size() - 2), QStringLiteral("save:"));
         QVERIFY(dialogs.log.last().contains(QStringLiteral("list.zjl")));
         QVERIFY(!w.ended());
+    }
+
+    // Marks that no jukebox list holds are not lost without a question:
+    // write them (the Save dialog of ﾘｽﾄﾌｧｲﾙ作成), discard them or cancel.
+    void unsavedMarksAreAskedFor_data()
+    {
+        QTest::addColumn<QString>("action"); // reload, drop, exit, close
+        QTest::addColumn<QString>("before"); // what changed the marks
+        QTest::addColumn<QString>("answer"); // write, write-cancel, discard, cancel
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("goesOn");
+        const QStringList actions{"reload", "drop", "exit", "close"};
+        for (const QString& a : actions) {
+            const auto row = [&a](const char* name) {
+                return &QTest::newRow(qPrintable(a + QStringLiteral(", ") + QLatin1String(name)));
+            };
+            *row("nothing marked") << a << ""
+                                   << "cancel" << false << true;
+            *row("marked, discard") << a << "click"
+                                    << "discard" << true << true;
+            *row("marked, cancel") << a << "click"
+                                   << "cancel" << true << false;
+            *row("marked, written") << a << "click"
+                                    << "write" << true << true;
+            *row("marked, Save dialog cancelled") << a << "click"
+                                                  << "write-cancel" << true << false;
+            *row("marked and undone") << a << "click undo"
+                                      << "cancel" << false << true;
+            *row("marked, then exported") << a << "click export"
+                                          << "cancel" << false << true;
+            *row("marked, exported, marked again") << a << "click export click"
+                                                   << "cancel" << true << false;
+            *row("marked by a saved list") << a << "continue"
+                                           << "cancel" << true << false;
+        }
+        QTest::newRow("reload of a missing folder: nothing to ask") << "reload-bad"
+                                                                    << "click"
+                                                                    << "cancel" << false << false;
+    }
+
+    void unsavedMarksAreAskedFor()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, before);
+        QFETCH(QString, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, goesOn);
+        storeSettings(0, 0, 0);
+        const QString written = path(QStringLiteral("picked.zjl"));
+        const QString saved = path(QStringLiteral("saved.zjl"));
+        QVERIFY(writeFile(saved, songs(3, QStringLiteral("main")).left(219)));
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_db);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const QString& step : before.split(u' ', Qt::SkipEmptyParts)) {
+            if (step == QLatin1String("click")) {
+                w.ListView1_ItemClick(int(w.songs().markedCount()) + 1);
+            } else if (step == QLatin1String("undo")) {
+                w.markHistory().undo();
+            } else if (step == QLatin1String("continue")) {
+                w.continueList(saved);
+            } else {
+                dialogs.saveAnswers = {path(QStringLiteral("before.zjl"))};
+                w.makee_Click();
+            }
+        }
+        const std::size_t marked = w.songs().markedCount();
+        dialogs.log.clear();
+        if (answer == QLatin1String("write")) {
+            dialogs.unsavedAnswers = {UnsavedMarks::Write};
+            dialogs.saveAnswers = {written};
+        } else if (answer == QLatin1String("write-cancel")) {
+            dialogs.unsavedAnswers = {UnsavedMarks::Write};
+        } else if (answer == QLatin1String("discard")) {
+            dialogs.unsavedAnswers = {UnsavedMarks::Discard};
+        }
+        if (action.startsWith(QLatin1String("reload"))) {
+            dialogs.openAnswers = {action == QLatin1String("reload") ? m_other
+                                                                     : path("gone/x.sdb")};
+            w.filee_Click();
+        } else if (action == QLatin1String("drop")) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(m_other)});
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(&w, &enter);
+            QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(&w, &dropped);
+        } else if (action == QLatin1String("exit")) {
+            w.endd_Click();
+        } else {
+            w.close();
+        }
+        QCOMPARE(dialogs.count(QStringLiteral("ask:")), asked ? 1 : 0);
+        if (asked)
+            QCOMPARE(dialogs.log.filter(QStringLiteral("ask:")).first(),
+                     QStringLiteral("ask:マークした %1 曲はまだリストファイルに書き出していません。"
+                                    "書き出しますか？")
+                         .arg(marked));
+        QCOMPARE(QFileInfo::exists(written), answer == QLatin1String("write") && asked);
+        if (answer == QLatin1String("write") && asked)
+            QCOMPARE(readFile(written).size(), qsizetype(marked * 219));
+        const bool reload = action == QLatin1String("reload") || action == QLatin1String("drop");
+        if (reload || action == QLatin1String("reload-bad")) {
+            QCOMPARE(w.songs().recordCount(), std::size_t(goesOn ? 5 : 3));
+            QCOMPARE(w.currentFile(), goesOn ? m_other : m_db);
+            QCOMPARE(w.songs().markedCount(), goesOn ? 0 : marked);
+            QVERIFY(!w.ended());
+        } else {
+            QCOMPARE(w.ended(), goesOn);
+            QCOMPARE(w.isVisible(), !goesOn);
+            if (!goesOn)
+                QCOMPARE(w.songs().markedCount(), marked);
+        }
     }
 
     void fileFailuresAreOneJapaneseSentence_data()
@@ -726,6 +848,7 @@ private Q_SLOTS:
 
         // A reload keeps the sort state.
         dialogs.openAnswers = {m_db};
+        dialogs.unsavedAnswers = {UnsavedMarks::Discard};
         w.filee_Click();
         QCOMPARE(w.listView().sortKey(), 9);
         w.ListView1_ColumnClick(1);
@@ -922,6 +1045,66 @@ private Q_SLOTS:
         QCOMPARE(filters, QStringLiteral("*.zjl(ZQｼﾞｭｰｸﾘｽﾄﾌｧｲﾙ)"));
         QCOMPARE(cancel, QStringLiteral("キャンセル"));
         QCOMPARE(state.fileName, QString());
+    }
+
+    // A name typed without a suffix gets ".zjl", so that the filter of
+    // Ctrl+L shows the list; a name with a suffix keeps it.
+    void qtSaveDialogAddsTheSuffix_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("no suffix") << "mylist"
+                                   << "mylist.zjl";
+        QTest::newRow("the suffix") << "mylist.zjl"
+                                    << "mylist.zjl";
+        QTest::newRow("another suffix") << "old.list"
+                                        << "old.list";
+    }
+
+    void qtSaveDialogAddsTheSuffix()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->selectFile(typed);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        ScriptedDialogs scripted;
+        Form1 w(scripted);
+        FileDialogState state = w.saveDialog();
+        QtDialogServices().showSave(state, nullptr);
+        QCOMPARE(QFileInfo(state.fileName).fileName(), chosen);
+    }
+
+    void qtQuestionForUnsavedMarks_data()
+    {
+        QTest::addColumn<int>("button"); // pressed; 0: Esc
+        QTest::addColumn<int>("answer");
+        QTest::newRow("書き出す…") << int(QMessageBox::Save) << int(UnsavedMarks::Write);
+        QTest::newRow("破棄") << int(QMessageBox::Discard) << int(UnsavedMarks::Discard);
+        QTest::newRow("キャンセル") << int(QMessageBox::Cancel) << int(UnsavedMarks::Cancel);
+        QTest::newRow("Esc") << 0 << int(UnsavedMarks::Cancel);
+    }
+
+    void qtQuestionForUnsavedMarks()
+    {
+        QFETCH(int, button);
+        QFETCH(int, answer);
+        QStringList captions;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            for (const auto b : {QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel})
+                captions << box->button(b)->text();
+            if (button == 0)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->button(QMessageBox::StandardButton(button))->click();
+        });
+        QCOMPARE(int(QtDialogServices().askUnsavedMarks(QStringLiteral("?"), nullptr)), answer);
+        QCOMPARE(captions, QStringList({"書き出す…", "破棄", "キャンセル"}));
     }
 
     void argumentText_data()

@@ -72,6 +72,7 @@ Form1::Form1(DialogServices& dialogs, QWidget* parent)
     m_cd.filter = fixedText::databaseFilter;
     m_cd2.filter = fixedText::jukeboxFilter;
     m_cd2.fileName = QStringLiteral("JukeList.zjl");
+    m_cd2.defaultSuffix = QStringLiteral("zjl");
     m_listOpen.filter = fixedText::jukeboxFilter;
     buildMenu();
     addShortcuts();
@@ -163,13 +164,15 @@ void Form1::Form_Load(const QString& argument)
             End();
             return;
         }
-        QString error;
-        if (loadShownDatabase(error)) {
+        SongList loaded;
+        const FileResult result = readDatabase(loaded);
+        if (result.ok()) {
+            showDatabase(std::move(loaded));
             sizeWindowToTwips(10000, 10000);
             return;
         }
         if (!trapArmed) {
-            fatal(error);
+            fatal(fileMessage(result));
             return;
         }
         // A stored path that failed is not tried again: a database on a
@@ -179,20 +182,18 @@ void Form1::Form_Load(const QString& argument)
     }
 }
 
-bool Form1::loadShownDatabase(QString& error)
+FileResult Form1::readDatabase(SongList& loaded) const
 {
-    SongList loaded;
-    const FileResult result = loadDatabase(m_currentFile, loaded);
-    if (!result.ok()) {
-        error = fileMessage(result);
-        return false;
-    }
+    return loadDatabase(m_currentFile, loaded);
+}
+
+void Form1::showDatabase(SongList loaded)
+{
     m_shownFile = m_currentFile;
     m_history->clear();
     if (m_listView->setSongs(std::move(loaded)) == ListView1::SortOutcome::OutOfMemory)
         sortFailed(
             QStringLiteral("並べ替えに必要なメモリが足りないため、読み込んだ順に表示しています。"));
-    return true;
 }
 
 void Form1::sizeWindowToTwips(double width, double height)
@@ -410,29 +411,67 @@ void Form1::loadDatabaseFile(const QString& path)
     m_currentFile = path;
     if (m_currentFile.isEmpty())
         return;
-    QString error;
-    if (!loadShownDatabase(error)) {
+    SongList loaded;
+    const FileResult result = readDatabase(loaded);
+    if (!result.ok()) {
         // The list keeps the database it showed, and so does currentFile.
-        m_dialogs.messageBox(error, messageStyle::warning, fixedText::programTitle, this);
+        m_dialogs.messageBox(fileMessage(result), messageStyle::warning, fixedText::programTitle,
+                             this);
         m_currentFile = m_shownFile;
         return;
     }
+    // Asked only now, so that a file that does not load costs no marks and
+    // no question.
+    if (!mayDiscardMarks()) {
+        m_currentFile = m_shownFile;
+        return;
+    }
+    showDatabase(std::move(loaded));
     sizeWindowToTwips(10000, 10000);
 }
 
 void Form1::makee_Click()
+{
+    writeMarkedRows();
+}
+
+bool Form1::writeMarkedRows()
 {
     m_dialogs.showSave(m_cd2, this);
     m_listFile = m_cd2.fileName;
     if (m_listFile.isEmpty()) {
         m_dialogs.messageBox(QStringLiteral("ファイルネームが空です"), messageStyle::information,
                              QStringLiteral("警告"), this);
-        return;
+        return false;
     }
     const FileResult result = exportMarkedRows(songs(), m_listFile);
-    if (!result.ok())
+    if (!result.ok()) {
         m_dialogs.messageBox(fileMessage(result), messageStyle::warning, fixedText::programTitle,
                              this);
+        return false;
+    }
+    m_history->setClean();
+    return true;
+}
+
+bool Form1::mayDiscardMarks()
+{
+    const std::size_t marked = m_listView->songModel().markedCount();
+    if (m_history->isClean() || marked == 0)
+        return true;
+    const QString prompt =
+        QStringLiteral("マークした %1 曲はまだリストファイルに書き出していません。"
+                       "書き出しますか？")
+            .arg(marked);
+    switch (m_dialogs.askUnsavedMarks(prompt, isVisible() ? this : nullptr)) {
+    case UnsavedMarks::Write:
+        return writeMarkedRows();
+    case UnsavedMarks::Discard:
+        return true;
+    case UnsavedMarks::Cancel:
+        break;
+    }
+    return false;
 }
 
 void Form1::sett_Click()
@@ -443,11 +482,16 @@ void Form1::sett_Click()
 
 void Form1::endd_Click()
 {
-    End();
+    if (mayDiscardMarks())
+        End();
 }
 
 void Form1::closeEvent(QCloseEvent* event)
 {
+    if (!m_ended && !mayDiscardMarks()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (!m_ended)
         Form_Unload();

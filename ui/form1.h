@@ -109,7 +109,12 @@ private:
     void applyOuterSize();
     void showPopup(QPoint globalPosition);
     void sortFailed(const QString& message);
-    bool loadShownDatabase(QString& error);
+    FileResult readDatabase(SongList& loaded) const;
+    void showDatabase(SongList loaded);
+    // Asks first when marks that no jukebox list holds would be lost; true
+    // when they may go (written, or given up), false when they stay.
+    bool mayDiscardMarks();
+    bool writeMarkedRows();
     void End(int exitCode = 0);
     void fatal(const QString& message);
 
