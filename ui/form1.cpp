@@ -49,6 +49,11 @@ DroppedKind droppedKind(const QMimeData* data, QString& path)
     return DroppedKind::None;
 }
 
+bool isJukeboxList(const QString& path)
+{
+    return path.endsWith(QStringLiteral(".zjl"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 QString argumentPath(const QStringList& arguments)
@@ -150,8 +155,11 @@ void Form1::Form_Load(const QString& argument)
         setState(m_check2, 1);
     }
     bool storedFileFailed = false;
+    bool chooseInstead = false; // a name that named no file: the Open dialog asks
     for (;;) {
-        if (!argument.isEmpty())
+        if (chooseInstead)
+            m_currentFile.clear();
+        else if (!argument.isEmpty())
             m_currentFile = argument;
         else
             m_currentFile = storedFileFailed ? QString() : m_storedFile;
@@ -171,6 +179,14 @@ void Form1::Form_Load(const QString& argument)
             sizeWindowToTwips(10000, 10000);
             return;
         }
+        if (result.kind == FileError::NotFound) {
+            // A typo, a moved library or two names in one argument: say so
+            // and let the user choose, rather than create an empty database.
+            m_dialogs.messageBox(fileMessage(result), messageStyle::warning,
+                                 fixedText::programTitle, nullptr);
+            chooseInstead = true;
+            continue;
+        }
         if (!trapArmed) {
             fatal(fileMessage(result));
             return;
@@ -184,12 +200,14 @@ void Form1::Form_Load(const QString& argument)
 
 FileResult Form1::readDatabase(SongList& loaded) const
 {
-    return loadDatabase(m_currentFile, loaded);
+    return loadDatabase(m_currentFile, loaded, MissingDatabase::Fail);
 }
 
 void Form1::showDatabase(SongList loaded)
 {
     m_shownFile = m_currentFile;
+    if (!isJukeboxList(m_currentFile))
+        m_libraryFile = m_currentFile;
     m_history->clear();
     if (m_listView->setSongs(std::move(loaded)) == ListView1::SortOutcome::OutOfMemory)
         sortFailed(
@@ -627,6 +645,7 @@ bool Form1::setCurrentFile(const QString& path)
 {
     m_currentFile = path;
     m_storedFile = path;
+    m_libraryFile = path;
     return true;
 }
 
@@ -642,6 +661,8 @@ SettingsValues Form1::settingsValues() const
     v.fontSize = fontSize();
     for (int column = 1; column <= 10; ++column)
         v.columnWidths[std::size_t(column - 1)] = float(columnWidth(column));
-    v.currentFile = m_currentFile;
+    // A jukebox list opened as the database is a short visit: the next
+    // start opens the library again.
+    v.currentFile = isJukeboxList(m_currentFile) ? m_libraryFile : m_currentFile;
     return v;
 }
