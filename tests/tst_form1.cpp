@@ -266,6 +266,121 @@ private Q_SLOTS:
         QCOMPARE(dialogs.count(QStringLiteral("error:")), 0);
     }
 
+    // A name that names no file is said to be missing and the Open dialog
+    // chooses instead; no empty database is made of it.
+    void aNameThatNamesNoFile_data()
+    {
+        QTest::addColumn<bool>("settings");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QStringList>("answers"); // of the Open dialog
+        QTest::addColumn<QString>("shown");       // empty: ended without a window
+        QTest::addColumn<int>("missing");         // messages that a file is not found
+        QTest::newRow("argument, another chosen")
+            << true << QString() << "@typo" << QStringList{"@db"} << "@db" << 1;
+        QTest::newRow("argument, first run")
+            << false << QString() << "@typo" << QStringList{"@db"} << "@db" << 1;
+        QTest::newRow("argument, dialog cancelled")
+            << true << QString() << "@typo" << QStringList{} << QString() << 1;
+        QTest::newRow("two names in one argument")
+            << true << QString() << "main.sdb other.sdb" << QStringList{"@other"} << "@other" << 1;
+        QTest::newRow("stored path, library moved")
+            << true << "@typo" << QString() << QStringList{"@other"} << "@other" << 1;
+        QTest::newRow("chosen twice, the second exists")
+            << false << QString() << QString() << QStringList{"@typo", "@db"} << "@db" << 1;
+    }
+
+    void aNameThatNamesNoFile()
+    {
+        QFETCH(bool, settings);
+        QFETCH(QString, stored);
+        QFETCH(QString, argument);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, shown);
+        QFETCH(int, missing);
+        const auto resolve = [this](QString name) {
+            return name.replace(QLatin1String("@db"), m_db)
+                .replace(QLatin1String("@other"), m_other)
+                .replace(QLatin1String("@typo"), path(QStringLiteral("typo.sdb")));
+        };
+        if (settings)
+            storeSettings(0, 1, 1, resolve(stored));
+        const QStringList before = QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        ScriptedDialogs dialogs;
+        for (const QString& a : answers)
+            dialogs.openAnswers.push_back(resolve(a));
+        Form1 w(dialogs);
+        w.Form_Load(resolve(argument));
+        QCOMPARE(dialogs.log.filter(QStringLiteral("が見つかりません。")).size(), missing);
+        QCOMPARE(dialogs.count(QStringLiteral("error:")), 0);
+        QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        if (shown.isEmpty()) {
+            QVERIFY(w.ended());
+            QCOMPARE(w.exitCode(), 0);
+            return;
+        }
+        QVERIFY(!w.ended());
+        QCOMPARE(w.currentFile(), resolve(shown));
+    }
+
+    // The remembered path is the library: a jukebox list opened as the
+    // database (the desktop entry opens both) does not take its place.
+    void aJukeboxListIsNotRemembered_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QStringList>("reloads");
+        QTest::addColumn<QString>("remembered");
+        QTest::newRow("a list from the desktop") << "@db"
+                                                 << "@list" << QStringList{} << "@db";
+        QTest::newRow("a list named in capitals") << "@db"
+                                                  << "@LIST" << QStringList{} << "@db";
+        QTest::newRow("a list, then another database")
+            << "@db"
+            << "@list" << QStringList{"@other"} << "@other";
+        QTest::newRow("a database, then a list") << "@db"
+                                                 << "@other" << QStringList{"@list"} << "@other";
+        QTest::newRow("a database from the desktop") << "@db"
+                                                     << "@other" << QStringList{} << "@other";
+        QTest::newRow("a list, no library yet") << ""
+                                                << "@list" << QStringList{} << "";
+        QTest::newRow("a list, then a cancelled reload") << "@db"
+                                                         << "@list" << QStringList{""} << "";
+    }
+
+    void aJukeboxListIsNotRemembered()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, argument);
+        QFETCH(QStringList, reloads);
+        QFETCH(QString, remembered);
+        QVERIFY(writeFile(path(QStringLiteral("picks.zjl")), songs(2, QStringLiteral("p"))));
+        QVERIFY(writeFile(path(QStringLiteral("PICKS.ZJL")), songs(2, QStringLiteral("p"))));
+        const auto resolve = [this](const QString& name) {
+            if (name == QLatin1String("@db"))
+                return m_db;
+            if (name == QLatin1String("@other"))
+                return m_other;
+            if (name == QLatin1String("@list"))
+                return path(QStringLiteral("picks.zjl"));
+            if (name == QLatin1String("@LIST"))
+                return path(QStringLiteral("PICKS.ZJL"));
+            return name;
+        };
+        storeSettings(1, 1, 1, resolve(stored));
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(resolve(argument));
+        for (const QString& reload : reloads) {
+            dialogs.openAnswers = {resolve(reload)};
+            w.filee_Click();
+        }
+        w.close();
+        QVERIFY(w.ended());
+        QCOMPARE(readFile(SettingsFile::fileName),
+                 SettingsFile::contents(savedSettings(1, 1, 1, resolve(remembered))));
+    }
+
     void storedFlagsDriveTheTimer_data()
     {
         QTest::addColumn<int>("highlight");
@@ -637,6 +752,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("says");
         QTest::newRow("reload, folder missing")
             << true << "gone/x.sdb" << QStringLiteral("フォルダが見つかりません");
+        QTest::newRow("reload, no such file")
+            << true << "typo.sdb" << QStringLiteral("「%1」が見つかりません。");
         QTest::newRow("reload, a folder") << true << "folder" << QStringLiteral("フォルダです");
         QTest::newRow("reload, a pipe")
             << true << "pipe" << QStringLiteral("通常のファイルではない");
@@ -692,7 +809,7 @@ private Q_SLOTS:
         const QString prefix = QStringLiteral("message:48:ＴＯＲＶＩＮ:");
         QVERIFY2(dialogs.log.last().startsWith(prefix), qPrintable(dialogs.log.last()));
         const QString message = dialogs.log.last().mid(prefix.size());
-        QVERIFY2(message.contains(says), qPrintable(message));
+        QVERIFY2(message.contains(says.arg(shownTarget)), qPrintable(message));
         QCOMPARE(message.count(shownTarget), 1);
         QVERIFY2(!QString(message).remove(shownTarget).contains(QRegularExpression("[A-Za-z]")),
                  qPrintable(message));

@@ -22,7 +22,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
-#include <new>
+#include <optional>
 
 namespace {
 
@@ -47,6 +47,11 @@ DroppedKind droppedKind(const QMimeData* data, QString& path)
     if (path.endsWith(QStringLiteral(".zjl"), Qt::CaseInsensitive))
         return DroppedKind::SavedList;
     return DroppedKind::None;
+}
+
+bool isJukeboxList(const QString& path)
+{
+    return path.endsWith(QStringLiteral(".zjl"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -81,7 +86,7 @@ Form1::Form1(DialogServices& dialogs, QWidget* parent)
     connect(m_findBar, &FindBar::filterChanged, this, &Form1::applyFilter);
     connect(m_findBar, &FindBar::closeRequested, this, &Form1::closeFindBar);
     const SongListModel* model = &m_listView->songModel();
-    connect(model, &SongListModel::rowStateChanged, this, &Form1::showCounts);
+    connect(model, &SongListModel::markedCountChanged, this, &Form1::showCounts);
     connect(model, &SongListModel::modelReset, this, &Form1::showCounts);
     connect(m_listView, &ListView1::mouseDown, this, &Form1::ListView1_MouseDown);
     connect(m_listView, &ListView1::columnClick, this, &Form1::ListView1_ColumnClick);
@@ -150,8 +155,11 @@ void Form1::Form_Load(const QString& argument)
         setState(m_check2, 1);
     }
     bool storedFileFailed = false;
+    bool chooseInstead = false; // a name that named no file: the Open dialog asks
     for (;;) {
-        if (!argument.isEmpty())
+        if (chooseInstead)
+            m_currentFile.clear();
+        else if (!argument.isEmpty())
             m_currentFile = argument;
         else
             m_currentFile = storedFileFailed ? QString() : m_storedFile;
@@ -171,6 +179,14 @@ void Form1::Form_Load(const QString& argument)
             sizeWindowToTwips(10000, 10000);
             return;
         }
+        if (result.kind == FileError::NotFound) {
+            // A typo, a moved library or two names in one argument: say so
+            // and let the user choose, rather than create an empty database.
+            m_dialogs.messageBox(fileMessage(result), messageStyle::warning,
+                                 fixedText::programTitle, nullptr);
+            chooseInstead = true;
+            continue;
+        }
         if (!trapArmed) {
             fatal(fileMessage(result));
             return;
@@ -184,19 +200,18 @@ void Form1::Form_Load(const QString& argument)
 
 FileResult Form1::readDatabase(SongList& loaded) const
 {
-    return loadDatabase(m_currentFile, loaded);
+    return loadDatabase(m_currentFile, loaded, MissingDatabase::Fail);
 }
 
 void Form1::showDatabase(SongList loaded)
 {
     m_shownFile = m_currentFile;
+    if (!isJukeboxList(m_currentFile))
+        m_libraryFile = m_currentFile;
     m_history->clear();
-    try {
-        m_listView->setSongs(std::move(loaded));
-    } catch (const std::bad_alloc&) {
+    if (m_listView->setSongs(std::move(loaded)) == ListView1::SortOutcome::OutOfMemory)
         sortFailed(
             QStringLiteral("並べ替えに必要なメモリが足りないため、読み込んだ順に表示しています。"));
-    }
 }
 
 void Form1::sizeWindowToTwips(double width, double height)
@@ -306,11 +321,8 @@ void Form1::showInEncoding(DisplayEncoding shown)
 {
     if (!m_findBar->isVisible())
         openFindBar();
-    try {
-        m_listView->setDisplayEncoding(shown);
-    } catch (const std::bad_alloc&) {
+    if (m_listView->setDisplayEncoding(shown) == ListView1::SortOutcome::OutOfMemory)
         sortFailed(QStringLiteral("並べ替えに必要なメモリが足りません。並び順はそのままです。"));
-    }
     m_findBar->announce(displayEncodingLine(songs().displayEncoding()));
     showCounts();
 }
@@ -365,10 +377,10 @@ void Form1::continueList(const QString& path)
     // Only the marks that change are the step, so that its undo leaves the
     // marks made before as they were.
     const SongListModel& model = m_listView->songModel();
-    std::vector<std::uint32_t> newlyMarked;
+    std::vector<LoadIndex> newlyMarked;
     for (const std::uint32_t row : listed.rows) {
         if (!songs().isMarked(row))
-            newlyMarked.push_back(model.loadIndexOfListRow(row));
+            newlyMarked.push_back(model.loadIndex(ListRow{row}));
     }
     m_history->toggle(std::move(newlyMarked));
     m_dialogs.messageBox(continuedMessage(saved, listed), messageStyle::information,
@@ -531,11 +543,8 @@ void Form1::fatal(const QString& message)
 void Form1::ListView1_ColumnClick(int index)
 {
     const int order = m_listView->sortOrder() == 0 ? 1 : 0;
-    try {
-        m_listView->setSort(index - 1, order);
-    } catch (const std::bad_alloc&) {
+    if (m_listView->setSort(index - 1, order) == ListView1::SortOutcome::OutOfMemory)
         sortFailed(QStringLiteral("並べ替えに必要なメモリが足りません。並び順はそのままです。"));
-    }
 }
 
 void Form1::sortFailed(const QString& message)
@@ -547,9 +556,8 @@ void Form1::sortFailed(const QString& message)
 void Form1::ListView1_ItemClick(int index)
 {
     const SongListModel& model = m_listView->songModel();
-    if (index < 1 || std::size_t(index) > model.shownCount())
-        return;
-    m_history->toggle({model.loadIndex(std::size_t(index - 1))});
+    if (const std::optional<ShownRow> row = model.shownRow(ItemNumber{index}))
+        m_history->toggle({model.loadIndex(*row)});
 }
 
 void Form1::Timer1_Timer()
@@ -637,6 +645,7 @@ bool Form1::setCurrentFile(const QString& path)
 {
     m_currentFile = path;
     m_storedFile = path;
+    m_libraryFile = path;
     return true;
 }
 
@@ -652,6 +661,8 @@ SettingsValues Form1::settingsValues() const
     v.fontSize = fontSize();
     for (int column = 1; column <= 10; ++column)
         v.columnWidths[std::size_t(column - 1)] = float(columnWidth(column));
-    v.currentFile = m_currentFile;
+    // A jukebox list opened as the database is a short visit: the next
+    // start opens the library again.
+    v.currentFile = isJukeboxList(m_currentFile) ? m_libraryFile : m_currentFile;
     return v;
 }

@@ -135,6 +135,7 @@ private:
     QString m_listFile;
     QString m_storedFile;          // the path the settings file gave
     QString m_shownFile;           // the database the list shows
+    QString m_libraryFile;         // the last database shown that is not a jukebox list
     QSizeF m_outerTwips;           // the outer size last asked for; empty: none
     QSize m_frameUsed;             // the frame it was applied with
     bool m_restorePending = false; // asked for while maximized or minimized

@@ -51,12 +51,6 @@ constexpr std::size_t rowsPerPart = 16384;
 static_assert(maxParts - 1 <= 0xFFFF);
 constexpr std::uint32_t noRow = 0xFFFFFFFF;
 
-bool isTextColumn(int column)
-{
-    return column == cell::Title || column == cell::Artist || column == cell::Genre ||
-           column == cell::Location;
-}
-
 class ColumnKeys
 {
 public:
@@ -64,7 +58,7 @@ public:
         : m_list(list), m_column(column), m_items(list.recordCount()), m_folded(list.recordCount()),
           m_parts(list.recordCount(), rowsPerPart), m_arenas(m_parts.size())
     {
-        const bool grouped = isTextColumn(column);
+        const bool grouped = cell::isText(column);
         if (grouped)
             groupIdenticalBytes();
         parallelFor(m_parts, [this, grouped](std::size_t part, std::size_t begin, std::size_t end) {
