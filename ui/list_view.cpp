@@ -199,6 +199,11 @@ void ListView1::setFilter(RowFilter filter)
     keepingCurrentRow([&] { m_model->setFilter(std::move(filter)); });
 }
 
+void ListView1::refreshFilter()
+{
+    keepingCurrentRow([&] { m_model->refreshFilter(); });
+}
+
 void ListView1::setDisplayEncoding(DisplayEncoding shown)
 {
     keepingCurrentRow([&] { m_model->setDisplayEncoding(shown); });

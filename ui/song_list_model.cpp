@@ -1,9 +1,9 @@
 #include "ui/song_list_model.h"
 
 #include "songdata/list/column_headers.h"
-#include "songdata/text/cp932.h"
-#include "songdata/parallel/parallel_for.h"
 #include "songdata/list/song_sort.h"
+#include "songdata/parallel/parallel_for.h"
+#include "songdata/text/cp932.h"
 
 #include <algorithm>
 #include <utility>
@@ -126,6 +126,15 @@ void SongListModel::setFilter(RowFilter filter)
     beginResetModel();
     m_shown = std::move(shown);
     m_filter = std::move(filter);
+    endResetModel();
+    ++m_changes;
+}
+
+void SongListModel::refreshFilter()
+{
+    ShownRows shown = ShownRows::applied(m_songs, m_filter, {}, {});
+    beginResetModel();
+    m_shown = std::move(shown);
     endResetModel();
     ++m_changes;
 }
