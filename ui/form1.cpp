@@ -24,7 +24,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
-#include <new>
+#include <optional>
 
 namespace {
 
@@ -67,7 +67,7 @@ Form1::Form1(DialogServices& dialogs, QWidget* parent)
     connect(m_findBar, &FindBar::filterChanged, this, &Form1::applyFilter);
     connect(m_findBar, &FindBar::closeRequested, this, &Form1::closeFindBar);
     const SongListModel* model = &m_listView->songModel();
-    connect(model, &SongListModel::rowStateChanged, this, &Form1::showCounts);
+    connect(model, &SongListModel::markedCountChanged, this, &Form1::showCounts);
     connect(model, &SongListModel::modelReset, this, &Form1::showCounts);
     connect(m_listView, &ListView1::mouseDown, this, &Form1::ListView1_MouseDown);
     connect(m_listView, &ListView1::columnClick, this, &Form1::ListView1_ColumnClick);
@@ -190,12 +190,9 @@ void Form1::showDatabase(SongList loaded)
     if (!isJukeboxListName(m_currentFile))
         m_libraryFile = m_currentFile;
     m_history->clear();
-    try {
-        m_listView->setSongs(std::move(loaded));
-    } catch (const std::bad_alloc&) {
+    if (m_listView->setSongs(std::move(loaded)) == ListView1::SortOutcome::OutOfMemory)
         sortFailed(
             QStringLiteral("並べ替えに必要なメモリが足りないため、読み込んだ順に表示しています。"));
-    }
 }
 
 void Form1::sizeWindowToTwips(double width, double height)
@@ -305,11 +302,8 @@ void Form1::showInEncoding(DisplayEncoding shown)
 {
     if (!m_findBar->isVisible())
         openFindBar();
-    try {
-        m_listView->setDisplayEncoding(shown);
-    } catch (const std::bad_alloc&) {
+    if (m_listView->setDisplayEncoding(shown) == ListView1::SortOutcome::OutOfMemory)
         sortFailed(QStringLiteral("並べ替えに必要なメモリが足りません。並び順はそのままです。"));
-    }
     m_findBar->announce(displayEncodingLine(songs().displayEncoding()));
     showCounts();
 }
@@ -356,7 +350,7 @@ void Form1::continueLists(const QStringList& paths)
     // made before as they were.
     const SongListModel& model = m_listView->songModel();
     std::vector<bool> taken(songs().recordCount(), false);
-    std::vector<std::uint32_t> newlyMarked;
+    std::vector<LoadIndex> newlyMarked;
     for (const SavedList& list : saved) {
         const ListedRows listed = findListedRows(songs(), list);
         ++done.lists;
@@ -370,7 +364,7 @@ void Form1::continueLists(const QStringList& paths)
             if (songs().isMarked(row)) {
                 ++done.alreadyMarked;
             } else {
-                newlyMarked.push_back(model.loadIndexOfListRow(row));
+                newlyMarked.push_back(model.loadIndex(ListRow{row}));
                 ++done.newlyMarked;
             }
         }
@@ -557,11 +551,8 @@ void Form1::fatal(const QString& message)
 void Form1::ListView1_ColumnClick(int index)
 {
     const int order = m_listView->sortOrder() == 0 ? 1 : 0;
-    try {
-        m_listView->setSort(index - 1, order);
-    } catch (const std::bad_alloc&) {
+    if (m_listView->setSort(index - 1, order) == ListView1::SortOutcome::OutOfMemory)
         sortFailed(QStringLiteral("並べ替えに必要なメモリが足りません。並び順はそのままです。"));
-    }
 }
 
 void Form1::sortFailed(const QString& message)
@@ -573,9 +564,8 @@ void Form1::sortFailed(const QString& message)
 void Form1::ListView1_ItemClick(int index)
 {
     const SongListModel& model = m_listView->songModel();
-    if (index < 1 || std::size_t(index) > model.shownCount())
-        return;
-    m_history->toggle({model.loadIndex(std::size_t(index - 1))});
+    if (const std::optional<ShownRow> row = model.shownRow(ItemNumber{index}))
+        m_history->toggle({model.loadIndex(*row)});
 }
 
 void Form1::Timer1_Timer()
