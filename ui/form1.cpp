@@ -22,7 +22,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
-#include <new>
+#include <optional>
 
 namespace {
 
@@ -86,7 +86,7 @@ Form1::Form1(DialogServices& dialogs, QWidget* parent)
     connect(m_findBar, &FindBar::filterChanged, this, &Form1::applyFilter);
     connect(m_findBar, &FindBar::closeRequested, this, &Form1::closeFindBar);
     const SongListModel* model = &m_listView->songModel();
-    connect(model, &SongListModel::rowStateChanged, this, &Form1::showCounts);
+    connect(model, &SongListModel::markedCountChanged, this, &Form1::showCounts);
     connect(model, &SongListModel::modelReset, this, &Form1::showCounts);
     connect(m_listView, &ListView1::mouseDown, this, &Form1::ListView1_MouseDown);
     connect(m_listView, &ListView1::columnClick, this, &Form1::ListView1_ColumnClick);
@@ -209,12 +209,9 @@ void Form1::showDatabase(SongList loaded)
     if (!isJukeboxList(m_currentFile))
         m_libraryFile = m_currentFile;
     m_history->clear();
-    try {
-        m_listView->setSongs(std::move(loaded));
-    } catch (const std::bad_alloc&) {
+    if (m_listView->setSongs(std::move(loaded)) == ListView1::SortOutcome::OutOfMemory)
         sortFailed(
             QStringLiteral("並べ替えに必要なメモリが足りないため、読み込んだ順に表示しています。"));
-    }
 }
 
 void Form1::sizeWindowToTwips(double width, double height)
@@ -324,11 +321,8 @@ void Form1::showInEncoding(DisplayEncoding shown)
 {
     if (!m_findBar->isVisible())
         openFindBar();
-    try {
-        m_listView->setDisplayEncoding(shown);
-    } catch (const std::bad_alloc&) {
+    if (m_listView->setDisplayEncoding(shown) == ListView1::SortOutcome::OutOfMemory)
         sortFailed(QStringLiteral("並べ替えに必要なメモリが足りません。並び順はそのままです。"));
-    }
     m_findBar->announce(displayEncodingLine(songs().displayEncoding()));
     showCounts();
 }
@@ -383,10 +377,10 @@ void Form1::continueList(const QString& path)
     // Only the marks that change are the step, so that its undo leaves the
     // marks made before as they were.
     const SongListModel& model = m_listView->songModel();
-    std::vector<std::uint32_t> newlyMarked;
+    std::vector<LoadIndex> newlyMarked;
     for (const std::uint32_t row : listed.rows) {
         if (!songs().isMarked(row))
-            newlyMarked.push_back(model.loadIndexOfListRow(row));
+            newlyMarked.push_back(model.loadIndex(ListRow{row}));
     }
     m_history->toggle(std::move(newlyMarked));
     m_dialogs.messageBox(continuedMessage(saved, listed), messageStyle::information,
@@ -549,11 +543,8 @@ void Form1::fatal(const QString& message)
 void Form1::ListView1_ColumnClick(int index)
 {
     const int order = m_listView->sortOrder() == 0 ? 1 : 0;
-    try {
-        m_listView->setSort(index - 1, order);
-    } catch (const std::bad_alloc&) {
+    if (m_listView->setSort(index - 1, order) == ListView1::SortOutcome::OutOfMemory)
         sortFailed(QStringLiteral("並べ替えに必要なメモリが足りません。並び順はそのままです。"));
-    }
 }
 
 void Form1::sortFailed(const QString& message)
@@ -565,9 +556,8 @@ void Form1::sortFailed(const QString& message)
 void Form1::ListView1_ItemClick(int index)
 {
     const SongListModel& model = m_listView->songModel();
-    if (index < 1 || std::size_t(index) > model.shownCount())
-        return;
-    m_history->toggle({model.loadIndex(std::size_t(index - 1))});
+    if (const std::optional<ShownRow> row = model.shownRow(ItemNumber{index}))
+        m_history->toggle({model.loadIndex(*row)});
 }
 
 void Form1::Timer1_Timer()
