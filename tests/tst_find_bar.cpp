@@ -177,6 +177,7 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         const auto w = shownWindow(dialogs, m_db);
+        QAbstractItemModelTester tester(w->listView().model());
         QVERIFY(w);
         find(*w, QStringLiteral("サクラ"));
         w->ListView1_ColumnClick(5); // by level, descending
@@ -200,6 +201,7 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         const auto w = shownWindow(dialogs, m_db);
+        QAbstractItemModelTester tester(w->listView().model());
         QVERIFY(w);
         clickRow(*w, 3);             // Lily
         clickRow(*w, 0);             // サクラ
@@ -291,6 +293,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(list, joined({song("Iris", 4), song("Tulip"), song("Rose", 6)})));
         ScriptedDialogs dialogs;
         const auto w = shownWindow(dialogs, m_db);
+        QAbstractItemModelTester tester(w->listView().model());
         QVERIFY(w);
         clickRow(*w, 5); // Iris, marked before
         clickRow(*w, 3); // Lily
@@ -420,6 +423,7 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         const auto w = shownWindow(dialogs, m_db);
+        QAbstractItemModelTester tester(w->listView().model());
         QVERIFY(w);
         clickRow(*w, 4);
         clickRow(*w, 1);
@@ -508,6 +512,7 @@ private Q_SLOTS:
         QFETCH(bool, byEsc);
         ScriptedDialogs dialogs;
         const auto w = shownWindow(dialogs, m_db);
+        QAbstractItemModelTester tester(w->listView().model());
         QVERIFY(w);
         clickRow(*w, 1);
         QTest::keyClick(w.get(), Qt::Key_M, Qt::ControlModifier);
@@ -537,6 +542,7 @@ private Q_SLOTS:
         QFETCH(bool, byDrop);
         ScriptedDialogs dialogs;
         const auto w = shownWindow(dialogs, m_db);
+        QAbstractItemModelTester tester(w->listView().model());
         QVERIFY(w);
         clickRow(*w, 0);
         find(*w, QStringLiteral("サクラ"));
