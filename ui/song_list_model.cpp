@@ -206,6 +206,15 @@ void SongListModel::setFilter(RowFilter filter)
     ++m_changes;
 }
 
+void SongListModel::refreshFilter()
+{
+    ShownRows shown = ShownRows::applied(m_songs, m_filter, {}, {});
+    beginResetModel();
+    m_shown = std::move(shown);
+    endResetModel();
+    ++m_changes;
+}
+
 void SongListModel::setDisplayEncoding(DisplayEncoding shown)
 {
     const DisplayEncoding before = m_songs.displayEncoding();

@@ -88,18 +88,6 @@ public:
 
     SortItems& items() { return m_items; }
 
-    // The order of the keys alone: 0 when they say nothing more.
-    static int compareKeys(const SortItem& x, const SortItem& y)
-    {
-        if (x.isText != y.isText)
-            return x.isText ? 1 : -1;
-        if (x.high != y.high)
-            return x.high < y.high ? -1 : 1;
-        if (x.low != y.low)
-            return x.low < y.low ? -1 : 1;
-        return 0;
-    }
-
     // The order of two rows whose keys are equal; 0 only for identical
     // cells. A short cell is always exact, its units all of it.
     int compareTied(const SortItem& x, const SortItem& y) const
@@ -513,7 +501,7 @@ void settleTies(const ColumnKeys& keys, SortItems& items, bool descending)
 {
     const std::size_t n = items.size();
     const auto tied = [&](std::size_t a, std::size_t b) {
-        return ColumnKeys::compareKeys(items[a], items[b]) == 0;
+        return compareSortKeys(items[a], items[b]) == 0;
     };
     // Where each part's first run starts, found before any run moves, so
     // that no part reads rows another part is moving. A part inside one
@@ -557,7 +545,7 @@ std::vector<std::uint32_t> sortedOrder(const SongList& list, int column, SortOrd
     // Identical cells keep their order in both directions: ties of the
     // keys go by row first, and settleTies keeps that for identical cells.
     parallelSort(items, [&](const SortItem& a, const SortItem& b) {
-        const int c = descending ? ColumnKeys::compareKeys(b, a) : ColumnKeys::compareKeys(a, b);
+        const int c = descending ? compareSortKeys(b, a) : compareSortKeys(a, b);
         return c != 0 ? c < 0 : a.row < b.row;
     });
     settleTies(keys, items, descending);
