@@ -1,5 +1,6 @@
 #include "ui/form1.h"
 
+#include "fetch/table_fetcher.h"
 #include "songdata/files/database_loader.h"
 #include "songdata/files/jukebox_export.h"
 #include "songdata/files/listed_rows.h"
@@ -12,6 +13,7 @@
 #include "ui/form2.h"
 #include "ui/mark_history.h"
 #include "ui/outer_geometry.h"
+#include "ui/table_dialog.h"
 #include "ui/twips.h"
 
 #include <QAction>
@@ -52,6 +54,27 @@ DroppedKind droppedKind(const QMimeData* data, QString& path)
 bool isJukeboxList(const QString& path)
 {
     return path.endsWith(QStringLiteral(".zjl"), Qt::CaseInsensitive);
+}
+
+// A difficulty table in a drop: a page or JSON file, or an http or https
+// address dragged from a browser.
+bool droppedTable(const QMimeData* data, QString& address)
+{
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
+        return false;
+    const QUrl url = data->urls().front();
+    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
+        address = url.toString();
+        return true;
+    }
+    if (!url.isLocalFile())
+        return false;
+    address = url.toLocalFile();
+    for (const char* suffix : {".html", ".htm", ".json"}) {
+        if (address.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -136,6 +159,8 @@ void Form1::addShortcuts()
             &Form1::continueListFromDialog);
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_E)}), &QAction::triggered, this,
             &Form1::nextForeignEncoding);
+    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_T)}), &QAction::triggered, this,
+            &Form1::openTableDialog);
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_8)}), &QAction::triggered, this,
             &Form1::toggleUtf8Recognition);
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_Z)}), &QAction::triggered, m_history,
@@ -209,9 +234,13 @@ void Form1::showDatabase(SongList loaded)
     if (!isJukeboxList(m_currentFile))
         m_libraryFile = m_currentFile;
     m_history->clear();
+    // Rows picked for review from a table named rows of the old list.
+    m_findBar->setReview({}, nullptr);
     if (m_listView->setSongs(std::move(loaded)) == ListView1::SortOutcome::OutOfMemory)
         sortFailed(
             QStringLiteral("並べ替えに必要なメモリが足りないため、読み込んだ順に表示しています。"));
+    if (m_tableDialog != nullptr)
+        m_tableDialog->databaseChanged();
 }
 
 void Form1::sizeWindowToTwips(double width, double height)
@@ -294,6 +323,7 @@ void Form1::closeFindBar()
     m_findBar->hide();
     // Every row shows again, and the bar opens on them next time too.
     m_findBar->setMarkedOnly(false);
+    m_findBar->setReview({}, nullptr);
     m_closeFind->setEnabled(false);
     applyFilter({});
     Form_Resize();
@@ -357,6 +387,35 @@ QString continuedMessage(const SavedList& saved, const ListedRows& listed)
 
 } // namespace
 
+void Form1::openTableDialog()
+{
+    if (m_tableDialog == nullptr) {
+        if (m_tableSource == nullptr)
+            m_tableSource = new TableFetcher(this);
+        m_tableDialog =
+            new TableDialog(m_listView->songModel(), *m_history, m_dialogs, *m_tableSource, this);
+        connect(m_tableDialog, &TableDialog::reviewRequested, this,
+                [this](const QString& line, const std::vector<LoadIndex>& rows) {
+                    auto indexes = std::make_shared<std::vector<std::uint32_t>>();
+                    indexes->reserve(rows.size());
+                    for (const LoadIndex row : rows)
+                        indexes->push_back(row.value);
+                    openFindBar();
+                    m_findBar->setReview(QStringLiteral("%1 (%2 曲)").arg(line).arg(rows.size()),
+                                         std::move(indexes));
+                });
+    }
+    m_tableDialog->show();
+    m_tableDialog->raise();
+    m_tableDialog->activateWindow();
+}
+
+void Form1::openTable(const QString& address)
+{
+    openTableDialog();
+    m_tableDialog->openAddress(address);
+}
+
 void Form1::continueListFromDialog()
 {
     m_dialogs.showOpen(m_listOpen, this);
@@ -390,7 +449,8 @@ void Form1::continueList(const QString& path)
 void Form1::dragEnterEvent(QDragEnterEvent* event)
 {
     QString path;
-    if (droppedKind(event->mimeData(), path) != DroppedKind::None)
+    if (droppedKind(event->mimeData(), path) != DroppedKind::None ||
+        droppedTable(event->mimeData(), path))
         event->acceptProposedAction();
 }
 
@@ -398,8 +458,13 @@ void Form1::dropEvent(QDropEvent* event)
 {
     QString path;
     const DroppedKind kind = droppedKind(event->mimeData(), path);
-    if (kind == DroppedKind::None)
+    if (kind == DroppedKind::None) {
+        if (droppedTable(event->mimeData(), path)) {
+            event->acceptProposedAction();
+            openTable(path);
+        }
         return;
+    }
     event->acceptProposedAction();
     if (kind == DroppedKind::SavedList)
         continueList(path);

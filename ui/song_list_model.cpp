@@ -85,7 +85,9 @@ SongListModel::SortOutcome SongListModel::setSongs(SongList songs)
         }
     }
     std::vector<std::uint8_t> cleared(songs.recordCount(), 0);
-    ShownRows shown = ShownRows::applied(songs, m_filter, {}, {});
+    // Rows picked for review named rows of the old list.
+    m_filter.onlyLoaded.reset();
+    ShownRows shown = ShownRows::applied(songs, m_filter, {}, {}, load);
     const std::size_t marked = songs.markedCount();
     beginResetModel();
     m_songs = std::move(songs);
@@ -198,7 +200,7 @@ void SongListModel::rowsChanged(ListSpan rows, int firstColumn, int lastColumn,
 
 void SongListModel::setFilter(RowFilter filter)
 {
-    ShownRows shown = ShownRows::applied(m_songs, filter, m_shown, m_filter);
+    ShownRows shown = ShownRows::applied(m_songs, filter, m_shown, m_filter, m_load);
     beginResetModel();
     m_shown = std::move(shown);
     m_filter = std::move(filter);
@@ -213,7 +215,7 @@ void SongListModel::setDisplayEncoding(DisplayEncoding shown)
     if (isFiltering() && !SongQuery(m_filter.text).isEmpty()) {
         ShownRows found;
         try {
-            found = ShownRows::applied(m_songs, m_filter, {}, {});
+            found = ShownRows::applied(m_songs, m_filter, {}, {}, m_load);
         } catch (...) {
             m_songs.setDisplayEncoding(before);
             throw;
