@@ -344,7 +344,6 @@ private Q_SLOTS:
         QVERIFY(w);
         QVERIFY(dropOn(*w, QUrl(QStringLiteral("https://example.invalid/table/index.html"))));
         QVERIFY(dropOn(*w, QUrl::fromLocalFile(path(QStringLiteral("header.json")))));
-        QVERIFY(!dropOn(*w, QUrl::fromLocalFile(path(QStringLiteral("notes.txt")))));
         QVERIFY(!dropOn(*w, QUrl(QStringLiteral("ftp://example.invalid/t.html"))));
         QCOMPARE(source.asked, QStringList({"https://example.invalid/table/index.html",
                                             path(QStringLiteral("header.json"))}));

@@ -45,8 +45,9 @@ bool droppedTable(const QMimeData* data, QString& address)
         return false;
     const QUrl url = data->urls().front();
     if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
+        // A database or a list on the web is no table, nor a file to open.
         address = url.toString();
-        return true;
+        return !isDatabaseName(url.path()) && !isJukeboxListName(url.path());
     }
     if (!url.isLocalFile())
         return false;
