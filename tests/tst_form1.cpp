@@ -935,9 +935,9 @@ private Q_SLOTS:
         QVERIFY(w.ended());
         QCOMPARE(w.exitCode(), 1);
         QCOMPARE(dialogs.count(QStringLiteral("error:")), 1);
-        QVERIFY(dialogs.log.filter(QStringLiteral("error:"))
-                    .first()
-                    .contains(QStringLiteral("option.ini")));
+        QCOMPARE(dialogs.log.filter(QStringLiteral("error:")).first(),
+                 QStringLiteral("error:「option.ini」はファイルではなくフォルダです。"
+                                "設定は保存されませんでした。"));
     }
 
     void headerClicksSortAndFlip()
