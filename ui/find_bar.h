@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-class QLabel;
+class ElidedLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -40,6 +40,8 @@ public:
     QToolButton& closeButton() { return *m_close; }
     QString countsText() const;
     QString announcement() const;
+    ElidedLabel& countsLabel() { return *m_counts; }
+    ElidedLabel& announcementLabel() { return *m_news; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,8 +53,8 @@ Q_SIGNALS:
 private:
     QLineEdit* m_text;
     QToolButton* m_markedOnly;
-    QLabel* m_counts;
-    QLabel* m_news;
+    ElidedLabel* m_counts;
+    ElidedLabel* m_news;
     QToolButton* m_close;
     std::shared_ptr<const std::vector<std::uint32_t>> m_review;
 };
