@@ -1,14 +1,15 @@
 #include "ui/find_bar.h"
 
+#include "ui/elided_label.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
 FindBar::FindBar(QWidget* parent)
     : QWidget(parent), m_text(new QLineEdit(this)), m_markedOnly(new QToolButton(this)),
-      m_counts(new QLabel(this)), m_news(new QLabel(this)), m_close(new QToolButton(this))
+      m_counts(new ElidedLabel(this)), m_news(new ElidedLabel(this)), m_close(new QToolButton(this))
 {
     setAccessibleName(QStringLiteral("検索バー"));
     m_text->setAccessibleName(QStringLiteral("検索する文字"));
@@ -20,8 +21,9 @@ FindBar::FindBar(QWidget* parent)
     m_close->setText(QStringLiteral("×"));
     m_close->setAccessibleName(QStringLiteral("検索バーを閉じる"));
     m_close->setToolTip(QStringLiteral("閉じる (Esc)"));
-    m_news->setTextFormat(Qt::PlainText);
-    m_counts->setTextFormat(Qt::PlainText);
+    // The text box keeps room for a few words however long the counts and
+    // the news get, or however narrow the window: they are cut instead.
+    m_text->setMinimumWidth(m_text->fontMetrics().horizontalAdvance(u'曲') * 12);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -55,7 +57,7 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event)
 
 RowFilter FindBar::filter() const
 {
-    return {m_text->text(), m_markedOnly->isChecked()};
+    return {m_text->text(), m_markedOnly->isChecked(), m_review};
 }
 
 void FindBar::open()
@@ -79,6 +81,15 @@ void FindBar::showCounts(std::size_t shown, std::size_t all, std::size_t marked)
 void FindBar::announce(const QString& line)
 {
     m_news->setText(line);
+}
+
+void FindBar::setReview(const QString& line, std::shared_ptr<const std::vector<std::uint32_t>> rows)
+{
+    if (rows == nullptr && m_review == nullptr)
+        return;
+    m_review = std::move(rows);
+    announce(line);
+    Q_EMIT filterChanged(filter());
 }
 
 QString FindBar::countsText() const
