@@ -142,6 +142,43 @@ void BM_FilterCodePage932Only(benchmark::State& state)
 }
 BENCHMARK(BM_FilterCodePage932Only)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Field queries beside the word query each is weighed against: a field of
+// one text, the same excluded, numbers alone and with an exclusion, and a
+// common letter, which the byte screen lets through on nearly every row.
+const char16_t* const fieldPairs[][2] = {
+    {u"genre:星", u"星"},
+    {u"-genre:星", u"星"},
+    {u"artist:night", u"night"},
+    {u"-night", u"night"},
+    {u"lv:10-12 bpm:>=170", u"星"},
+    {u"lv:10-12 bpm:>=170 -genre:hardcore", u"星"},
+    {u"genre:a", u"a"},
+    {u"-a", u"a"},
+    {u"title:\"blue night\"", u"\"blue night\""},
+};
+
+void BM_FilterFields(benchmark::State& state)
+{
+    const SongList& list = rowsOf(state);
+    const QString text = QString::fromUtf16(fieldPairs[state.range(1)][state.range(2)]);
+    const SongQuery query(text);
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        const std::vector<std::uint32_t> rows = filterRows(list, query);
+        kept = rows.size();
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetLabel(QStringLiteral("%1, %2 %3, %4 kept")
+                       .arg(QLatin1String(nameOf(int(state.range(0)))),
+                            state.range(2) == 0 ? QStringLiteral("field") : QStringLiteral("word"),
+                            text)
+                       .arg(kept)
+                       .toStdString());
+}
+BENCHMARK(BM_FilterFields)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 // A keystroke that types on: only the rows the query before kept.
 void BM_FilterTypedOn(benchmark::State& state)
 {

@@ -106,6 +106,31 @@ private Q_SLOTS:
         QCOMPARE(shownTitles(*w).size(), 6);
     }
 
+    // Fields filter as the CLI does; a term the bar cannot use is named in
+    // its line until it is mended, and keeps no row out meanwhile.
+    void fieldsAndTheirMistakes()
+    {
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        find(*w, QStringLiteral("lv:2-4 -rose"));
+        QCOMPARE(shownTitles(*w), QStringList({QStringLiteral("サクラ"), QStringLiteral("さくら3"),
+                                               QStringLiteral("Iris")}));
+        QCOMPARE(w->findBar().announcement(), QString());
+        w->findBar().textBox().setText(QStringLiteral("lv:2-x さくら"));
+        QCOMPARE(w->findBar().announcement(),
+                 QStringLiteral("「lv:2-x」の数が読めません（例: lv:150、lv:150-180、lv:>=170）"));
+        QCOMPARE(shownTitles(*w).size(), 3);
+        w->findBar().textBox().setText(QStringLiteral("tilte:iris"));
+        QCOMPARE(w->findBar().announcement(),
+                 QStringLiteral("「tilte」は項目名ではないので、「tilte:iris」を文字として探して"
+                                "います（title: のことですか）"));
+        QCOMPARE(shownTitles(*w), QStringList());
+        w->findBar().textBox().setText(QStringLiteral("title:iris"));
+        QCOMPARE(w->findBar().announcement(), QString());
+        QCOMPARE(shownTitles(*w), QStringList({QStringLiteral("Iris")}));
+    }
+
     void filterMarkCloseAndExport()
     {
         ScriptedDialogs dialogs;

@@ -1,5 +1,7 @@
 #include "ui/find_bar.h"
 
+#include "ui/query_problem_text.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,7 +34,10 @@ FindBar::FindBar(QWidget* parent)
     layout->addWidget(m_close);
 
     m_text->installEventFilter(this);
-    connect(m_text, &QLineEdit::textChanged, this, [this] { Q_EMIT filterChanged(filter()); });
+    connect(m_text, &QLineEdit::textChanged, this, [this] {
+        explainTerms();
+        Q_EMIT filterChanged(filter());
+    });
     connect(m_markedOnly, &QToolButton::toggled, this, [this] { Q_EMIT filterChanged(filter()); });
     connect(m_close, &QToolButton::clicked, this, &FindBar::closeRequested);
     hide();
@@ -79,6 +84,19 @@ void FindBar::showCounts(std::size_t shown, std::size_t all, std::size_t marked)
 void FindBar::announce(const QString& line)
 {
     m_news->setText(line);
+    m_explainsTerm = false;
+}
+
+void FindBar::explainTerms()
+{
+    const query::Parsed parsed = query::parse(m_text->text());
+    if (!parsed.problems.empty()) {
+        m_news->setText(queryProblemText(parsed.problems.front()));
+        m_explainsTerm = true;
+    } else if (m_explainsTerm) {
+        m_news->clear();
+        m_explainsTerm = false;
+    }
 }
 
 QString FindBar::countsText() const

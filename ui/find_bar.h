@@ -25,7 +25,8 @@ public:
     void setMarkedOnly(bool on);
     void showCounts(std::size_t shown, std::size_t all, std::size_t marked);
     // One line of news about the list (a changed setting, say), shown until
-    // the next one.
+    // the next one. A term of the text that is not understood is news too,
+    // until it is mended.
     void announce(const QString& line);
 
     QLineEdit& textBox() { return *m_text; }
@@ -42,9 +43,12 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
+    void explainTerms();
+
     QLineEdit* m_text;
     QToolButton* m_markedOnly;
     QLabel* m_counts;
     QLabel* m_news;
     QToolButton* m_close;
+    bool m_explainsTerm = false;
 };

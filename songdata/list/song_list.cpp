@@ -1,8 +1,8 @@
 #include "songdata/list/song_list.h"
 
-#include "songdata/text/field_text.h"
-#include "songdata/parallel/parallel_for.h"
 #include "songdata/compare/parse_leading_number.h"
+#include "songdata/parallel/parallel_for.h"
+#include "songdata/text/field_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -286,6 +286,43 @@ int SongList::cellUnits(std::size_t index, int column, char16_t* out) const
     default:
         return 0;
     }
+}
+
+std::optional<int> SongList::cellNumber(std::size_t index, int column) const
+{
+    const PackedRow& r = m_rows[index];
+    switch (column) {
+    case cell::Level:
+        return r.level;
+    case cell::Rank:
+        return r.rank;
+    case cell::Bmp:
+        return r.bmp;
+    case cell::Midi:
+        return r.midi;
+    case cell::Player:
+        return r.player;
+    case cell::Bpm:
+        break;
+    default:
+        return std::nullopt;
+    }
+    // Three characters: spaces, then an optional "-" and digits.
+    std::size_t i = 0;
+    while (i < 3 && r.bpm[i] == ' ')
+        ++i;
+    const bool negative = i < 3 && r.bpm[i] == '-';
+    if (negative)
+        ++i;
+    if (i == 3)
+        return std::nullopt;
+    int value = 0;
+    for (; i < 3; ++i) {
+        if (r.bpm[i] < '0' || r.bpm[i] > '9')
+            return std::nullopt;
+        value = value * 10 + (r.bpm[i] - '0');
+    }
+    return negative ? -value : value;
 }
 
 QString SongList::cell(std::size_t index, int column) const
