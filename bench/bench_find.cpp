@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTextStream>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <random>
 
@@ -157,26 +158,44 @@ const char16_t* const fieldPairs[][2] = {
     {u"title:\"blue night\"", u"\"blue night\""},
 };
 
-void BM_FilterFields(benchmark::State& state)
+// Each iteration filters with the field query and with its word query one
+// after the other, so that a machine that gets busier or quieter weighs on
+// both alike: "ratio" is the field query's time over the word query's.
+void BM_FieldAgainstWord(benchmark::State& state)
 {
     const SongList& list = rowsOf(state);
-    const QString text = QString::fromUtf16(fieldPairs[state.range(1)][state.range(2)]);
-    const SongQuery query(text);
-    std::size_t kept = 0;
+    const QString fieldText = QString::fromUtf16(fieldPairs[state.range(1)][0]);
+    const QString wordText = QString::fromUtf16(fieldPairs[state.range(1)][1]);
+    const SongQuery field(fieldText);
+    const SongQuery word(wordText);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration inField{};
+    Clock::duration inWord{};
+    std::size_t keptByField = 0;
+    std::size_t keptByWord = 0;
     for (auto _ : state) {
-        const std::vector<std::uint32_t> rows = filterRows(list, query);
-        kept = rows.size();
-        benchmark::DoNotOptimize(rows.data());
+        const auto start = Clock::now();
+        keptByField = filterRows(list, field).size();
+        const auto between = Clock::now();
+        keptByWord = filterRows(list, word).size();
+        inField += between - start;
+        inWord += Clock::now() - between;
     }
-    state.SetLabel(QStringLiteral("%1, %2 %3, %4 kept")
-                       .arg(QLatin1String(nameOf(int(state.range(0)))),
-                            state.range(2) == 0 ? QStringLiteral("field") : QStringLiteral("word"),
-                            text)
-                       .arg(kept)
+    const auto ms = [&state](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count() / double(state.iterations());
+    };
+    state.counters["field_ms"] = ms(inField);
+    state.counters["word_ms"] = ms(inWord);
+    state.counters["ratio"] = ms(inField) / ms(inWord);
+    state.SetLabel(QStringLiteral("%1, %2 (%3 kept) against %4 (%5 kept)")
+                       .arg(QLatin1String(nameOf(int(state.range(0)))), fieldText)
+                       .arg(keptByField)
+                       .arg(wordText)
+                       .arg(keptByWord)
                        .toStdString());
 }
-BENCHMARK(BM_FilterFields)
-    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1}})
+BENCHMARK(BM_FieldAgainstWord)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8}})
     ->Unit(benchmark::kMillisecond);
 
 // A keystroke that types on: only the rows the query before kept.

@@ -31,6 +31,10 @@ public:
 
     QLineEdit& textBox() { return *m_text; }
     QToolButton& markedOnlyButton() { return *m_markedOnly; }
+    QToolButton& markAllButton() { return *m_markAll; }
+    QToolButton& unmarkAllButton() { return *m_unmarkAll; }
+    // On: a letter typed in the list opens the bar with that letter.
+    QToolButton& typingFindsButton() { return *m_typingFinds; }
     QToolButton& closeButton() { return *m_close; }
     QString countsText() const;
     QString announcement() const;
@@ -41,12 +45,22 @@ protected:
 Q_SIGNALS:
     void filterChanged(const RowFilter& filter);
     void closeRequested();
+    void markAllRequested();
+    void unmarkAllRequested();
+    void typingFindsChanged(bool on);
+    // Down or Enter in the text box: on to the rows found.
+    void resultsRequested();
+    // The Menu key or Shift+F10 in the bar: the list's popup.
+    void popupRequested();
 
 private:
     void explainTerms();
 
     QLineEdit* m_text;
     QToolButton* m_markedOnly;
+    QToolButton* m_markAll;
+    QToolButton* m_unmarkAll;
+    QToolButton* m_typingFinds;
     QLabel* m_counts;
     QLabel* m_news;
     QToolButton* m_close;

@@ -321,19 +321,20 @@ std::optional<int> SongList::cellNumber(std::size_t index, int column) const
         return std::nullopt;
     }
     // Three characters: spaces, then an optional "-" and digits.
+    const std::array<char, 3> bpm = bpmCell(bpmOfBits(r.bpmBits));
     std::size_t i = 0;
-    while (i < 3 && r.bpm[i] == ' ')
+    while (i < 3 && bpm[i] == ' ')
         ++i;
-    const bool negative = i < 3 && r.bpm[i] == '-';
+    const bool negative = i < 3 && bpm[i] == '-';
     if (negative)
         ++i;
     if (i == 3)
         return std::nullopt;
     int value = 0;
     for (; i < 3; ++i) {
-        if (r.bpm[i] < '0' || r.bpm[i] > '9')
+        if (bpm[i] < '0' || bpm[i] > '9')
             return std::nullopt;
-        value = value * 10 + (r.bpm[i] - '0');
+        value = value * 10 + (bpm[i] - '0');
     }
     return negative ? -value : value;
 }
