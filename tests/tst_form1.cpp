@@ -574,6 +574,8 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_db);
         w.ListView1_ItemClick(2);
         w.resize(200, 150);
@@ -604,6 +606,8 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_db);
         w.ListView1_ItemClick(3);
         w.ListView1_ItemClick(1);
@@ -682,6 +686,8 @@ private Q_SLOTS:
         QVERIFY(writeFile(saved, songs(3, QStringLiteral("main")).left(219)));
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_db);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -930,9 +936,9 @@ private Q_SLOTS:
         QVERIFY(w.ended());
         QCOMPARE(w.exitCode(), 1);
         QCOMPARE(dialogs.count(QStringLiteral("error:")), 1);
-        QVERIFY(dialogs.log.filter(QStringLiteral("error:"))
-                    .first()
-                    .contains(QStringLiteral("option.ini")));
+        QCOMPARE(dialogs.log.filter(QStringLiteral("error:")).first(),
+                 QStringLiteral("error:「option.ini」はファイルではなくフォルダです。"
+                                "設定は保存されませんでした。"));
     }
 
     void headerClicksSortAndFlip()
@@ -977,6 +983,8 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_other);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -1015,6 +1023,8 @@ private Q_SLOTS:
         QFETCH(QList<int>, selected);
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_other);
         w.timer().stop();
         w.show();
@@ -1032,6 +1042,8 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_other);
         w.timer().stop(); // ticks are driven by hand here
         w.show();
@@ -1142,6 +1154,8 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_other);
         QSignalSpy items(&w.listView(), &ListView1::itemClick);
         QSignalSpy columns(&w.listView(), &ListView1::columnClick);
@@ -1157,6 +1171,8 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_other);
         w.ListView1_ItemClick(2);
         w.Timer1_Timer();

@@ -1,19 +1,19 @@
 #include "ui/find_bar.h"
 
+#include "ui/elided_label.h"
 #include "ui/query_problem_text.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
 FindBar::FindBar(QWidget* parent)
     : QWidget(parent), m_text(new QLineEdit(this)), m_markedOnly(new QToolButton(this)),
       m_markAll(new QToolButton(this)), m_unmarkAll(new QToolButton(this)),
-      m_typingFinds(new QToolButton(this)), m_counts(new QLabel(this)), m_news(new QLabel(this)),
-      m_close(new QToolButton(this))
+      m_typingFinds(new QToolButton(this)), m_counts(new ElidedLabel(this)),
+      m_news(new ElidedLabel(this)), m_close(new QToolButton(this))
 {
     setAccessibleName(QStringLiteral("検索バー"));
     m_text->setAccessibleName(QStringLiteral("検索する文字"));
@@ -33,8 +33,9 @@ FindBar::FindBar(QWidget* parent)
     m_close->setText(QStringLiteral("×"));
     m_close->setAccessibleName(QStringLiteral("検索バーを閉じる"));
     m_close->setToolTip(QStringLiteral("閉じる (Esc)"));
-    m_news->setTextFormat(Qt::PlainText);
-    m_counts->setTextFormat(Qt::PlainText);
+    // The text box keeps room for a few words however long the counts and
+    // the news get, or however narrow the window: they are cut instead.
+    m_text->setMinimumWidth(m_text->fontMetrics().horizontalAdvance(u'曲') * 12);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -99,7 +100,7 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event)
 
 RowFilter FindBar::filter() const
 {
-    return {m_text->text(), m_markedOnly->isChecked()};
+    return {m_text->text(), m_markedOnly->isChecked(), m_review};
 }
 
 void FindBar::open()
@@ -117,7 +118,7 @@ void FindBar::setMarkedOnly(bool on)
 void FindBar::showCounts(std::size_t shown, std::size_t all, std::size_t marked)
 {
     m_counts->setText(
-        QStringLiteral("表示 %1 / %2 曲 · マーク %3 曲").arg(shown).arg(all).arg(marked));
+        QStringLiteral("表示 %1 / %2 曲・マーク %3 曲").arg(shown).arg(all).arg(marked));
 }
 
 void FindBar::announce(const QString& line)
@@ -133,9 +134,18 @@ void FindBar::explainTerms()
         m_news->setText(queryProblemText(parsed.problems.front()));
         m_explainsTerm = true;
     } else if (m_explainsTerm) {
-        m_news->clear();
+        m_news->setText(QString());
         m_explainsTerm = false;
     }
+}
+
+void FindBar::setReview(const QString& line, std::shared_ptr<const std::vector<std::uint32_t>> rows)
+{
+    if (rows == nullptr && m_review == nullptr)
+        return;
+    m_review = std::move(rows);
+    announce(line);
+    Q_EMIT filterChanged(filter());
 }
 
 QString FindBar::countsText() const

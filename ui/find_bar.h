@@ -4,8 +4,11 @@
 
 #include <QWidget>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
-class QLabel;
+class ElidedLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -28,6 +31,10 @@ public:
     // the next one. A term of the text that is not understood is news too,
     // until it is mended.
     void announce(const QString& line);
+    // Shows only these rows (by load index) besides what the text finds,
+    // announcing what they are; none ends the review.
+    void setReview(const QString& line, std::shared_ptr<const std::vector<std::uint32_t>> rows);
+    bool isReviewing() const { return m_review != nullptr; }
 
     QLineEdit& textBox() { return *m_text; }
     QToolButton& markedOnlyButton() { return *m_markedOnly; }
@@ -38,6 +45,8 @@ public:
     QToolButton& closeButton() { return *m_close; }
     QString countsText() const;
     QString announcement() const;
+    ElidedLabel& countsLabel() { return *m_counts; }
+    ElidedLabel& announcementLabel() { return *m_news; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,8 +70,9 @@ private:
     QToolButton* m_markAll;
     QToolButton* m_unmarkAll;
     QToolButton* m_typingFinds;
-    QLabel* m_counts;
-    QLabel* m_news;
+    ElidedLabel* m_counts;
+    ElidedLabel* m_news;
     QToolButton* m_close;
+    std::shared_ptr<const std::vector<std::uint32_t>> m_review;
     bool m_explainsTerm = false;
 };

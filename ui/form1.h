@@ -10,6 +10,8 @@
 
 class QAction;
 class FindBar;
+class TableDialog;
+class TableSource;
 class FlagCheckBox;
 class MarkHistory;
 class QMenu;
@@ -42,6 +44,10 @@ public:
     QTimer& timer() { return *m_timer1; }
     FindBar& findBar() { return *m_findBar; }
     MarkHistory& markHistory() { return *m_history; }
+    // Where tables come from: the network and files unless a test puts a
+    // script in their place before the dialog first opens.
+    void setTableSource(TableSource& source) { m_tableSource = &source; }
+    TableDialog* tableDialog() { return m_tableDialog; }
     SettingsValues settingsValues() const;
 
     // SettingsDialogHost
@@ -91,7 +97,14 @@ public Q_SLOTS:
     void toggleUtf8Recognition();
     // Marks the rows a jukebox list written earlier holds, as one undo step.
     void continueList(const QString& path);
+    // Several lists at once are one undo step and one message.
+    void continueLists(const QStringList& paths);
     void continueListFromDialog();
+    void undoMarks();
+    void redoMarks();
+    // The difficulty table dialog (Ctrl+T), empty or fetching address.
+    void openTableDialog();
+    void openTable(const QString& address);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -112,6 +125,7 @@ private:
     void enterResults();
     void showInEncoding(DisplayEncoding shown);
     void showCounts();
+    void refreshMarkedOnly();
     void loadDatabaseFile(const QString& path);
     bool setState(FlagCheckBox* box, int state);
     void sizeWindowToTwips(double width, double height);
@@ -137,6 +151,8 @@ private:
     FindBar* m_findBar;
     MarkHistory* m_history;
     QAction* m_closeFind = nullptr;
+    TableSource* m_tableSource = nullptr;
+    TableDialog* m_tableDialog = nullptr;
     FileDialogState m_listOpen; // the saved list to continue
     FileDialogState m_cd;
     FileDialogState m_cd2;
