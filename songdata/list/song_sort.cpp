@@ -1,10 +1,10 @@
 #include "songdata/list/song_sort.h"
 
 #include "songdata/compare/cell_compare.h"
-#include "songdata/parallel/parallel_for.h"
-#include "songdata/list/presorted_order.h"
 #include "songdata/compare/sort_key.h"
+#include "songdata/list/presorted_order.h"
 #include "songdata/list/uninitialized_allocator.h"
+#include "songdata/parallel/parallel_for.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,12 +48,6 @@ bool packUnits(const char16_t* units, int length, std::uint64_t& packed)
 constexpr std::size_t rowsPerPart = 16384;
 constexpr std::uint32_t noRow = 0xFFFFFFFF;
 
-bool isTextColumn(int column)
-{
-    return column == cell::Title || column == cell::Artist || column == cell::Genre ||
-           column == cell::Location;
-}
-
 class ColumnKeys
 {
 public:
@@ -61,7 +55,7 @@ public:
         : m_list(list), m_column(column), m_items(list.recordCount()), m_folded(list.recordCount()),
           m_arenas(partCount(list.recordCount(), rowsPerPart))
     {
-        const bool grouped = isTextColumn(column);
+        const bool grouped = cell::isText(column);
         if (grouped)
             groupIdenticalBytes();
         parallelFor(m_items.size(), rowsPerPart,
