@@ -32,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const auto back = rowToRecord(row);
     if (!back)
         std::abort();
+    if (std::memcmp(list.loadedRow(0).data(), bytes, sizeof bytes) != 0)
+        std::abort(); // the row as loaded is the record, byte for byte
     const RecordBytes out = list.encodedRow(0);
     const RecordBytes viaRow = encodeRecord(*back);
     if (std::memcmp(out.data(), bytes, 50) != 0 ||

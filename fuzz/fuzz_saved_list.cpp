@@ -12,9 +12,9 @@
 //
 // Checked: the list read back holds the records written, each distinct one
 // once with its copies, in the order of their first copy; the rows found are
-// those of a plain model of the rule (a row is listed when its record as the
-// export writes it equals a list record; each copy stands for one row, the
-// topmost first); an exported list, read and found again, marks rows with
+// those of a plain model of the rule (a row is listed when its record as
+// loaded or as the export writes it equals a list record; each copy stands
+// for one row, the topmost first); an exported list, read and found again, marks rows with
 // the same records as the marks it was written from, none missing.
 #include "fuzz_rows.h"
 #include "songdata/files/jukebox_export.h"
@@ -34,15 +34,6 @@ namespace {
 std::string text(const RecordBytes& bytes)
 {
     return std::string(bytes.data(), bytes.size());
-}
-
-// The records that stand for the row in a list: the one the export writes
-// for it.
-std::vector<std::string> recordsOfRow(const SongList& list, const std::vector<RecordBytes>& loaded,
-                                      std::size_t row)
-{
-    (void)loaded;
-    return {text(list.encodedRow(row))};
 }
 
 void write(const QString& path, const QByteArray& bytes)
@@ -79,30 +70,26 @@ void checkRead(const SavedList& saved, const std::vector<RecordBytes>& written, 
     }
 }
 
-// The rows a list marks, by the rule, one list copy per row, topmost first;
-// a row that more than one record stands for takes a copy of the first of
-// them in the list.
+// The rows a list marks, by the rule, one list copy per row, topmost first:
+// a row takes a copy of its record as it was loaded while one is left, and
+// else one of its record as the export writes it.
 ListedRows model(const SongList& list, const std::vector<RecordBytes>& loaded,
                  const SavedList& saved)
 {
-    std::map<std::string, std::size_t> entryOf;
-    std::vector<std::size_t> left;
-    for (const SavedList::Entry& entry : saved.entries) {
-        entryOf[text(entry.bytes)] = left.size();
-        left.push_back(entry.copies);
-    }
+    std::map<std::string, std::size_t> left;
+    for (const SavedList::Entry& entry : saved.entries)
+        left[text(entry.bytes)] = entry.copies;
+    const auto take = [&left](const std::string& record) {
+        const auto found = left.find(record);
+        if (found == left.end() || found->second == 0)
+            return false;
+        --found->second;
+        return true;
+    };
     ListedRows listed;
     for (std::size_t row = 0; row < list.recordCount(); ++row) {
-        std::size_t taken = left.size();
-        for (const std::string& record : recordsOfRow(list, loaded, row)) {
-            const auto found = entryOf.find(record);
-            if (found != entryOf.end() && left[found->second] > 0)
-                taken = std::min(taken, found->second);
-        }
-        if (taken < left.size()) {
-            --left[taken];
+        if (take(text(loaded[row])) || take(text(list.encodedRow(row))))
             listed.rows.push_back(std::uint32_t(row));
-        }
     }
     listed.found = listed.rows.size();
     listed.notFound = saved.recordCount - listed.found;

@@ -8,7 +8,7 @@
 // sortedOrder gives the order std::stable_sort gives with compareCells on
 // the cells as the list shows them (reversed for a descending sort, equal
 // cells keeping their order either way); sortRows applies that order to the
-// cells and the marks.
+// cells, the marks and the loaded bytes.
 #include "fuzz_rows.h"
 #include "songdata/compare/cell_compare.h"
 #include "songdata/list/song_sort.h"
@@ -60,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         }
     }
 
+    std::vector<std::size_t> origin(records.size()); // the record each row was loaded from
+    std::iota(origin.begin(), origin.end(), std::size_t(0));
     for (std::size_t i = 0; i < clicks; ++i) {
         const int column = (click[i] / 2) % cell::Count;
         const SortOrder order = click[i] % 2 ? SortOrder::Descending : SortOrder::Ascending;
@@ -70,8 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             std::abort();
         if (sortRows(list, column, order) != expected)
             std::abort();
+        const std::vector<std::size_t> before = origin;
         for (std::size_t row = 0; row < expected.size(); ++row) {
-            if (list.isMarked(row) != marks[expected[row]])
+            origin[row] = before[expected[row]];
+            if (list.isMarked(row) != marks[expected[row]] ||
+                list.loadedRow(row) != records[origin[row]])
                 std::abort();
             for (int c = 0; c < cell::Count; ++c) {
                 if (list.cell(row, c) != cells[expected[row]][c])

@@ -15,6 +15,8 @@ source tools/setup.sh
 torvin_install_missing "${torvin_packages[@]}" "${torvin_fuzz_packages[@]}"
 
 seconds=${TORVIN_FUZZ_SECONDS:-10}
+limit=(-max_total_time="$seconds")
+[ "$seconds" -eq 0 ] && limit=(-runs=0) # libFuzzer takes a time of 0 as no limit
 build=build-fuzz
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -58,7 +60,7 @@ for target in "${targets[@]}"; do
     mkdir -p "$scratch"
     echo "== $target: $(ls "$seeds" | wc -l) seeds, then ${seconds} s"
     # Every seed is run before the fuzzing starts, whatever the time limit.
-    if ! "${pin[@]}" "$build/bin/$target" -max_total_time="$seconds" -timeout=120 \
+    if ! "${pin[@]}" "$build/bin/$target" "${limit[@]}" -timeout=120 \
         -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$findings/$target-" \
         "$scratch" "$seeds" >"$build/$target.log" 2>&1; then
         tail -n 40 "$build/$target.log" >&2
