@@ -1,6 +1,6 @@
 #include "songdata/compare/cell_compare.h"
-#include "songdata/list/song_sort.h"
 #include "songdata/compare/sort_key.h"
+#include "songdata/list/song_sort.h"
 #include "tests/record_fixture.h"
 
 #include <QTest>
@@ -83,6 +83,17 @@ private Q_SLOTS:
         QTest::newRow("padded title is a number")
             << QStringLiteral("12") + QString(48, u' ') << QStringLiteral(" 9") << 1;
         QTest::newRow("lone minus is text") << QStringLiteral("-") << QStringLiteral("a") << -1;
+        // Case beyond the basic plane folds a whole code point at a time.
+        QTest::newRow("Deseret case ignored, then letters")
+            << QStringLiteral("\U00010400b") << QStringLiteral("\U00010428a") << 1;
+        QTest::newRow("Osage case ignored, then letters")
+            << QStringLiteral("\U000104B0z") << QStringLiteral("\U000104D8a") << 1;
+        QTest::newRow("Adlam case ignored, then letters")
+            << QStringLiteral("\U0001E900z") << QStringLiteral("\U0001E922a") << 1;
+        QTest::newRow("Deseret case, then the exact text")
+            << QStringLiteral("\U00010428") << QStringLiteral("\U00010400") << 1;
+        QTest::newRow("lone surrogates as they are")
+            << QString(QChar(0xD801)) + u'b' << QString(QChar(0xDC28)) + u'a' << -1;
     }
 
     void order()
@@ -93,12 +104,33 @@ private Q_SLOTS:
         const auto sign = [](int v) { return (v > 0) - (v < 0); };
         QCOMPARE(sign(compareCells(a, b)), expected);
         QCOMPARE(sign(compareCells(b, a)), -expected);
-        bool decided = false;
-        const int byKey = compareSortKeys(sortKey(a), sortKey(b), decided);
+        const int byKey = compareSortKeys(sortKey(a), sortKey(b));
+        const bool decided = byKey != 0;
         if (decided)
             QCOMPARE(sign(byKey), expected);
         if (expected == 0)
             QVERIFY(!decided);
+    }
+
+    // UTF-8 titles beyond the basic plane sort without regard to case, a
+    // whole code point at a time, and then by their exact text.
+    void lettersBeyondTheBasicPlaneSortWithoutCase()
+    {
+        SongList list;
+        for (const QString& t : {QStringLiteral("\U00010428b"), QStringLiteral("\U00010400c"),
+                                 QStringLiteral("\U00010400a"), QStringLiteral("\U00010428a")})
+            list.appendEncoded(RawRecord().title(t.toUtf8()).flags(0).bytes.constData());
+        sortRows(list, cell::Title, SortOrder::Ascending);
+        QCOMPARE(titles(list),
+                 QStringList({"\U00010400a", "\U00010428a", "\U00010428b", "\U00010400c"}));
+    }
+
+    // Folding a unit of a pair on its own relies on this: no character
+    // folds to one of another plane, so a folded text is as long.
+    void caseFoldingKeepsThePlane()
+    {
+        for (char32_t c = 0; c <= 0x10FFFF; ++c)
+            QCOMPARE(QChar::toCaseFolded(c) > 0xFFFF, c > 0xFFFF);
     }
 
     void onlyIdenticalCellsKeepTheirOrder()

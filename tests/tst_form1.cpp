@@ -573,6 +573,8 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_db);
         w.ListView1_ItemClick(2);
         w.resize(200, 150);
@@ -603,6 +605,8 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_db);
         w.ListView1_ItemClick(3);
         w.ListView1_ItemClick(1);
@@ -681,6 +685,8 @@ private Q_SLOTS:
         QVERIFY(writeFile(saved, songs(3, QStringLiteral("main")).left(219)));
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_db);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -929,9 +935,9 @@ private Q_SLOTS:
         QVERIFY(w.ended());
         QCOMPARE(w.exitCode(), 1);
         QCOMPARE(dialogs.count(QStringLiteral("error:")), 1);
-        QVERIFY(dialogs.log.filter(QStringLiteral("error:"))
-                    .first()
-                    .contains(QStringLiteral("option.ini")));
+        QCOMPARE(dialogs.log.filter(QStringLiteral("error:")).first(),
+                 QStringLiteral("error:「option.ini」はファイルではなくフォルダです。"
+                                "設定は保存されませんでした。"));
     }
 
     void headerClicksSortAndFlip()
@@ -976,6 +982,8 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_other);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -1014,6 +1022,8 @@ private Q_SLOTS:
         QFETCH(QList<int>, selected);
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_other);
         w.timer().stop();
         w.show();
@@ -1031,6 +1041,8 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_other);
         w.timer().stop(); // ticks are driven by hand here
         w.show();
@@ -1068,6 +1080,8 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_other);
         QSignalSpy items(&w.listView(), &ListView1::itemClick);
         QSignalSpy columns(&w.listView(), &ListView1::columnClick);
@@ -1083,6 +1097,8 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_other);
         w.ListView1_ItemClick(2);
         w.Timer1_Timer();

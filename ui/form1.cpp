@@ -4,7 +4,9 @@
 #include "songdata/files/jukebox_export.h"
 #include "songdata/files/listed_rows.h"
 #include "songdata/files/saved_list.h"
+#include "ui/continued_lists.h"
 #include "ui/display_encoding_choice.h"
+#include "ui/dropped_files.h"
 #include "ui/file_message.h"
 #include "ui/find_bar.h"
 #include "ui/fixed_texts.h"
@@ -31,27 +33,6 @@ FlagCheckBox* hiddenFlag(QWidget* parent)
     auto* box = new FlagCheckBox(parent);
     box->hide();
     return box;
-}
-
-enum class DroppedKind { None, Database, SavedList };
-
-// What a drop holds: one local file named as a database or a jukebox list.
-DroppedKind droppedKind(const QMimeData* data, QString& path)
-{
-    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 ||
-        !data->urls().front().isLocalFile())
-        return DroppedKind::None;
-    path = data->urls().front().toLocalFile();
-    if (path.endsWith(QStringLiteral(".sdb"), Qt::CaseInsensitive))
-        return DroppedKind::Database;
-    if (path.endsWith(QStringLiteral(".zjl"), Qt::CaseInsensitive))
-        return DroppedKind::SavedList;
-    return DroppedKind::None;
-}
-
-bool isJukeboxList(const QString& path)
-{
-    return path.endsWith(QStringLiteral(".zjl"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -138,11 +119,11 @@ void Form1::addShortcuts()
             &Form1::nextForeignEncoding);
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_8)}), &QAction::triggered, this,
             &Form1::toggleUtf8Recognition);
-    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_Z)}), &QAction::triggered, m_history,
-            &MarkHistory::undo);
+    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_Z)}), &QAction::triggered, this,
+            &Form1::undoMarks);
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
                          QKeySequence(Qt::CTRL | Qt::Key_Y)}),
-            &QAction::triggered, m_history, &MarkHistory::redo);
+            &QAction::triggered, this, &Form1::redoMarks);
 }
 
 void Form1::Form_Load(const QString& argument)
@@ -206,7 +187,7 @@ FileResult Form1::readDatabase(SongList& loaded) const
 void Form1::showDatabase(SongList loaded)
 {
     m_shownFile = m_currentFile;
-    if (!isJukeboxList(m_currentFile))
+    if (!isJukeboxListName(m_currentFile))
         m_libraryFile = m_currentFile;
     m_history->clear();
     if (m_listView->setSongs(std::move(loaded)) == ListView1::SortOutcome::OutOfMemory)
@@ -340,23 +321,6 @@ void Form1::showCounts()
     m_findBar->showCounts(model.shownCount(), songs().recordCount(), model.markedCount());
 }
 
-namespace {
-
-QString continuedMessage(const SavedList& saved, const ListedRows& listed)
-{
-    QString text = QStringLiteral("リストの %1 曲のうち %2 曲をマークしました。"
-                                  "%3 曲はこのデータベースにありません。")
-                       .arg(saved.recordCount)
-                       .arg(listed.found)
-                       .arg(listed.notFound);
-    if (saved.cutBytes > 0)
-        text += QStringLiteral("最後の %1 バイトは 1 曲分に満たないため読み飛ばしました。")
-                    .arg(saved.cutBytes);
-    return text;
-}
-
-} // namespace
-
 void Form1::continueListFromDialog()
 {
     m_dialogs.showOpen(m_listOpen, this);
@@ -366,45 +330,89 @@ void Form1::continueListFromDialog()
 
 void Form1::continueList(const QString& path)
 {
-    SavedList saved;
-    const FileResult result = readSavedList(path, saved);
-    if (!result.ok()) {
-        m_dialogs.messageBox(fileMessage(result), messageStyle::warning, fixedText::programTitle,
-                             this);
-        return;
+    continueLists({path});
+}
+
+void Form1::continueLists(const QStringList& paths)
+{
+    ContinuedLists done;
+    std::vector<SavedList> saved(std::size_t(paths.size()));
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const FileResult result = readSavedList(paths[i], saved[std::size_t(i)]);
+        if (!result.ok()) {
+            m_dialogs.messageBox(fileMessage(result), messageStyle::warning,
+                                 fixedText::programTitle, this);
+            return;
+        }
     }
-    const ListedRows listed = findListedRows(songs(), saved);
-    // Only the marks that change are the step, so that its undo leaves the
-    // marks made before as they were.
+    // Each list marks its rows; a row two lists hold is one mark. Only the
+    // marks that change are the step, so that its undo leaves the marks
+    // made before as they were.
     const SongListModel& model = m_listView->songModel();
+    std::vector<bool> taken(songs().recordCount(), false);
     std::vector<LoadIndex> newlyMarked;
-    for (const std::uint32_t row : listed.rows) {
-        if (!songs().isMarked(row))
-            newlyMarked.push_back(model.loadIndex(ListRow{row}));
+    for (const SavedList& list : saved) {
+        const ListedRows listed = findListedRows(songs(), list);
+        ++done.lists;
+        done.records += list.recordCount;
+        done.notFound += listed.notFound;
+        done.cutBytes += list.cutBytes;
+        for (const std::uint32_t row : listed.rows) {
+            if (taken[row])
+                continue;
+            taken[row] = true;
+            if (songs().isMarked(row)) {
+                ++done.alreadyMarked;
+            } else {
+                newlyMarked.push_back(model.loadIndex(ListRow{row}));
+                ++done.newlyMarked;
+            }
+        }
     }
     m_history->toggle(std::move(newlyMarked));
-    m_dialogs.messageBox(continuedMessage(saved, listed), messageStyle::information,
-                         fixedText::programTitle, this);
+    refreshMarkedOnly();
+    m_dialogs.messageBox(continuedMessage(done), messageStyle::information, fixedText::programTitle,
+                         this);
+}
+
+void Form1::undoMarks()
+{
+    m_history->undo();
+    refreshMarkedOnly();
+}
+
+void Form1::redoMarks()
+{
+    m_history->redo();
+    refreshMarkedOnly();
+}
+
+void Form1::refreshMarkedOnly()
+{
+    // Marked-only keeps a row unmarked there in view until the user looks
+    // again; marks changed another way are shown at once.
+    if (m_findBar->isVisible() && m_findBar->filter().markedOnly)
+        m_listView->refreshFilter();
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent* event)
 {
-    QString path;
-    if (droppedKind(event->mimeData(), path) != DroppedKind::None)
+    if (!droppedFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void Form1::dropEvent(QDropEvent* event)
 {
-    QString path;
-    const DroppedKind kind = droppedKind(event->mimeData(), path);
-    if (kind == DroppedKind::None)
+    const DroppedFiles files = droppedFiles(event->mimeData());
+    if (files.isEmpty())
         return;
     event->acceptProposedAction();
-    if (kind == DroppedKind::SavedList)
-        continueList(path);
+    if (const QString refused = refusedDropMessage(files); !refused.isEmpty())
+        m_dialogs.messageBox(refused, messageStyle::warning, fixedText::programTitle, this);
+    else if (!files.lists.isEmpty())
+        continueLists(files.lists);
     else
-        loadDatabaseFile(path);
+        loadDatabaseFile(files.databases.front());
 }
 
 void Form1::ListView1_MouseDown(int button)
@@ -519,7 +527,7 @@ void Form1::Form_Unload()
 {
     const FileResult written = SettingsFile::write(settingsValues());
     if (!written.ok()) {
-        fatal(fileMessage(written));
+        fatal(fileMessage(written) + QStringLiteral("設定は保存されませんでした。"));
         return;
     }
     End();
@@ -663,6 +671,6 @@ SettingsValues Form1::settingsValues() const
         v.columnWidths[std::size_t(column - 1)] = float(columnWidth(column));
     // A jukebox list opened as the database is a short visit: the next
     // start opens the library again.
-    v.currentFile = isJukeboxList(m_currentFile) ? m_libraryFile : m_currentFile;
+    v.currentFile = isJukeboxListName(m_currentFile) ? m_libraryFile : m_currentFile;
     return v;
 }

@@ -181,6 +181,11 @@ void ListView1::setFilter(RowFilter filter)
     keepingCurrentRow([&] { m_model->setFilter(std::move(filter)); });
 }
 
+void ListView1::refreshFilter()
+{
+    keepingCurrentRow([&] { m_model->refreshFilter(); });
+}
+
 ListView1::SortOutcome ListView1::setDisplayEncoding(DisplayEncoding shown)
 {
     keepingCurrentRow([&] { m_model->setDisplayEncoding(shown); });

@@ -37,6 +37,8 @@ public:
     // Shows only the rows filter lets through; the current row stays current
     // when it is still shown.
     void setFilter(RowFilter filter);
+    // Applies the filter afresh: marked-only takes the rows marked now.
+    void refreshFilter();
     // Shows the text cells in another encoding, sorted again by the list's
     // sort when one was set; the current row stays current when still shown.
     // A sort without memory leaves the text changed and the order as it was.

@@ -88,6 +88,9 @@ public:
 
     // Shows only the rows filter lets through (all when it lets everything).
     void setFilter(RowFilter filter);
+    // The same filter applied afresh, not narrowed from the rows shown:
+    // marked-only then shows the rows marked now.
+    void refreshFilter();
     const RowFilter& filter() const { return m_filter; }
     bool isFiltering() const { return m_shown.isFiltering(); }
     std::size_t shownCount() const { return m_shown.count(m_songs); }

@@ -37,8 +37,10 @@ SortKey sortKey(QStringView text, char16_t* folded)
     SortKey key;
     key.isText = 1;
     bool nul = false;
+    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const auto size = std::size_t(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = foldedUnit(text[i].unicode());
+        const char16_t unit = foldedUnitAt(units, size, std::size_t(i));
         nul = nul || unit == 0;
         if (folded)
             folded[i] = unit;
@@ -50,17 +52,4 @@ SortKey sortKey(QStringView text, char16_t* folded)
     // Units past the end read as 0, so a NUL inside would look like an end.
     key.exact = text.size() <= sortKeyUnits && !nul;
     return key;
-}
-
-int compareSortKeys(const SortKey& a, const SortKey& b, bool& decided)
-{
-    decided = true;
-    if (a.isText != b.isText)
-        return a.isText ? 1 : -1;
-    if (a.high != b.high)
-        return a.high < b.high ? -1 : 1;
-    if (a.low != b.low)
-        return a.low < b.low ? -1 : 1;
-    decided = false;
-    return 0;
 }

@@ -46,6 +46,9 @@ bool packUnits(const char16_t* units, int length, std::uint64_t& packed)
 }
 
 constexpr std::size_t rowsPerPart = 16384;
+// A part's number is kept in 16 bits: the arena of a folded text, the bucket
+// of an item.
+static_assert(maxParts - 1 <= 0xFFFF);
 constexpr std::uint32_t noRow = 0xFFFFFFFF;
 
 class ColumnKeys
@@ -53,52 +56,37 @@ class ColumnKeys
 public:
     ColumnKeys(const SongList& list, int column)
         : m_list(list), m_column(column), m_items(list.recordCount()), m_folded(list.recordCount()),
-          m_arenas(partCount(list.recordCount(), rowsPerPart))
+          m_parts(list.recordCount(), rowsPerPart), m_arenas(m_parts.size())
     {
         const bool grouped = cell::isText(column);
         if (grouped)
             groupIdenticalBytes();
-        parallelFor(m_items.size(), rowsPerPart,
-                    [this, grouped](std::size_t part, std::size_t begin, std::size_t end) {
-                        // The part's own vector until it is full: parts
-                        // growing neighbouring vectors would share their
-                        // cache lines.
-                        std::vector<char16_t> arena;
-                        char16_t units[SongList::maxCellLength];
-                        for (std::size_t i = begin; i < end; ++i) {
-                            if (!grouped || m_items[i].group == i)
-                                m_items[i] = itemFor(part, std::uint32_t(i), units, arena);
-                        }
-                        m_arenas[part] = std::move(arena);
-                    });
+        parallelFor(m_parts, [this, grouped](std::size_t part, std::size_t begin, std::size_t end) {
+            // The part's own vector until it is full: parts growing
+            // neighbouring vectors would share their cache lines.
+            std::vector<char16_t> arena;
+            char16_t units[SongList::maxCellLength];
+            for (std::size_t i = begin; i < end; ++i) {
+                if (!grouped || m_items[i].group == i)
+                    m_items[i] = itemFor(part, std::uint32_t(i), units, arena);
+            }
+            m_arenas[part] = std::move(arena);
+        });
         // The charts of one song share a title: their keys are the first
         // chart's, decoded once.
         if (grouped)
-            parallelFor(m_items.size(), rowsPerPart,
-                        [this](std::size_t, std::size_t begin, std::size_t end) {
-                            for (std::size_t i = begin; i < end; ++i) {
-                                const std::uint32_t group = m_items[i].group;
-                                if (group != i) {
-                                    m_items[i] = m_items[group];
-                                    m_items[i].row = std::uint32_t(i);
-                                }
-                            }
-                        });
+            parallelFor(m_items.size(), rowsPerPart, [this](std::size_t begin, std::size_t end) {
+                for (std::size_t i = begin; i < end; ++i) {
+                    const std::uint32_t group = m_items[i].group;
+                    if (group != i) {
+                        m_items[i] = m_items[group];
+                        m_items[i].row = std::uint32_t(i);
+                    }
+                }
+            });
     }
 
     SortItems& items() { return m_items; }
-
-    // The order of the keys alone: 0 when they say nothing more.
-    static int compareKeys(const SortItem& x, const SortItem& y)
-    {
-        if (x.isText != y.isText)
-            return x.isText ? 1 : -1;
-        if (x.high != y.high)
-            return x.high < y.high ? -1 : 1;
-        if (x.low != y.low)
-            return x.low < y.low ? -1 : 1;
-        return 0;
-    }
 
     // The order of two rows whose keys are equal; 0 only for identical
     // cells. A short cell is always exact, its units all of it.
@@ -194,13 +182,13 @@ private:
     void groupIdenticalBytes()
     {
         const std::size_t n = m_items.size();
-        const std::size_t parts = partCount(n, rowsPerPart);
+        const std::size_t parts = m_parts.size();
         const std::size_t shares = parts;
         const auto shareOf = [&](std::uint64_t h) { return std::size_t(h >> 40) % shares; };
         UnsetVector<std::uint64_t> hashes(n);
         // starts[part * shares + share]: where that part's rows of the share go.
         std::vector<std::size_t> starts(parts * shares, 0);
-        parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+        parallelFor(m_parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
             std::vector<std::size_t> counts(shares, 0);
             for (std::size_t i = begin; i < end; ++i) {
                 hashes[i] = hashOf(m_list.encodedText(i, m_column));
@@ -217,7 +205,7 @@ private:
         }
         shareStart[shares] = n;
         UnsetVector<std::uint32_t> byShare(n);
-        parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+        parallelFor(m_parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
             std::vector<std::size_t> next(starts.begin() + std::ptrdiff_t(part * shares),
                                           starts.begin() + std::ptrdiff_t((part + 1) * shares));
             for (std::size_t i = begin; i < end; ++i)
@@ -226,13 +214,13 @@ private:
         // Each share's groups in the share's order, then handed to the rows
         // in theirs: both passes go through memory in order.
         UnsetVector<std::uint32_t> groups(n);
-        parallelFor(shares, 1, [&](std::size_t, std::size_t first, std::size_t last) {
+        parallelFor(shares, 1, [&](std::size_t first, std::size_t last) {
             for (std::size_t share = first; share < last; ++share)
                 groupShare(hashes, byShare.data() + shareStart[share],
                            groups.data() + shareStart[share],
                            shareStart[share + 1] - shareStart[share]);
         });
-        parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+        parallelFor(m_parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
             std::vector<std::size_t> next(starts.begin() + std::ptrdiff_t(part * shares),
                                           starts.begin() + std::ptrdiff_t((part + 1) * shares));
             for (std::size_t i = begin; i < end; ++i)
@@ -332,7 +320,8 @@ private:
     const int m_column;
     SortItems m_items;
     UnsetVector<Folded> m_folded; // set for the first row of each text that is not exact
-    std::vector<std::vector<char16_t>> m_arenas;
+    const Parts m_parts;          // of the rows, in every pass over them
+    std::vector<std::vector<char16_t>> m_arenas; // one per part
 };
 
 // Sorts items by before, a strict order, so that the result is the same
@@ -344,7 +333,8 @@ private:
 template <typename Before> void parallelSort(SortItems& items, const Before& before)
 {
     const std::size_t n = items.size();
-    const std::size_t parts = partCount(n, rowsPerPart);
+    const Parts rowParts(n, rowsPerPart);
+    const std::size_t parts = rowParts.size();
     if (parts == 1) {
         std::sort(items.begin(), items.end(), before);
         return;
@@ -366,7 +356,7 @@ template <typename Before> void parallelSort(SortItems& items, const Before& bef
         return std::size_t(std::upper_bound(splitters.begin(), splitters.end(), item, before) -
                            splitters.begin());
     };
-    parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+    parallelFor(rowParts, [&](std::size_t part, std::size_t begin, std::size_t end) {
         std::vector<std::size_t> mine(parts, 0);
         for (std::size_t i = begin; i < end; ++i) {
             const std::size_t b = bucketFor(items[i]);
@@ -387,13 +377,13 @@ template <typename Before> void parallelSort(SortItems& items, const Before& bef
     }
     bucketStart[parts] = n;
     SortItems bucketed(n);
-    parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+    parallelFor(rowParts, [&](std::size_t part, std::size_t begin, std::size_t end) {
         std::vector<std::size_t> next(counts.begin() + std::ptrdiff_t(part * parts),
                                       counts.begin() + std::ptrdiff_t((part + 1) * parts));
         for (std::size_t i = begin; i < end; ++i)
             bucketed[next[bucketOf[i]]++] = items[i];
     });
-    parallelFor(parts, 1, [&](std::size_t, std::size_t first, std::size_t last) {
+    parallelFor(parts, 1, [&](std::size_t first, std::size_t last) {
         for (std::size_t b = first; b < last; ++b)
             std::sort(bucketed.begin() + std::ptrdiff_t(bucketStart[b]),
                       bucketed.begin() + std::ptrdiff_t(bucketStart[b + 1]), before);
@@ -511,14 +501,15 @@ void settleTies(const ColumnKeys& keys, SortItems& items, bool descending)
 {
     const std::size_t n = items.size();
     const auto tied = [&](std::size_t a, std::size_t b) {
-        return ColumnKeys::compareKeys(items[a], items[b]) == 0;
+        return compareSortKeys(items[a], items[b]) == 0;
     };
     // Where each part's first run starts, found before any run moves, so
     // that no part reads rows another part is moving. A part inside one
     // long run has none, and starts where the next part does.
-    const std::size_t parts = partCount(n, rowsPerPart);
+    const Parts rowParts(n, rowsPerPart);
+    const std::size_t parts = rowParts.size();
     std::vector<std::size_t> starts(parts + 1, n);
-    parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+    parallelFor(rowParts, [&](std::size_t part, std::size_t begin, std::size_t end) {
         std::size_t first = begin;
         while (first > 0 && first < end && tied(first - 1, first))
             ++first;
@@ -526,7 +517,7 @@ void settleTies(const ColumnKeys& keys, SortItems& items, bool descending)
     });
     for (std::size_t part = parts; part-- > 0;)
         starts[part] = std::min(starts[part], starts[part + 1]);
-    parallelFor(parts, 1, [&](std::size_t, std::size_t from, std::size_t to) {
+    parallelFor(parts, 1, [&](std::size_t from, std::size_t to) {
         TieRun run(keys, descending);
         for (std::size_t part = from; part < to; ++part) {
             const std::size_t limit = starts[part + 1];
@@ -554,12 +545,12 @@ std::vector<std::uint32_t> sortedOrder(const SongList& list, int column, SortOrd
     // Identical cells keep their order in both directions: ties of the
     // keys go by row first, and settleTies keeps that for identical cells.
     parallelSort(items, [&](const SortItem& a, const SortItem& b) {
-        const int c = descending ? ColumnKeys::compareKeys(b, a) : ColumnKeys::compareKeys(a, b);
+        const int c = descending ? compareSortKeys(b, a) : compareSortKeys(a, b);
         return c != 0 ? c < 0 : a.row < b.row;
     });
     settleTies(keys, items, descending);
     std::vector<std::uint32_t> rows(items.size());
-    parallelFor(items.size(), rowsPerPart, [&](std::size_t, std::size_t begin, std::size_t end) {
+    parallelFor(items.size(), rowsPerPart, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
             rows[i] = items[i].row;
     });
