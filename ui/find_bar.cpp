@@ -57,7 +57,7 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event)
 
 RowFilter FindBar::filter() const
 {
-    return {m_text->text(), m_markedOnly->isChecked()};
+    return {m_text->text(), m_markedOnly->isChecked(), m_review};
 }
 
 void FindBar::open()
@@ -81,6 +81,15 @@ void FindBar::showCounts(std::size_t shown, std::size_t all, std::size_t marked)
 void FindBar::announce(const QString& line)
 {
     m_news->setText(line);
+}
+
+void FindBar::setReview(const QString& line, std::shared_ptr<const std::vector<std::uint32_t>> rows)
+{
+    if (rows == nullptr && m_review == nullptr)
+        return;
+    m_review = std::move(rows);
+    announce(line);
+    Q_EMIT filterChanged(filter());
 }
 
 QString FindBar::countsText() const

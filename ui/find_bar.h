@@ -4,6 +4,9 @@
 
 #include <QWidget>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 class ElidedLabel;
 class QLineEdit;
@@ -27,6 +30,10 @@ public:
     // One line of news about the list (a changed setting, say), shown until
     // the next one.
     void announce(const QString& line);
+    // Shows only these rows (by load index) besides what the text finds,
+    // announcing what they are; none ends the review.
+    void setReview(const QString& line, std::shared_ptr<const std::vector<std::uint32_t>> rows);
+    bool isReviewing() const { return m_review != nullptr; }
 
     QLineEdit& textBox() { return *m_text; }
     QToolButton& markedOnlyButton() { return *m_markedOnly; }
@@ -49,4 +56,5 @@ private:
     ElidedLabel* m_counts;
     ElidedLabel* m_news;
     QToolButton* m_close;
+    std::shared_ptr<const std::vector<std::uint32_t>> m_review;
 };

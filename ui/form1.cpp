@@ -1,5 +1,6 @@
 #include "ui/form1.h"
 
+#include "fetch/table_fetcher.h"
 #include "songdata/files/database_loader.h"
 #include "songdata/files/jukebox_export.h"
 #include "songdata/files/listed_rows.h"
@@ -14,6 +15,7 @@
 #include "ui/form2.h"
 #include "ui/mark_history.h"
 #include "ui/outer_geometry.h"
+#include "ui/table_dialog.h"
 #include "ui/twips.h"
 
 #include <QAction>
@@ -33,6 +35,28 @@ FlagCheckBox* hiddenFlag(QWidget* parent)
     auto* box = new FlagCheckBox(parent);
     box->hide();
     return box;
+}
+
+// A difficulty table in a drop: a page or JSON file, or an http or https
+// address dragged from a browser.
+bool droppedTable(const QMimeData* data, QString& address)
+{
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
+        return false;
+    const QUrl url = data->urls().front();
+    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
+        // A database or a list on the web is no table, nor a file to open.
+        address = url.toString();
+        return !isDatabaseName(url.path()) && !isJukeboxListName(url.path());
+    }
+    if (!url.isLocalFile())
+        return false;
+    address = url.toLocalFile();
+    for (const char* suffix : {".html", ".htm", ".json"}) {
+        if (address.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -117,6 +141,8 @@ void Form1::addShortcuts()
             &Form1::continueListFromDialog);
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_E)}), &QAction::triggered, this,
             &Form1::nextForeignEncoding);
+    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_T)}), &QAction::triggered, this,
+            &Form1::openTableDialog);
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_8)}), &QAction::triggered, this,
             &Form1::toggleUtf8Recognition);
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_Z)}), &QAction::triggered, this,
@@ -190,9 +216,13 @@ void Form1::showDatabase(SongList loaded)
     if (!isJukeboxListName(m_currentFile))
         m_libraryFile = m_currentFile;
     m_history->clear();
+    // Rows picked for review from a table named rows of the old list.
+    m_findBar->setReview({}, nullptr);
     if (m_listView->setSongs(std::move(loaded)) == ListView1::SortOutcome::OutOfMemory)
         sortFailed(
             QStringLiteral("並べ替えに必要なメモリが足りないため、読み込んだ順に表示しています。"));
+    if (m_tableDialog != nullptr)
+        m_tableDialog->databaseChanged();
 }
 
 void Form1::sizeWindowToTwips(double width, double height)
@@ -275,6 +305,7 @@ void Form1::closeFindBar()
     m_findBar->hide();
     // Every row shows again, and the bar opens on them next time too.
     m_findBar->setMarkedOnly(false);
+    m_findBar->setReview({}, nullptr);
     m_closeFind->setEnabled(false);
     applyFilter({});
     Form_Resize();
@@ -319,6 +350,35 @@ void Form1::showCounts()
         return;
     const SongListModel& model = m_listView->songModel();
     m_findBar->showCounts(model.shownCount(), songs().recordCount(), model.markedCount());
+}
+
+void Form1::openTableDialog()
+{
+    if (m_tableDialog == nullptr) {
+        if (m_tableSource == nullptr)
+            m_tableSource = new TableFetcher(this);
+        m_tableDialog =
+            new TableDialog(m_listView->songModel(), *m_history, m_dialogs, *m_tableSource, this);
+        connect(m_tableDialog, &TableDialog::reviewRequested, this,
+                [this](const QString& line, const std::vector<LoadIndex>& rows) {
+                    auto indexes = std::make_shared<std::vector<std::uint32_t>>();
+                    indexes->reserve(rows.size());
+                    for (const LoadIndex row : rows)
+                        indexes->push_back(row.value);
+                    openFindBar();
+                    m_findBar->setReview(QStringLiteral("%1 (%2 曲)").arg(line).arg(rows.size()),
+                                         std::move(indexes));
+                });
+    }
+    m_tableDialog->show();
+    m_tableDialog->raise();
+    m_tableDialog->activateWindow();
+}
+
+void Form1::openTable(const QString& address)
+{
+    openTableDialog();
+    m_tableDialog->openAddress(address);
 }
 
 void Form1::continueListFromDialog()
@@ -397,12 +457,18 @@ void Form1::refreshMarkedOnly()
 
 void Form1::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!droppedFiles(event->mimeData()).isEmpty())
+    QString address;
+    if (droppedTable(event->mimeData(), address) || !droppedFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void Form1::dropEvent(QDropEvent* event)
 {
+    if (QString address; droppedTable(event->mimeData(), address)) {
+        event->acceptProposedAction();
+        openTable(address);
+        return;
+    }
     const DroppedFiles files = droppedFiles(event->mimeData());
     if (files.isEmpty())
         return;

@@ -10,6 +10,8 @@
 
 class QAction;
 class FindBar;
+class TableDialog;
+class TableSource;
 class FlagCheckBox;
 class MarkHistory;
 class QMenu;
@@ -42,6 +44,10 @@ public:
     QTimer& timer() { return *m_timer1; }
     FindBar& findBar() { return *m_findBar; }
     MarkHistory& markHistory() { return *m_history; }
+    // Where tables come from: the network and files unless a test puts a
+    // script in their place before the dialog first opens.
+    void setTableSource(TableSource& source) { m_tableSource = &source; }
+    TableDialog* tableDialog() { return m_tableDialog; }
     SettingsValues settingsValues() const;
 
     // SettingsDialogHost
@@ -90,6 +96,9 @@ public Q_SLOTS:
     void continueListFromDialog();
     void undoMarks();
     void redoMarks();
+    // The difficulty table dialog (Ctrl+T), empty or fetching address.
+    void openTableDialog();
+    void openTable(const QString& address);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -133,6 +142,8 @@ private:
     FindBar* m_findBar;
     MarkHistory* m_history;
     QAction* m_closeFind = nullptr;
+    TableSource* m_tableSource = nullptr;
+    TableDialog* m_tableDialog = nullptr;
     FileDialogState m_listOpen; // the saved list to continue
     FileDialogState m_cd;
     FileDialogState m_cd2;
