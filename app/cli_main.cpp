@@ -286,10 +286,11 @@ int markFromTable(const QString& address, const QCommandLineParser& parser, Song
         }
     }
     if (ambiguous > 0)
-        note(QStringLiteral("%1: %2 entries match several charts and were not marked; "
-                            "torvin-cli table lists them")
+        note(QStringLiteral("%1: %2 %3 not settled to one chart and left unmarked; "
+                            "torvin-cli table lists the candidates")
                  .arg(address)
-                 .arg(ambiguous));
+                 .arg(ambiguous)
+                 .arg(ambiguous == 1 ? QStringLiteral("entry is") : QStringLiteral("entries are")));
     return Success;
 }
 
@@ -306,6 +307,10 @@ int exportRows(const QStringList& args, const QCommandLineParser& parser, const 
                                           "[--encoding auto|cp932|cp949|gbk]"));
     if (args[2].isEmpty())
         return fail(Usage, QStringLiteral("the name of the output file is empty"));
+    for (const QString& option : {QStringLiteral("level"), QStringLiteral("charts")}) {
+        if (!fromTable && parser.isSet(option))
+            return fail(Usage, QStringLiteral("--%1 goes with --marks-from-table").arg(option));
+    }
     QString error;
     const auto text = positionListText(parser.value(QStringLiteral("mark")), error);
     if (!text)

@@ -345,8 +345,16 @@ private Q_SLOTS:
         QVERIFY(dropOn(*w, QUrl(QStringLiteral("https://example.invalid/table/index.html"))));
         QVERIFY(dropOn(*w, QUrl::fromLocalFile(path(QStringLiteral("header.json")))));
         QVERIFY(!dropOn(*w, QUrl(QStringLiteral("ftp://example.invalid/t.html"))));
+        QMimeData text;
+        text.setText(QStringLiteral(" https://example.invalid/other/ \n"));
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, {});
+        QApplication::sendEvent(w.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &text, Qt::LeftButton, {});
+        QApplication::sendEvent(w.get(), &dropped);
         QCOMPARE(source.asked, QStringList({"https://example.invalid/table/index.html",
-                                            path(QStringLiteral("header.json"))}));
+                                            path(QStringLiteral("header.json")),
+                                            "https://example.invalid/other/"}));
         QVERIFY(w->tableDialog()->isVisible());
     }
 

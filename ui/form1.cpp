@@ -41,9 +41,16 @@ FlagCheckBox* hiddenFlag(QWidget* parent)
 // address dragged from a browser.
 bool droppedTable(const QMimeData* data, QString& address)
 {
-    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
+    if (data == nullptr)
         return false;
-    const QUrl url = data->urls().front();
+    // An address selected as text (in a browser's address bar, a chat).
+    const QString text = data->hasUrls() ? QString() : data->text().trimmed();
+    const bool webText =
+        (text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://"))) &&
+        !text.contains(u'\n') && !text.contains(u' ');
+    if (!webText && (!data->hasUrls() || data->urls().size() != 1))
+        return false;
+    const QUrl url = webText ? QUrl(text) : data->urls().front();
     if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
         // A database or a list on the web is no table, nor a file to open.
         address = url.toString();
