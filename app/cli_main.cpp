@@ -1,5 +1,6 @@
 #include "app/csv_rows.h"
 #include "app/english_file_message.h"
+#include "app/english_query_problem.h"
 #include "app/english_table_message.h"
 #include "app/native_arguments.h"
 #include "app/position_list.h"
@@ -183,6 +184,18 @@ int rows(const QStringList& args, const QCommandLineParser& parser, const SortCh
     // The CSV ends its records with CR LF itself; text mode would make that CR CR LF.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    // The filter is read before the database, so that a term it cannot
+    // understand costs no load; a word that only looks like a field is a note.
+    std::optional<SongQuery> filter;
+    if (parser.isSet(QStringLiteral("filter"))) {
+        filter.emplace(parser.value(QStringLiteral("filter")));
+        for (const query::Problem& problem : filter->problems()) {
+            if (problem.kind != query::Problem::NotAField)
+                return fail(Usage, QStringLiteral("--filter: ") + englishQueryProblem(problem));
+            std::fprintf(stderr, "torvin-cli: note: %s\n",
+                         qPrintable(englishQueryProblem(problem)));
+        }
+    }
     const bool allRowsAsRead = sort.column < 0 && !parser.isSet(QStringLiteral("marked-from")) &&
                                !parser.isSet(QStringLiteral("filter"));
     if (allRowsAsRead)
@@ -198,8 +211,8 @@ int rows(const QStringList& args, const QCommandLineParser& parser, const SortCh
             return status;
         list.keepRows(listed);
     }
-    if (parser.isSet(QStringLiteral("filter")))
-        list.keepRows(filterRows(list, SongQuery(parser.value(QStringLiteral("filter")))));
+    if (filter)
+        list.keepRows(filterRows(list, *filter));
     if (!writeCsv(list, parser))
         return fail(BadInput, QStringLiteral("cannot write to standard output"));
     return Success;

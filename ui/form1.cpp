@@ -23,6 +23,7 @@
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
@@ -104,6 +105,14 @@ Form1::Form1(DialogServices& dialogs, QWidget* parent)
     connect(m_listView, &ListView1::columnClick, this, &Form1::ListView1_ColumnClick);
     connect(m_listView, &ListView1::itemClick, this, &Form1::ListView1_ItemClick);
     connect(m_listView, &ListView1::popupKey, this, &Form1::showPopup);
+    connect(m_listView, &ListView1::rangeClick, this, &Form1::ListView1_RangeClick);
+    connect(m_listView, &ListView1::typed, this, &Form1::findTyped);
+    connect(m_findBar, &FindBar::markAllRequested, this, &Form1::markEveryShownRow);
+    connect(m_findBar, &FindBar::unmarkAllRequested, this, &Form1::unmarkEveryShownRow);
+    connect(m_findBar, &FindBar::typingFindsChanged, m_listView, &ListView1::setTypingFinds);
+    connect(m_findBar, &FindBar::resultsRequested, this, &Form1::enterResults);
+    connect(m_findBar, &FindBar::popupRequested, this,
+            [this] { showPopup(m_listView->popupPosition()); });
     m_timer1->setInterval(100);
     connect(m_timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
     m_timer1->start();
@@ -152,6 +161,17 @@ void Form1::addShortcuts()
             &Form1::openTableDialog);
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_8)}), &QAction::triggered, this,
             &Form1::toggleUtf8Recognition);
+    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)}), &QAction::triggered,
+            this, &Form1::markEveryShownRow);
+    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)}), &QAction::triggered,
+            this, &Form1::unmarkEveryShownRow);
+    // Alt and the keys 1 to 9, 0 and - in a row: a click on the header of
+    // columns 1 to 11.
+    const int sortKeys[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5,    Qt::Key_6,
+                            Qt::Key_7, Qt::Key_8, Qt::Key_9, Qt::Key_0, Qt::Key_Minus};
+    for (int column = 1; column <= cell::Count; ++column)
+        connect(addShortcut({QKeySequence(Qt::ALT | sortKeys[column - 1])}), &QAction::triggered,
+                this, [this, column] { ListView1_ColumnClick(column); });
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_Z)}), &QAction::triggered, this,
             &Form1::undoMarks);
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
@@ -641,6 +661,49 @@ void Form1::ListView1_ItemClick(int index)
         m_history->toggle({model.loadIndex(*row)});
 }
 
+void Form1::ListView1_RangeClick(int fromIndex, int toIndex)
+{
+    const SongListModel& model = m_listView->songModel();
+    const std::optional<ShownRow> from = model.shownRow(ItemNumber{fromIndex});
+    const std::optional<ShownRow> to = model.shownRow(ItemNumber{toIndex});
+    if (from && to)
+        setMarksOfShown(*from, *to, !songs().isMarked(model.listRow(*to).value));
+}
+
+void Form1::markEveryShownRow()
+{
+    if (!m_findBar->isVisible())
+        openFindBar();
+    const std::size_t shown = m_listView->songModel().shownCount();
+    if (shown > 0)
+        setMarksOfShown(ShownRow{0}, ShownRow{shown - 1}, true);
+}
+
+void Form1::unmarkEveryShownRow()
+{
+    if (!m_findBar->isVisible())
+        openFindBar();
+    const std::size_t shown = m_listView->songModel().shownCount();
+    if (shown > 0)
+        setMarksOfShown(ShownRow{0}, ShownRow{shown - 1}, false);
+}
+
+void Form1::setMarksOfShown(ShownRow from, ShownRow to, bool marked)
+{
+    m_history->toggle(m_listView->songModel().loadIndexesToMark(from, to, marked));
+}
+
+void Form1::findTyped(const QString& text)
+{
+    openFindBar();
+    m_findBar->textBox().setText(text);
+}
+
+void Form1::enterResults()
+{
+    m_listView->enterRows();
+}
+
 void Form1::Timer1_Timer()
 {
     // Every row's selection follows its mark; when nothing changed since
@@ -693,6 +756,8 @@ bool Form1::setTimerEnabled(bool enabled)
         m_timer1->start();
     else
         m_timer1->stop();
+    // Without the highlight, marked rows are drawn in their own style.
+    m_listView->setMarkedRowsStyled(!enabled);
     return true;
 }
 

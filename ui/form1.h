@@ -81,6 +81,12 @@ public Q_SLOTS:
     void ListView1_MouseDown(int button);
     void ListView1_ColumnClick(int index);
     void ListView1_ItemClick(int index);
+    // Shift with a click or Space: every shown row from fromIndex to toIndex
+    // (1-based, either first) gets the mark that toIndex's row gets.
+    void ListView1_RangeClick(int fromIndex, int toIndex);
+    // Every row the list shows, marked or unmarked as one step.
+    void markEveryShownRow();
+    void unmarkEveryShownRow();
     void Timer1_Timer();
     void openFindBar();
     void closeFindBar();
@@ -114,6 +120,9 @@ private:
     void addShortcuts();
     QAction* addShortcut(const QList<QKeySequence>& keys);
     void applyFilter(const RowFilter& filter);
+    void setMarksOfShown(ShownRow from, ShownRow to, bool marked);
+    void findTyped(const QString& text);
+    void enterResults();
     void showInEncoding(DisplayEncoding shown);
     void showCounts();
     void refreshMarkedOnly();

@@ -271,6 +271,23 @@ void SongListModel::toggleMarksOfLoaded(const std::vector<LoadIndex>& loadIndexe
     Q_EMIT markedCountChanged(m_markedCount);
 }
 
+std::vector<LoadIndex> SongListModel::loadIndexesToMark(ShownRow from, ShownRow to,
+                                                        bool marked) const
+{
+    std::vector<LoadIndex> differing;
+    const std::size_t count = shownCount();
+    if (count == 0)
+        return differing;
+    const std::size_t first = std::min(std::min(from.value, to.value), count - 1);
+    const std::size_t last = std::min(std::max(from.value, to.value), count - 1);
+    for (std::size_t shown = first; shown <= last; ++shown) {
+        const std::size_t row = m_shown.listRow(shown);
+        if (m_songs.isMarked(row) != marked)
+            differing.push_back(LoadIndex{m_load.loadIndex(row)});
+    }
+    return differing;
+}
+
 namespace {
 
 // The first of flags begin … end that is not flag, or end; eight at a time,
