@@ -41,18 +41,17 @@ std::uint32_t entryOf(const Index& index, const RecordBytes& bytes)
 // the export holds them as written; both are the row.
 std::vector<Hit> hits(const SongList& list, const Index& index)
 {
-    return gatherInSlices<Hit>(
-        list.recordCount(), [&](std::size_t begin, std::size_t end, std::vector<Hit>& out) {
-            for (std::size_t row = begin; row < end; ++row) {
-                const RecordBytes loaded = list.loadedRow(row);
-                const RecordBytes exported = list.encodedRow(row);
-                const std::uint32_t asLoaded = entryOf(index, loaded);
-                const std::uint32_t asExported =
-                    exported == loaded ? noEntry : entryOf(index, exported);
-                if (asLoaded != noEntry || asExported != noEntry)
-                    out.push_back({std::uint32_t(row), asLoaded, asExported});
-            }
-        });
+    return gatherInSlices<Hit>(list.recordCount(), [&](std::size_t begin, std::size_t end,
+                                                       std::vector<Hit>& out) {
+        for (std::size_t row = begin; row < end; ++row) {
+            const RecordBytes exported = list.encodedRow(row);
+            const std::uint32_t asExported = entryOf(index, exported);
+            const std::uint32_t asLoaded =
+                list.exportsAsLoaded(row) ? noEntry : entryOf(index, list.loadedRow(row, exported));
+            if (asLoaded != noEntry || asExported != noEntry)
+                out.push_back({std::uint32_t(row), asLoaded, asExported});
+        }
+    });
 }
 
 } // namespace
