@@ -4,6 +4,7 @@
 #include "songdata/files/jukebox_export.h"
 #include "songdata/files/listed_rows.h"
 #include "songdata/files/saved_list.h"
+#include "ui/busy_cursor.h"
 #include "ui/display_encoding_choice.h"
 #include "ui/file_message.h"
 #include "ui/find_bar.h"
@@ -23,6 +24,7 @@
 #include <QMimeData>
 #include <QTimer>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -182,7 +184,10 @@ void Form1::Form_Load(const QString& argument)
 bool Form1::loadShownDatabase(QString& error)
 {
     SongList loaded;
-    const FileResult result = loadDatabase(m_currentFile, loaded);
+    const FileResult result = [&] {
+        const BusyCursor busy;
+        return loadDatabase(m_currentFile, loaded);
+    }();
     if (!result.ok()) {
         error = fileMessage(result);
         return false;
@@ -190,6 +195,7 @@ bool Form1::loadShownDatabase(QString& error)
     m_shownFile = m_currentFile;
     m_history->clear();
     try {
+        const BusyCursor busy;
         m_listView->setSongs(std::move(loaded));
     } catch (const std::bad_alloc&) {
         sortFailed(
@@ -306,6 +312,7 @@ void Form1::showInEncoding(DisplayEncoding shown)
     if (!m_findBar->isVisible())
         openFindBar();
     try {
+        const BusyCursor busy;
         m_listView->setDisplayEncoding(shown);
     } catch (const std::bad_alloc&) {
         sortFailed(QStringLiteral("並べ替えに必要なメモリが足りません。並び順はそのままです。"));
@@ -353,9 +360,11 @@ void Form1::continueListFromDialog()
 
 void Form1::continueList(const QString& path)
 {
+    std::optional<BusyCursor> busy(std::in_place);
     SavedList saved;
     const FileResult result = readSavedList(path, saved);
     if (!result.ok()) {
+        busy.reset();
         m_dialogs.messageBox(fileMessage(result), messageStyle::warning, fixedText::programTitle,
                              this);
         return;
@@ -370,6 +379,7 @@ void Form1::continueList(const QString& path)
             newlyMarked.push_back(model.loadIndexOfListRow(row));
     }
     m_history->toggle(std::move(newlyMarked));
+    busy.reset();
     m_dialogs.messageBox(continuedMessage(saved, listed), messageStyle::information,
                          fixedText::programTitle, this);
 }
@@ -435,7 +445,10 @@ void Form1::makee_Click()
                              QStringLiteral("警告"), this);
         return;
     }
-    const FileResult result = exportMarkedRows(songs(), m_listFile);
+    const FileResult result = [&] {
+        const BusyCursor busy;
+        return exportMarkedRows(songs(), m_listFile);
+    }();
     if (!result.ok())
         m_dialogs.messageBox(fileMessage(result), messageStyle::warning, fixedText::programTitle,
                              this);
@@ -488,6 +501,7 @@ void Form1::ListView1_ColumnClick(int index)
 {
     const int order = m_listView->sortOrder() == 0 ? 1 : 0;
     try {
+        const BusyCursor busy;
         m_listView->setSort(index - 1, order);
     } catch (const std::bad_alloc&) {
         sortFailed(QStringLiteral("並べ替えに必要なメモリが足りません。並び順はそのままです。"));
