@@ -13,6 +13,10 @@ public:
     void showColor(ColorDialogState&, QWidget*) override {}
     void showFont(FontDialogState&, QWidget*) override {}
     void messageBox(const QString&, int, const QString&, QWidget*) override {}
+    UnsavedMarks askUnsavedMarks(const QString&, QWidget*) override
+    {
+        return UnsavedMarks::Discard;
+    }
     void errorReport(const QString&, QWidget*) override {}
     void popup(QMenu&, QPoint) override {}
     void endProgram() override {}

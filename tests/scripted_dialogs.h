@@ -18,6 +18,7 @@ public:
     std::deque<std::optional<std::int32_t>> colorAnswers;
     std::deque<std::optional<std::pair<QString, double>>> fontAnswers;
     std::deque<QString> popupChoices; // caption of the item to choose; empty dismisses
+    std::deque<UnsavedMarks> unsavedAnswers;
 
     QStringList log;
     QStringList lastPopupItems;
@@ -58,6 +59,16 @@ public:
     void messageBox(const QString& prompt, int style, const QString& title, QWidget*) override
     {
         log << QStringLiteral("message:%1:%2:%3").arg(style).arg(title, prompt);
+    }
+
+    UnsavedMarks askUnsavedMarks(const QString& prompt, QWidget*) override
+    {
+        log << QStringLiteral("ask:%1").arg(prompt);
+        if (unsavedAnswers.empty())
+            return UnsavedMarks::Cancel;
+        const UnsavedMarks answer = unsavedAnswers.front();
+        unsavedAnswers.pop_front();
+        return answer;
     }
 
     void errorReport(const QString& message, QWidget*) override

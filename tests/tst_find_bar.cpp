@@ -424,6 +424,7 @@ private Q_SLOTS:
         QVERIFY(w);
         clickRow(*w, 0);
         find(*w, QStringLiteral("サクラ"));
+        dialogs.unsavedAnswers = {UnsavedMarks::Discard};
         if (byDrop) {
             drop(*w, m_other);
         } else {

@@ -4,6 +4,7 @@
 #include "tests/settings_fixture.h"
 #include "ui/form1.h"
 #include "ui/japanese_font.h"
+#include "ui/mark_history.h"
 #include "ui/outer_geometry.h"
 #include "ui/qt_dialog_services.h"
 #include "ui/qt_translations.h"
@@ -13,9 +14,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -25,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QUrl>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -261,6 +266,121 @@ private Q_SLOTS:
         QCOMPARE(dialogs.count(QStringLiteral("error:")), 0);
     }
 
+    // A name that names no file is said to be missing and the Open dialog
+    // chooses instead; no empty database is made of it.
+    void aNameThatNamesNoFile_data()
+    {
+        QTest::addColumn<bool>("settings");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QStringList>("answers"); // of the Open dialog
+        QTest::addColumn<QString>("shown");       // empty: ended without a window
+        QTest::addColumn<int>("missing");         // messages that a file is not found
+        QTest::newRow("argument, another chosen")
+            << true << QString() << "@typo" << QStringList{"@db"} << "@db" << 1;
+        QTest::newRow("argument, first run")
+            << false << QString() << "@typo" << QStringList{"@db"} << "@db" << 1;
+        QTest::newRow("argument, dialog cancelled")
+            << true << QString() << "@typo" << QStringList{} << QString() << 1;
+        QTest::newRow("two names in one argument")
+            << true << QString() << "main.sdb other.sdb" << QStringList{"@other"} << "@other" << 1;
+        QTest::newRow("stored path, library moved")
+            << true << "@typo" << QString() << QStringList{"@other"} << "@other" << 1;
+        QTest::newRow("chosen twice, the second exists")
+            << false << QString() << QString() << QStringList{"@typo", "@db"} << "@db" << 1;
+    }
+
+    void aNameThatNamesNoFile()
+    {
+        QFETCH(bool, settings);
+        QFETCH(QString, stored);
+        QFETCH(QString, argument);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, shown);
+        QFETCH(int, missing);
+        const auto resolve = [this](QString name) {
+            return name.replace(QLatin1String("@db"), m_db)
+                .replace(QLatin1String("@other"), m_other)
+                .replace(QLatin1String("@typo"), path(QStringLiteral("typo.sdb")));
+        };
+        if (settings)
+            storeSettings(0, 1, 1, resolve(stored));
+        const QStringList before = QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        ScriptedDialogs dialogs;
+        for (const QString& a : answers)
+            dialogs.openAnswers.push_back(resolve(a));
+        Form1 w(dialogs);
+        w.Form_Load(resolve(argument));
+        QCOMPARE(dialogs.log.filter(QStringLiteral("が見つかりません。")).size(), missing);
+        QCOMPARE(dialogs.count(QStringLiteral("error:")), 0);
+        QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        if (shown.isEmpty()) {
+            QVERIFY(w.ended());
+            QCOMPARE(w.exitCode(), 0);
+            return;
+        }
+        QVERIFY(!w.ended());
+        QCOMPARE(w.currentFile(), resolve(shown));
+    }
+
+    // The remembered path is the library: a jukebox list opened as the
+    // database (the desktop entry opens both) does not take its place.
+    void aJukeboxListIsNotRemembered_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QStringList>("reloads");
+        QTest::addColumn<QString>("remembered");
+        QTest::newRow("a list from the desktop") << "@db"
+                                                 << "@list" << QStringList{} << "@db";
+        QTest::newRow("a list named in capitals") << "@db"
+                                                  << "@LIST" << QStringList{} << "@db";
+        QTest::newRow("a list, then another database")
+            << "@db"
+            << "@list" << QStringList{"@other"} << "@other";
+        QTest::newRow("a database, then a list") << "@db"
+                                                 << "@other" << QStringList{"@list"} << "@other";
+        QTest::newRow("a database from the desktop") << "@db"
+                                                     << "@other" << QStringList{} << "@other";
+        QTest::newRow("a list, no library yet") << ""
+                                                << "@list" << QStringList{} << "";
+        QTest::newRow("a list, then a cancelled reload") << "@db"
+                                                         << "@list" << QStringList{""} << "";
+    }
+
+    void aJukeboxListIsNotRemembered()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, argument);
+        QFETCH(QStringList, reloads);
+        QFETCH(QString, remembered);
+        QVERIFY(writeFile(path(QStringLiteral("picks.zjl")), songs(2, QStringLiteral("p"))));
+        QVERIFY(writeFile(path(QStringLiteral("PICKS.ZJL")), songs(2, QStringLiteral("p"))));
+        const auto resolve = [this](const QString& name) {
+            if (name == QLatin1String("@db"))
+                return m_db;
+            if (name == QLatin1String("@other"))
+                return m_other;
+            if (name == QLatin1String("@list"))
+                return path(QStringLiteral("picks.zjl"));
+            if (name == QLatin1String("@LIST"))
+                return path(QStringLiteral("PICKS.ZJL"));
+            return name;
+        };
+        storeSettings(1, 1, 1, resolve(stored));
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(resolve(argument));
+        for (const QString& reload : reloads) {
+            dialogs.openAnswers = {resolve(reload)};
+            w.filee_Click();
+        }
+        w.close();
+        QVERIFY(w.ended());
+        QCOMPARE(readFile(SettingsFile::fileName),
+                 SettingsFile::contents(savedSettings(1, 1, 1, resolve(remembered))));
+    }
+
     void storedFlagsDriveTheTimer_data()
     {
         QTest::addColumn<int>("highlight");
@@ -299,6 +419,7 @@ private Q_SLOTS:
                  QStringList({"違うﾌｧｲﾙ読み込み", "ﾘｽﾄﾌｧｲﾙ作成", "-", "設定", "-", "終了"}));
         QCOMPARE(w.songs().cell(2, cell::Mark), QStringLiteral("off"));
         dialogs.popupChoices.push_back(QStringLiteral("終了"));
+        dialogs.unsavedAnswers = {UnsavedMarks::Discard}; // the left click marked row 0
         QTest::mouseClick(w.listView().viewport(), Qt::RightButton, {}, QPoint(5, 5));
         QVERIFY(w.ended());
     }
@@ -457,6 +578,7 @@ private Q_SLOTS:
         w.resize(200, 150);
 
         dialogs.openAnswers = {m_other};
+        dialogs.unsavedAnswers = {UnsavedMarks::Discard};
         w.filee_Click();
         QCOMPARE(w.songs().recordCount(), std::size_t(5));
         QCOMPARE(w.songs().markedCount(), std::size_t(0));
@@ -508,6 +630,121 @@ private Q_SLOTS:
         QVERIFY(!w.ended());
     }
 
+    // Marks that no jukebox list holds are not lost without a question:
+    // write them (the Save dialog of ﾘｽﾄﾌｧｲﾙ作成), discard them or cancel.
+    void unsavedMarksAreAskedFor_data()
+    {
+        QTest::addColumn<QString>("action"); // reload, drop, exit, close
+        QTest::addColumn<QString>("before"); // what changed the marks
+        QTest::addColumn<QString>("answer"); // write, write-cancel, discard, cancel
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("goesOn");
+        const QStringList actions{"reload", "drop", "exit", "close"};
+        for (const QString& a : actions) {
+            const auto row = [&a](const char* name) {
+                return &QTest::newRow(qPrintable(a + QStringLiteral(", ") + QLatin1String(name)));
+            };
+            *row("nothing marked") << a << ""
+                                   << "cancel" << false << true;
+            *row("marked, discard") << a << "click"
+                                    << "discard" << true << true;
+            *row("marked, cancel") << a << "click"
+                                   << "cancel" << true << false;
+            *row("marked, written") << a << "click"
+                                    << "write" << true << true;
+            *row("marked, Save dialog cancelled") << a << "click"
+                                                  << "write-cancel" << true << false;
+            *row("marked and undone") << a << "click undo"
+                                      << "cancel" << false << true;
+            *row("marked, then exported") << a << "click export"
+                                          << "cancel" << false << true;
+            *row("marked, exported, marked again") << a << "click export click"
+                                                   << "cancel" << true << false;
+            *row("marked by a saved list") << a << "continue"
+                                           << "cancel" << true << false;
+        }
+        QTest::newRow("reload of a missing folder: nothing to ask") << "reload-bad"
+                                                                    << "click"
+                                                                    << "cancel" << false << false;
+    }
+
+    void unsavedMarksAreAskedFor()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, before);
+        QFETCH(QString, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, goesOn);
+        storeSettings(0, 0, 0);
+        const QString written = path(QStringLiteral("picked.zjl"));
+        const QString saved = path(QStringLiteral("saved.zjl"));
+        QVERIFY(writeFile(saved, songs(3, QStringLiteral("main")).left(219)));
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_db);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const QString& step : before.split(u' ', Qt::SkipEmptyParts)) {
+            if (step == QLatin1String("click")) {
+                w.ListView1_ItemClick(int(w.songs().markedCount()) + 1);
+            } else if (step == QLatin1String("undo")) {
+                w.markHistory().undo();
+            } else if (step == QLatin1String("continue")) {
+                w.continueList(saved);
+            } else {
+                dialogs.saveAnswers = {path(QStringLiteral("before.zjl"))};
+                w.makee_Click();
+            }
+        }
+        const std::size_t marked = w.songs().markedCount();
+        dialogs.log.clear();
+        if (answer == QLatin1String("write")) {
+            dialogs.unsavedAnswers = {UnsavedMarks::Write};
+            dialogs.saveAnswers = {written};
+        } else if (answer == QLatin1String("write-cancel")) {
+            dialogs.unsavedAnswers = {UnsavedMarks::Write};
+        } else if (answer == QLatin1String("discard")) {
+            dialogs.unsavedAnswers = {UnsavedMarks::Discard};
+        }
+        if (action.startsWith(QLatin1String("reload"))) {
+            dialogs.openAnswers = {action == QLatin1String("reload") ? m_other
+                                                                     : path("gone/x.sdb")};
+            w.filee_Click();
+        } else if (action == QLatin1String("drop")) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(m_other)});
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(&w, &enter);
+            QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(&w, &dropped);
+        } else if (action == QLatin1String("exit")) {
+            w.endd_Click();
+        } else {
+            w.close();
+        }
+        QCOMPARE(dialogs.count(QStringLiteral("ask:")), asked ? 1 : 0);
+        if (asked)
+            QCOMPARE(dialogs.log.filter(QStringLiteral("ask:")).first(),
+                     QStringLiteral("ask:マークした %1 曲はまだリストファイルに書き出していません。"
+                                    "書き出しますか？")
+                         .arg(marked));
+        QCOMPARE(QFileInfo::exists(written), answer == QLatin1String("write") && asked);
+        if (answer == QLatin1String("write") && asked)
+            QCOMPARE(readFile(written).size(), qsizetype(marked * 219));
+        const bool reload = action == QLatin1String("reload") || action == QLatin1String("drop");
+        if (reload || action == QLatin1String("reload-bad")) {
+            QCOMPARE(w.songs().recordCount(), std::size_t(goesOn ? 5 : 3));
+            QCOMPARE(w.currentFile(), goesOn ? m_other : m_db);
+            QCOMPARE(w.songs().markedCount(), goesOn ? 0 : marked);
+            QVERIFY(!w.ended());
+        } else {
+            QCOMPARE(w.ended(), goesOn);
+            QCOMPARE(w.isVisible(), !goesOn);
+            if (!goesOn)
+                QCOMPARE(w.songs().markedCount(), marked);
+        }
+    }
+
     void fileFailuresAreOneJapaneseSentence_data()
     {
         QTest::addColumn<bool>("reload"); // else the export
@@ -515,6 +752,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("says");
         QTest::newRow("reload, folder missing")
             << true << "gone/x.sdb" << QStringLiteral("フォルダが見つかりません");
+        QTest::newRow("reload, no such file")
+            << true << "typo.sdb" << QStringLiteral("「%1」が見つかりません。");
         QTest::newRow("reload, a folder") << true << "folder" << QStringLiteral("フォルダです");
         QTest::newRow("reload, a pipe")
             << true << "pipe" << QStringLiteral("通常のファイルではない");
@@ -570,7 +809,7 @@ private Q_SLOTS:
         const QString prefix = QStringLiteral("message:48:ＴＯＲＶＩＮ:");
         QVERIFY2(dialogs.log.last().startsWith(prefix), qPrintable(dialogs.log.last()));
         const QString message = dialogs.log.last().mid(prefix.size());
-        QVERIFY2(message.contains(says), qPrintable(message));
+        QVERIFY2(message.contains(says.arg(shownTarget)), qPrintable(message));
         QCOMPARE(message.count(shownTarget), 1);
         QVERIFY2(!QString(message).remove(shownTarget).contains(QRegularExpression("[A-Za-z]")),
                  qPrintable(message));
@@ -726,6 +965,7 @@ private Q_SLOTS:
 
         // A reload keeps the sort state.
         dialogs.openAnswers = {m_db};
+        dialogs.unsavedAnswers = {UnsavedMarks::Discard};
         w.filee_Click();
         QCOMPARE(w.listView().sortKey(), 9);
         w.ListView1_ColumnClick(1);
@@ -952,6 +1192,66 @@ private Q_SLOTS:
         QCOMPARE(filters, QStringLiteral("*.zjl(ZQｼﾞｭｰｸﾘｽﾄﾌｧｲﾙ)"));
         QCOMPARE(cancel, QStringLiteral("キャンセル"));
         QCOMPARE(state.fileName, QString());
+    }
+
+    // A name typed without a suffix gets ".zjl", so that the filter of
+    // Ctrl+L shows the list; a name with a suffix keeps it.
+    void qtSaveDialogAddsTheSuffix_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("no suffix") << "mylist"
+                                   << "mylist.zjl";
+        QTest::newRow("the suffix") << "mylist.zjl"
+                                    << "mylist.zjl";
+        QTest::newRow("another suffix") << "old.list"
+                                        << "old.list";
+    }
+
+    void qtSaveDialogAddsTheSuffix()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->selectFile(typed);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        ScriptedDialogs scripted;
+        Form1 w(scripted);
+        FileDialogState state = w.saveDialog();
+        QtDialogServices().showSave(state, nullptr);
+        QCOMPARE(QFileInfo(state.fileName).fileName(), chosen);
+    }
+
+    void qtQuestionForUnsavedMarks_data()
+    {
+        QTest::addColumn<int>("button"); // pressed; 0: Esc
+        QTest::addColumn<int>("answer");
+        QTest::newRow("書き出す…") << int(QMessageBox::Save) << int(UnsavedMarks::Write);
+        QTest::newRow("破棄") << int(QMessageBox::Discard) << int(UnsavedMarks::Discard);
+        QTest::newRow("キャンセル") << int(QMessageBox::Cancel) << int(UnsavedMarks::Cancel);
+        QTest::newRow("Esc") << 0 << int(UnsavedMarks::Cancel);
+    }
+
+    void qtQuestionForUnsavedMarks()
+    {
+        QFETCH(int, button);
+        QFETCH(int, answer);
+        QStringList captions;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            for (const auto b : {QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel})
+                captions << box->button(b)->text();
+            if (button == 0)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->button(QMessageBox::StandardButton(button))->click();
+        });
+        QCOMPARE(int(QtDialogServices().askUnsavedMarks(QStringLiteral("?"), nullptr)), answer);
+        QCOMPARE(captions, QStringList({"書き出す…", "破棄", "キャンセル"}));
     }
 
     void argumentText_data()

@@ -26,6 +26,31 @@ QByteArray exported(const SongList& list, std::size_t row)
     return QByteArray(bytes.data(), int(bytes.size()));
 }
 
+// Records whose export differs from their bytes, and one whose does not.
+RawRecord sloppy()
+{
+    return song(QStringLiteral("tempo")).bpm(150.4f);
+}
+RawRecord padded()
+{
+    return song(QStringLiteral("padded"))
+        .artist("   artist")
+        .genre(" genre")
+        .location("  songs\\b.bms");
+}
+RawRecord nec()
+{
+    return song(QString()).title("\x87\x90").bpm(-7.25f);
+}
+RawRecord plain()
+{
+    return song(QStringLiteral("plain"));
+}
+SongList spellingRows()
+{
+    return listOf({sloppy(), padded(), nec(), plain()});
+}
+
 std::vector<std::uint32_t> rowsOf(QList<int> rows)
 {
     return std::vector<std::uint32_t>(rows.begin(), rows.end());
@@ -148,30 +173,63 @@ private Q_SLOTS:
         QCOMPARE(result.notFound, std::size_t(notFound));
     }
 
-    // The record the export would write is what counts, not how the
-    // database spelt it: a tempo of 150.4 is written as 150, a padded
-    // artist without its spaces, and a character code page 932 has two
-    // codes for keeps its own code.
-    void recordsNotFound()
+    // A list cut from the database holds its records as loaded, one written
+    // by the export as written (a tempo of 150.4 as 150, a padded artist
+    // without its leading spaces): both are the row. Any third spelling is
+    // another song, and so is a character code page 932 has two codes for,
+    // spelt with the other code.
+    void spellings_data()
     {
-        const RawRecord sloppy = song(QStringLiteral("tempo")).bpm(150.4f);
-        const RawRecord padded = song(QStringLiteral("padded")).artist("   artist");
-        const RawRecord nec = song(QString()).title("\x87\x90");
-        const SongList list = listOf({sloppy, padded, nec});
+        QTest::addColumn<QList<QByteArray>>("inList");
+        QTest::addColumn<QList<int>>("marked");
+        QTest::addColumn<int>("notFound");
+        const SongList list = spellingRows();
+        const auto out = [&list](std::size_t row) { return exported(list, row); };
         const QByteArray other = song(QStringLiteral("not here")).bytes;
-        const RawRecord ibm = song(QString()).title("\x81\xE0");
-        QCOMPARE(list.cell(2, 0), SongList(listOf({ibm})).cell(0, 0));
+        QTest::newRow("as loaded")
+            << QList<QByteArray>{sloppy().bytes, padded().bytes, nec().bytes, plain().bytes}
+            << QList<int>{0, 1, 2, 3} << 0;
+        QTest::newRow("as exported")
+            << QList<QByteArray>{out(3), out(2), out(1), out(0)} << QList<int>{0, 1, 2, 3} << 0;
+        QTest::newRow("both spellings of one row")
+            << QList<QByteArray>{sloppy().bytes, out(0)} << QList<int>{0} << 1;
+        QTest::newRow("another fraction")
+            << QList<QByteArray>{song(QStringLiteral("tempo")).bpm(150.7f).bytes} << QList<int>{}
+            << 1;
+        QTest::newRow("other leading spaces") << QList<QByteArray>{song(QStringLiteral("padded"))
+                                                                       .artist("  artist")
+                                                                       .genre("  genre")
+                                                                       .location(" songs\\b.bms")
+                                                                       .bytes}
+                                              << QList<int>{} << 1;
+        QTest::newRow("the other code")
+            << QList<QByteArray>{song(QString()).title("\x81\xE0").bytes} << QList<int>{} << 1;
+        QTest::newRow("not in it, twice")
+            << QList<QByteArray>{other, padded().bytes, other} << QList<int>{1} << 2;
+    }
 
-        const ListedRows none = listed(list, sloppy.bytes + padded.bytes + ibm.bytes + other);
-        QVERIFY(none.rows.empty());
-        QCOMPARE(none.found, std::size_t(0));
-        QCOMPARE(none.notFound, std::size_t(4));
+    void spellings()
+    {
+        QFETCH(QList<QByteArray>, inList);
+        QFETCH(QList<int>, marked);
+        QFETCH(int, notFound);
+        const SongList list = spellingRows();
+        QCOMPARE(list.cell(2, 0), listOf({song(QString()).title("\x81\xE0")}).cell(0, 0));
+        const ListedRows result = listed(list, inList.join());
+        QCOMPARE(result.rows, rowsOf(marked));
+        QCOMPARE(result.found, std::size_t(marked.size()));
+        QCOMPARE(result.notFound, std::size_t(notFound));
+    }
 
-        const ListedRows all =
-            listed(list, exported(list, 0) + exported(list, 1) + nec.bytes + other + other);
-        QCOMPARE(all.rows, rowsOf({0, 1, 2}));
-        QCOMPARE(all.found, std::size_t(3));
-        QCOMPARE(all.notFound, std::size_t(2));
+    void loadedBytesComeBack()
+    {
+        const SongList list = spellingRows();
+        const std::vector<RawRecord> records{sloppy(), padded(), nec(), plain()};
+        QCOMPARE(list.recordCount(), records.size());
+        for (std::size_t row = 0; row < records.size(); ++row) {
+            const RecordBytes bytes = list.loadedRow(row);
+            QCOMPARE(QByteArray(bytes.data(), int(bytes.size())), records[row].bytes);
+        }
     }
 
     void anExportComesBackAsItsMarks()

@@ -14,7 +14,12 @@ struct FileDialogState
     QString filter;
     QString fileName;
     int flags = 0;
+    // Added to a name typed without one, so that the filter shows the file.
+    QString defaultSuffix;
 };
+
+// What to do with marks that no jukebox list holds yet.
+enum class UnsavedMarks { Write, Discard, Cancel };
 
 struct ColorDialogState
 {
@@ -48,6 +53,9 @@ public:
     // warning (style 48) icon.
     virtual void messageBox(const QString& prompt, int style, const QString& title,
                             QWidget* parent) = 0;
+    // Asks whether to write marks before they are lost: Write, Discard or
+    // Cancel (closing the question cancels).
+    virtual UnsavedMarks askUnsavedMarks(const QString& prompt, QWidget* parent) = 0;
     // A modal message naming a failure that the program cannot go on from;
     // the caller ends the program afterwards.
     virtual void errorReport(const QString& message, QWidget* parent) = 0;

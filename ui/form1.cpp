@@ -51,6 +51,11 @@ DroppedKind droppedKind(const QMimeData* data, QString& path)
     return DroppedKind::None;
 }
 
+bool isJukeboxList(const QString& path)
+{
+    return path.endsWith(QStringLiteral(".zjl"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 QString argumentPath(const QStringList& arguments)
@@ -74,6 +79,7 @@ Form1::Form1(DialogServices& dialogs, QWidget* parent)
     m_cd.filter = fixedText::databaseFilter;
     m_cd2.filter = fixedText::jukeboxFilter;
     m_cd2.fileName = QStringLiteral("JukeList.zjl");
+    m_cd2.defaultSuffix = QStringLiteral("zjl");
     m_listOpen.filter = fixedText::jukeboxFilter;
     buildMenu();
     addShortcuts();
@@ -151,8 +157,11 @@ void Form1::Form_Load(const QString& argument)
         setState(m_check2, 1);
     }
     bool storedFileFailed = false;
+    bool chooseInstead = false; // a name that named no file: the Open dialog asks
     for (;;) {
-        if (!argument.isEmpty())
+        if (chooseInstead)
+            m_currentFile.clear();
+        else if (!argument.isEmpty())
             m_currentFile = argument;
         else
             m_currentFile = storedFileFailed ? QString() : m_storedFile;
@@ -165,13 +174,23 @@ void Form1::Form_Load(const QString& argument)
             End();
             return;
         }
-        QString error;
-        if (loadShownDatabase(error)) {
+        SongList loaded;
+        const FileResult result = readDatabase(loaded);
+        if (result.ok()) {
+            showDatabase(std::move(loaded));
             sizeWindowToTwips(10000, 10000);
             return;
         }
+        if (result.kind == FileError::NotFound) {
+            // A typo, a moved library or two names in one argument: say so
+            // and let the user choose, rather than create an empty database.
+            m_dialogs.messageBox(fileMessage(result), messageStyle::warning,
+                                 fixedText::programTitle, nullptr);
+            chooseInstead = true;
+            continue;
+        }
         if (!trapArmed) {
-            fatal(error);
+            fatal(fileMessage(result));
             return;
         }
         // A stored path that failed is not tried again: a database on a
@@ -181,18 +200,17 @@ void Form1::Form_Load(const QString& argument)
     }
 }
 
-bool Form1::loadShownDatabase(QString& error)
+FileResult Form1::readDatabase(SongList& loaded) const
 {
-    SongList loaded;
-    const FileResult result = [&] {
-        const BusyCursor busy;
-        return loadDatabase(m_currentFile, loaded);
-    }();
-    if (!result.ok()) {
-        error = fileMessage(result);
-        return false;
-    }
+    const BusyCursor busy;
+    return loadDatabase(m_currentFile, loaded, MissingDatabase::Fail);
+}
+
+void Form1::showDatabase(SongList loaded)
+{
     m_shownFile = m_currentFile;
+    if (!isJukeboxList(m_currentFile))
+        m_libraryFile = m_currentFile;
     m_history->clear();
     try {
         const BusyCursor busy;
@@ -201,7 +219,6 @@ bool Form1::loadShownDatabase(QString& error)
         sortFailed(
             QStringLiteral("並べ替えに必要なメモリが足りないため、読み込んだ順に表示しています。"));
     }
-    return true;
 }
 
 void Form1::sizeWindowToTwips(double width, double height)
@@ -426,32 +443,70 @@ void Form1::loadDatabaseFile(const QString& path)
     m_currentFile = path;
     if (m_currentFile.isEmpty())
         return;
-    QString error;
-    if (!loadShownDatabase(error)) {
+    SongList loaded;
+    const FileResult result = readDatabase(loaded);
+    if (!result.ok()) {
         // The list keeps the database it showed, and so does currentFile.
-        m_dialogs.messageBox(error, messageStyle::warning, fixedText::programTitle, this);
+        m_dialogs.messageBox(fileMessage(result), messageStyle::warning, fixedText::programTitle,
+                             this);
         m_currentFile = m_shownFile;
         return;
     }
+    // Asked only now, so that a file that does not load costs no marks and
+    // no question.
+    if (!mayDiscardMarks()) {
+        m_currentFile = m_shownFile;
+        return;
+    }
+    showDatabase(std::move(loaded));
     sizeWindowToTwips(10000, 10000);
 }
 
 void Form1::makee_Click()
+{
+    writeMarkedRows();
+}
+
+bool Form1::writeMarkedRows()
 {
     m_dialogs.showSave(m_cd2, this);
     m_listFile = m_cd2.fileName;
     if (m_listFile.isEmpty()) {
         m_dialogs.messageBox(QStringLiteral("ファイルネームが空です"), messageStyle::information,
                              QStringLiteral("警告"), this);
-        return;
+        return false;
     }
     const FileResult result = [&] {
         const BusyCursor busy;
         return exportMarkedRows(songs(), m_listFile);
     }();
-    if (!result.ok())
+    if (!result.ok()) {
         m_dialogs.messageBox(fileMessage(result), messageStyle::warning, fixedText::programTitle,
                              this);
+        return false;
+    }
+    m_history->setClean();
+    return true;
+}
+
+bool Form1::mayDiscardMarks()
+{
+    const std::size_t marked = m_listView->songModel().markedCount();
+    if (m_history->isClean() || marked == 0)
+        return true;
+    const QString prompt =
+        QStringLiteral("マークした %1 曲はまだリストファイルに書き出していません。"
+                       "書き出しますか？")
+            .arg(marked);
+    switch (m_dialogs.askUnsavedMarks(prompt, isVisible() ? this : nullptr)) {
+    case UnsavedMarks::Write:
+        return writeMarkedRows();
+    case UnsavedMarks::Discard:
+        return true;
+    case UnsavedMarks::Cancel:
+        break;
+    }
+    return false;
 }
 
 void Form1::sett_Click()
@@ -462,11 +517,16 @@ void Form1::sett_Click()
 
 void Form1::endd_Click()
 {
-    End();
+    if (mayDiscardMarks())
+        End();
 }
 
 void Form1::closeEvent(QCloseEvent* event)
 {
+    if (!m_ended && !mayDiscardMarks()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (!m_ended)
         Form_Unload();
@@ -607,6 +667,7 @@ bool Form1::setCurrentFile(const QString& path)
 {
     m_currentFile = path;
     m_storedFile = path;
+    m_libraryFile = path;
     return true;
 }
 
@@ -622,6 +683,8 @@ SettingsValues Form1::settingsValues() const
     v.fontSize = fontSize();
     for (int column = 1; column <= 10; ++column)
         v.columnWidths[std::size_t(column - 1)] = float(columnWidth(column));
-    v.currentFile = m_currentFile;
+    // A jukebox list opened as the database is a short visit: the next
+    // start opens the library again.
+    v.currentFile = isJukeboxList(m_currentFile) ? m_libraryFile : m_currentFile;
     return v;
 }

@@ -109,7 +109,12 @@ private:
     void applyOuterSize();
     void showPopup(QPoint globalPosition);
     void sortFailed(const QString& message);
-    bool loadShownDatabase(QString& error);
+    FileResult readDatabase(SongList& loaded) const;
+    void showDatabase(SongList loaded);
+    // Asks first when marks that no jukebox list holds would be lost; true
+    // when they may go (written, or given up), false when they stay.
+    bool mayDiscardMarks();
+    bool writeMarkedRows();
     void End(int exitCode = 0);
     void fatal(const QString& message);
 
@@ -130,6 +135,7 @@ private:
     QString m_listFile;
     QString m_storedFile;          // the path the settings file gave
     QString m_shownFile;           // the database the list shows
+    QString m_libraryFile;         // the last database shown that is not a jukebox list
     QSizeF m_outerTwips;           // the outer size last asked for; empty: none
     QSize m_frameUsed;             // the frame it was applied with
     bool m_restorePending = false; // asked for while maximized or minimized

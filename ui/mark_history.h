@@ -23,6 +23,9 @@ public:
     void redo() { m_stack.redo(); }
     // A new list starts a new history.
     void clear() { m_stack.clear(); }
+    // Clean: the marks are as the last load or jukebox list left them.
+    bool isClean() const { return m_stack.isClean(); }
+    void setClean() { m_stack.setClean(); }
     const QUndoStack& stack() const { return m_stack; }
 
 private:

@@ -10,6 +10,7 @@
 #include <QFontDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -24,6 +25,7 @@ void showFileDialog(FileDialogState& state, QWidget* parent, QFileDialog::Accept
     // The description already names the pattern; Qt would add it again.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilter(qtNameFilter(state.filter));
+    dialog.setDefaultSuffix(state.defaultSuffix);
     if (!state.fileName.isEmpty())
         dialog.selectFile(state.fileName);
     state.fileName = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
@@ -85,6 +87,25 @@ void QtDialogServices::messageBox(const QString& prompt, int style, const QStrin
                                                                       : QMessageBox::NoIcon;
     QMessageBox box(icon, title, prompt, QMessageBox::Ok, parent);
     box.exec();
+}
+
+UnsavedMarks QtDialogServices::askUnsavedMarks(const QString& prompt, QWidget* parent)
+{
+    QMessageBox box(QMessageBox::Question, fixedText::programTitle, prompt,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.button(QMessageBox::Save)->setText(QStringLiteral("書き出す…"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("破棄"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return UnsavedMarks::Write;
+    case QMessageBox::Discard:
+        return UnsavedMarks::Discard;
+    default:
+        return UnsavedMarks::Cancel;
+    }
 }
 
 void QtDialogServices::errorReport(const QString& message, QWidget* parent)

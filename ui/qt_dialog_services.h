@@ -12,6 +12,7 @@ public:
     void showFont(FontDialogState& dialog, QWidget* parent) override;
     void messageBox(const QString& prompt, int style, const QString& title,
                     QWidget* parent) override;
+    UnsavedMarks askUnsavedMarks(const QString& prompt, QWidget* parent) override;
     void errorReport(const QString& message, QWidget* parent) override;
     void popup(QMenu& menu, QPoint globalPosition) override;
     void endProgram() override;

@@ -7,7 +7,7 @@
 #include <vector>
 
 // Which rows a saved list marks: a row is one of the list's records when
-// its record, as the export would write it, has the same bytes. Each copy in
+// its record as loaded, or as the export would write it, has the same bytes. Each copy in
 // the list stands for one row, so a record held twice marks two equal rows
 // where there are two, the topmost first.
 struct ListedRows

@@ -46,6 +46,19 @@ Span trimmed(const char* field, int width)
     return {field + begin, width - begin};
 }
 
+std::uint32_t littleEndian32(const unsigned char* b)
+{
+    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+           std::uint32_t(b[3]) << 24;
+}
+
+float bpmOfBits(std::uint32_t bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 int writeDecimal(unsigned value, char16_t* out)
 {
     char16_t digits[3];
@@ -121,7 +134,7 @@ SongList::PackedRow SongList::pack(const char* bytes)
     const Span location = trimmed(bytes + locationOffset, locationWidth);
 
     PackedRow row;
-    row.text = 0;
+    row.setText(0);
     row.titleLength = static_cast<std::uint8_t>(titleWidth - trail);
     row.titleTrailingSpaces = static_cast<std::uint8_t>(trail);
     row.artistLength = static_cast<std::uint8_t>(artist.length);
@@ -132,7 +145,10 @@ SongList::PackedRow SongList::pack(const char* bytes)
     row.bmp = b[bmpOffset];
     row.midi = b[midiOffset];
     row.player = b[playerOffset];
-    row.bpm = bpmCell(readBpm(bytes));
+    row.artistLead = static_cast<std::uint8_t>(artist.begin - (bytes + artistOffset));
+    row.genreLead = static_cast<std::uint8_t>(genre.begin - (bytes + genreOffset));
+    row.locationLead = static_cast<std::uint8_t>(location.begin - (bytes + locationOffset));
+    row.bpmBits = littleEndian32(b + bpmOffset);
     row.marked = false;
     row.holdsUtf8 = false;
     constexpr DisplayEncoding utf8Recognised{true, ForeignEncoding::None};
@@ -145,18 +161,15 @@ SongList::PackedRow SongList::pack(const char* bytes)
 char* SongList::copyText(const char* bytes, const PackedRow& row, char* out)
 {
     // A list of blank rows has no text at all, and then out is null.
-    const auto copy = [&out](const char* field, int width, int length) {
-        int begin = 0;
-        while (begin < width && field[begin] == ' ')
-            ++begin;
+    const auto copy = [&out](const char* field, int lead, int length) {
         if (length > 0)
-            std::memcpy(out, field + begin, std::size_t(length));
+            std::memcpy(out, field + lead, std::size_t(length));
         out += length;
     };
     copy(bytes + titleOffset, 0, row.titleLength); // a title keeps its leading spaces
-    copy(bytes + artistOffset, artistWidth, row.artistLength);
-    copy(bytes + genreOffset, genreWidth, row.genreLength);
-    copy(bytes + locationOffset, locationWidth, row.locationLength);
+    copy(bytes + artistOffset, row.artistLead, row.artistLength);
+    copy(bytes + genreOffset, row.genreLead, row.genreLength);
+    copy(bytes + locationOffset, row.locationLead, row.locationLength);
     return out;
 }
 
@@ -165,7 +178,7 @@ void SongList::appendEncoded(const char* bytes)
     PackedRow row = pack(bytes);
     const std::size_t at = m_text.size();
     resizeUnset(m_text, at + std::size_t(row.textLength()));
-    row.text = at;
+    row.setText(at);
     copyText(bytes, row, m_text.data() + at);
     try {
         m_rows.push_back(row);
@@ -213,7 +226,7 @@ void SongList::appendEncodedRecords(const char* records, std::size_t count)
         char* out = text + partStart[p];
         for (std::size_t r = begin; r < end; ++r) {
             PackedRow& row = m_rows[firstRow + r];
-            row.text = std::uint64_t(out - text);
+            row.setText(std::uint64_t(out - text));
             out = copyText(record(r), row, out);
         }
     });
@@ -221,7 +234,7 @@ void SongList::appendEncodedRecords(const char* records, std::size_t count)
 
 const char* SongList::textOf(const PackedRow& row, int column) const
 {
-    const char* text = m_text.data() + row.text;
+    const char* text = m_text.data() + row.text();
     switch (column) {
     case cell::Title:
         return text;
@@ -274,7 +287,7 @@ int SongList::cellUnits(std::size_t index, int column, char16_t* out) const
     case cell::Rank:
         return writeDecimal(r.rank, out);
     case cell::Bpm:
-        return writeLatin1(r.bpm.data(), 3, out);
+        return writeLatin1(bpmCell(bpmOfBits(r.bpmBits)).data(), 3, out);
     case cell::Bmp:
         return writeDecimal(r.bmp, out);
     case cell::Midi:
@@ -304,7 +317,7 @@ QByteArrayView SongList::fieldBytes(std::size_t index, int column) const
 QByteArrayView SongList::rowTextBytes(std::size_t index) const
 {
     const PackedRow& r = m_rows[index];
-    return {m_text.data() + r.text, qsizetype(r.textLength())};
+    return {m_text.data() + r.text(), qsizetype(r.textLength())};
 }
 
 SongRow SongList::row(std::size_t index) const
@@ -333,11 +346,34 @@ RecordBytes SongList::encodedRow(std::size_t index) const
     b[levelOffset] = static_cast<char>(r.level);
     b[rankOffset] = static_cast<char>(r.rank);
     char16_t units[3];
-    const int n = writeLatin1(r.bpm.data(), 3, units);
+    const int n = writeLatin1(bpmCell(bpmOfBits(r.bpmBits)).data(), 3, units);
     writeBpm(static_cast<float>(parseLeadingNumber(QStringView(units, n))), b);
     b[playerOffset] = static_cast<char>(r.player);
     b[midiOffset] = static_cast<char>(r.midi);
     b[bmpOffset] = static_cast<char>(r.bmp);
+    return bytes;
+}
+
+RecordBytes SongList::loadedRow(std::size_t index) const
+{
+    const PackedRow& r = m_rows[index];
+    RecordBytes bytes;
+    char* b = bytes.data();
+    putField(textOf(r, cell::Title), r.titleLength, b + titleOffset, titleWidth);
+    b[levelOffset] = static_cast<char>(r.level);
+    b[rankOffset] = static_cast<char>(r.rank);
+    b[playerOffset] = static_cast<char>(r.player);
+    b[midiOffset] = static_cast<char>(r.midi);
+    b[bmpOffset] = static_cast<char>(r.bmp);
+    const auto putLoaded = [&](int column, int lead, int length, char* field, int width) {
+        std::memset(field, ' ', std::size_t(lead));
+        putField(textOf(r, column), length, field + lead, width - lead);
+    };
+    putLoaded(cell::Genre, r.genreLead, r.genreLength, b + genreOffset, genreWidth);
+    putLoaded(cell::Artist, r.artistLead, r.artistLength, b + artistOffset, artistWidth);
+    putLoaded(cell::Location, r.locationLead, r.locationLength, b + locationOffset, locationWidth);
+    for (int i = 0; i < 4; ++i)
+        b[bpmOffset + i] = static_cast<char>(r.bpmBits >> (8 * i) & 0xFF);
     return bytes;
 }
 
@@ -369,8 +405,8 @@ void SongList::reorder(const std::vector<std::uint32_t>& order)
             const auto length = std::size_t(row.textLength());
             // A list of blank rows has no text at all, and then the data is null.
             if (length > 0)
-                std::memcpy(text.data() + at, m_text.data() + row.text, length);
-            row.text = at;
+                std::memcpy(text.data() + at, m_text.data() + row.text(), length);
+            row.setText(at);
             at += length;
         }
     });

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "songdata/text/display_decoding.h"
 #include "songdata/list/song_record.h"
 #include "songdata/list/song_row.h"
 #include "songdata/list/uninitialized_allocator.h"
+#include "songdata/text/display_decoding.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -79,6 +79,9 @@ public:
     // The record that rowToRecord gives for the row, encoded; its text
     // fields hold the bytes they were loaded from.
     RecordBytes encodedRow(std::size_t row) const;
+    // The record exactly as it was loaded: the spaces a field began with and
+    // the tempo's fraction, which the list does not show, included.
+    RecordBytes loadedRow(std::size_t row) const;
 
     // Puts the rows in the order given: order[k] is the row that becomes row k.
     void reorder(const std::vector<std::uint32_t>& order);
@@ -90,9 +93,13 @@ public:
 private:
     // Every field is set by pack: rows are made in place, side by side,
     // in room that nobody zeroes first.
+    //
+    // Four-byte fields only, so that a row takes 24 bytes: where its text
+    // starts is split into a low and a high part.
     struct PackedRow
     {
-        std::uint64_t text; // title, artist, genre, location, in m_text
+        std::uint32_t textLow; // title, artist, genre, location, in m_text
+        std::uint8_t textHigh;
         std::uint8_t titleLength;
         std::uint8_t titleTrailingSpaces;
         std::uint8_t artistLength;
@@ -103,11 +110,23 @@ private:
         std::uint8_t bmp;
         std::uint8_t midi;
         std::uint8_t player;
-        std::array<char, 3> bpm;
+        // Spaces before the text of artist, genre and location, which their
+        // cells do not show.
+        std::uint8_t artistLead;
+        std::uint8_t genreLead;
+        std::uint8_t locationLead;
         bool marked;
-        bool holdsUtf8; // a text field that recognised UTF-8 shows as UTF-8
+        bool holdsUtf8;        // a text field that recognised UTF-8 shows as UTF-8
+        std::uint32_t bpmBits; // the tempo as loaded; the cell shows its integer part
         int textLength() const { return titleLength + artistLength + genreLength + locationLength; }
+        std::uint64_t text() const { return std::uint64_t(textHigh) << 32 | textLow; }
+        void setText(std::uint64_t at)
+        {
+            textLow = std::uint32_t(at);
+            textHigh = std::uint8_t(at >> 32);
+        }
     };
+    static_assert(sizeof(PackedRow) == 24);
 
     // The row of a record, all but where its text is.
     static PackedRow pack(const char* bytes);
