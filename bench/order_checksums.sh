@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints a checksum of every order and export torvin-cli makes of the given
 # databases: `rows` unsorted, `rows --sort N` for every column in both
-# directions, a found subset, and exports of scattered marks after sorts.
+# directions, a found subset, exports of scattered marks after sorts and
+# the rows of such a list found again.
 # Run it before and after a change to the list, the sort or the CSV writer
 # and compare the two outputs: they must be the same, line for line.
 #
@@ -25,4 +26,5 @@ for db in "$@"; do
         "$cli" export "$db" "$out/list.zjl" --sort "$column" --mark "$marks" >/dev/null
         echo "$name export --sort $column $(md5sum <"$out/list.zjl" | cut -c1-32)"
     done
+    echo "$name rows --marked-from $("$cli" rows "$db" --marked-from "$out/list.zjl" | md5sum | cut -c1-32)"
 done
