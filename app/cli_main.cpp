@@ -1,12 +1,14 @@
 #include "app/csv_rows.h"
 #include "app/english_file_message.h"
+#include "app/english_table_message.h"
 #include "app/native_arguments.h"
 #include "app/position_list.h"
 #include "app/position_source.h"
-#include "songdata/list/column_headers.h"
+#include "app/table_command.h"
 #include "songdata/files/database_loader.h"
 #include "songdata/files/jukebox_export.h"
 #include "songdata/files/listed_rows.h"
+#include "songdata/list/column_headers.h"
 #include "songdata/list/song_filter.h"
 #include "songdata/list/song_sort.h"
 
@@ -203,13 +205,104 @@ int rows(const QStringList& args, const QCommandLineParser& parser, const SortCh
     return Success;
 }
 
+// The levels and chart folders the table options choose.
+std::optional<TableChoice> tableChoice(const QCommandLineParser& parser, QString& error)
+{
+    TableChoice choice;
+    choice.levels = parser.values(QStringLiteral("level"));
+    for (const QString& text : parser.values(QStringLiteral("charts"))) {
+        const auto remapping = ChartLocations::parseRemapping(text);
+        if (!remapping) {
+            error = QStringLiteral("--charts wants PREFIX=DIR, not \"%1\"").arg(excerpt(text));
+            return std::nullopt;
+        }
+        choice.charts.add(*remapping);
+    }
+    return choice;
+}
+
+// Reads the table and matches the chosen levels against list.
+int matchTableOption(const QString& address, const SongList& list, const TableChoice& choice,
+                     DifficultyTable& table, std::vector<EntryMatch>& matches)
+{
+    FetchedTable fetched = fetchTableNow(address);
+    if (!fetched.problem.ok())
+        return fail(BadInput, englishTableMessage(fetched.problem));
+    table = std::move(fetched.table);
+    QString message;
+    if (!matchChosenEntries(table, list, choice, matches, message))
+        return fail(BadInput, message);
+    return Success;
+}
+
+int tableRows(const QStringList& args, const QCommandLineParser& parser, DisplayEncoding shown)
+{
+    if (args.size() != 3)
+        return fail(Usage, QStringLiteral("usage: torvin-cli table TABLE DB [--level L]... "
+                                          "[--charts PREFIX=DIR] [--header]"));
+    QString error;
+    const auto choice = tableChoice(parser, error);
+    if (!choice)
+        return fail(Usage, error);
+#ifdef Q_OS_WIN
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    SongList list;
+    if (const int status = loadSorted(args[2], SortChoice{}, shown, list); status != Success)
+        return status;
+    DifficultyTable table;
+    std::vector<EntryMatch> matches;
+    if (const int status = matchTableOption(args[1], list, *choice, table, matches);
+        status != Success)
+        return status;
+    if (!writeTableCsv(table, matches, *choice, parser.isSet(QStringLiteral("header")), stdout))
+        return fail(BadInput, QStringLiteral("cannot write to standard output"));
+    for (const QString& line : levelSummary(table, matches, *choice))
+        note(line);
+    return Success;
+}
+
+// Marks the found rows of the table's chosen levels; ambiguous entries are
+// left for the user to settle, and said so.
+int markFromTable(const QString& address, const QCommandLineParser& parser, SongList& list)
+{
+    QString error;
+    const auto choice = tableChoice(parser, error);
+    if (!choice)
+        return fail(Usage, error);
+    DifficultyTable table;
+    std::vector<EntryMatch> matches;
+    if (const int status = matchTableOption(address, list, *choice, table, matches);
+        status != Success)
+        return status;
+    int ambiguous = 0;
+    for (const EntryMatch& match : matches) {
+        ambiguous += match.status == EntryStatus::Ambiguous ? 1 : 0;
+        if (match.status != EntryStatus::Found)
+            continue;
+        for (const std::uint32_t row : match.rows) {
+            if (!list.isMarked(row))
+                list.toggleMark(row);
+        }
+    }
+    if (ambiguous > 0)
+        note(QStringLiteral("%1: %2 entries match several charts and were not marked; "
+                            "torvin-cli table lists them")
+                 .arg(address)
+                 .arg(ambiguous));
+    return Success;
+}
+
 int exportRows(const QStringList& args, const QCommandLineParser& parser, const SortChoice& sort,
                DisplayEncoding shown)
 {
     const bool fromList = parser.isSet(QStringLiteral("marks-from"));
-    if (args.size() != 3 || (!parser.isSet(QStringLiteral("mark")) && !fromList))
+    const bool fromTable = parser.isSet(QStringLiteral("marks-from-table"));
+    if (args.size() != 3 || (!parser.isSet(QStringLiteral("mark")) && !fromList && !fromTable))
         return fail(Usage, QStringLiteral("usage: torvin-cli export DB OUT --mark LIST "
-                                          "[--marks-from LIST.zjl] [--sort N] [--descending] "
+                                          "[--marks-from LIST.zjl] [--marks-from-table TABLE "
+                                          "[--level L]... [--charts PREFIX=DIR]] [--sort N] "
+                                          "[--descending] "
                                           "[--encoding auto|cp932|cp949|gbk]"));
     if (args[2].isEmpty())
         return fail(Usage, QStringLiteral("the name of the output file is empty"));
@@ -246,6 +339,12 @@ int exportRows(const QStringList& args, const QCommandLineParser& parser, const 
         if (status != Success)
             return status;
     }
+    if (fromTable) {
+        const int status =
+            markFromTable(parser.value(QStringLiteral("marks-from-table")), parser, list);
+        if (status != Success)
+            return status;
+    }
     const FileResult written = exportMarkedRows(list, args[2]);
     if (!written.ok())
         return fail(BadInput, englishFileMessage(written));
@@ -256,10 +355,22 @@ int exportRows(const QStringList& args, const QCommandLineParser& parser, const 
 QString misplacedOption(const QString& command, const QCommandLineParser& parser)
 {
     const bool rows = command == QLatin1String("rows");
+    const bool table = command == QLatin1String("table");
+    const QStringList tableOptions{QStringLiteral("level"), QStringLiteral("charts")};
     const QStringList others =
-        rows ? QStringList{QStringLiteral("mark"), QStringLiteral("marks-from")}
-             : QStringList{QStringLiteral("filter"), QStringLiteral("marked-from"),
-                           QStringLiteral("header"), QStringLiteral("bom")};
+        rows ? QStringList{QStringLiteral("mark"), QStringLiteral("marks-from"),
+                           QStringLiteral("marks-from-table")} +
+                   tableOptions
+        : table ? QStringList{QStringLiteral("mark"),
+                              QStringLiteral("marks-from"),
+                              QStringLiteral("marks-from-table"),
+                              QStringLiteral("filter"),
+                              QStringLiteral("marked-from"),
+                              QStringLiteral("bom"),
+                              QStringLiteral("sort"),
+                              QStringLiteral("descending")}
+                : QStringList{QStringLiteral("filter"), QStringLiteral("marked-from"),
+                              QStringLiteral("header"), QStringLiteral("bom")};
     for (const QString& option : others) {
         if (parser.isSet(option))
             return option;
@@ -290,7 +401,9 @@ int main(int argc, char* argv[])
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("rows DB: print every row as CSV\n"
-                                                "export DB OUT: write the marked rows to OUT"));
+                                                "export DB OUT: write the marked rows to OUT\n"
+                                                "table TABLE DB: list a difficulty table's "
+                                                "charts and the rows that hold them"));
     parser.addOption({QStringLiteral("sort"),
                       QStringLiteral("Sort by list column N (1 to 11, in header order)."),
                       QStringLiteral("N")});
@@ -304,6 +417,19 @@ int main(int argc, char* argv[])
                       QStringLiteral("export: also mark the rows whose records the jukebox list "
                                      "LIST holds."),
                       QStringLiteral("LIST")});
+    parser.addOption({QStringLiteral("marks-from-table"),
+                      QStringLiteral("export: also mark the rows that hold a chart of the "
+                                     "difficulty table TABLE (a file or an http or https "
+                                     "address) found once; ambiguous ones are not marked."),
+                      QStringLiteral("TABLE")});
+    parser.addOption({QStringLiteral("level"),
+                      QStringLiteral("table, --marks-from-table: only the charts of level L "
+                                     "(repeat for more)."),
+                      QStringLiteral("L")});
+    parser.addOption({QStringLiteral("charts"),
+                      QStringLiteral("table, --marks-from-table: read the chart files of "
+                                     "locations beginning with PREFIX under DIR."),
+                      QStringLiteral("PREFIX=DIR")});
     parser.addOption({QStringLiteral("filter"),
                       QStringLiteral("rows: only the rows whose title, artist, genre or location "
                                      "hold every word of TEXT, as the find bar matches them."),
@@ -313,7 +439,8 @@ int main(int argc, char* argv[])
                                      "holds, marked."),
                       QStringLiteral("LIST")});
     parser.addOption(
-        {QStringLiteral("header"), QStringLiteral("rows: write the eleven column names first.")});
+        {QStringLiteral("header"),
+         QStringLiteral("rows: write the eleven column names first; table: the field names.")});
     parser.addOption(
         {QStringLiteral("bom"),
          QStringLiteral("rows: start with a UTF-8 byte order mark, for spreadsheets.")});
@@ -347,5 +474,7 @@ int main(int argc, char* argv[])
         return rows(args, parser, *sort, *shown);
     if (args[0] == QLatin1String("export"))
         return exportRows(args, parser, *sort, *shown);
+    if (args[0] == QLatin1String("table"))
+        return tableRows(args, parser, *shown);
     return fail(Usage, QStringLiteral("unknown command \"%1\"; try --help").arg(args[0]));
 }

@@ -1,7 +1,7 @@
 #include "app/csv_rows.h"
 
-#include "songdata/text/field_text.h"
 #include "songdata/parallel/parallel_for.h"
+#include "songdata/text/field_text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -62,18 +62,12 @@ char* putField(const char* begin, const char* end, char* out)
     return out;
 }
 
-bool isText(int column)
-{
-    return column == cell::Title || column == cell::Artist || column == cell::Genre ||
-           column == cell::Location;
-}
-
 // The cell's text goes straight to out; only a field that needs quoting is
 // written a second time, quoted, from a copy.
 char* putCell(const SongList& list, std::size_t row, int column, char* out)
 {
     char* end = out;
-    if (isText(column)) {
+    if (cell::isText(column)) {
         const SongList::EncodedText field = list.encodedText(row, column);
         const DisplayEncoding shown = list.textShownAsCp932(row, list.displayEncoding())
                                           ? codePage932Only

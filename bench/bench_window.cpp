@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -218,6 +220,45 @@ void BM_ScrollAPageWith100kSelected(benchmark::State& state)
 }
 BENCHMARK(BM_ScrollAPageWith100kSelected)->Unit(benchmark::kMillisecond);
 
+// A click on a row as the user makes it (its mark, its selection) and the
+// repaint that the change asks for, run by the event loop as after any
+// click: the path of every change the model announces, here at a million
+// rows with 100,000 marked.
+void BM_ClickAndItsRepaint(benchmark::State& state)
+{
+    const auto window = shownWindow();
+    markScattered(*window, 100000);
+    window->Timer1_Timer();
+    ListView1& list = window->listView();
+    const QPoint inRow = list.visualRect(list.model()->index(3, 0)).center();
+    for (auto _ : state) {
+        QMouseEvent press(QEvent::MouseButtonPress, inRow, list.viewport()->mapToGlobal(inRow),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list.viewport(), &press);
+        window->Timer1_Timer();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_ClickAndItsRepaint)->Unit(benchmark::kMillisecond);
+
+// Ctrl+A, then the highlight's tick that selects the marked rows again,
+// each with the repaint it asks for: two changes of a million flags.
+void BM_SelectAllAndBack(benchmark::State& state)
+{
+    const auto window = shownWindow();
+    markScattered(*window, 100000);
+    window->Timer1_Timer();
+    ListView1& list = window->listView();
+    for (auto _ : state) {
+        QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+        QApplication::sendEvent(&list, &selectAll);
+        QApplication::processEvents();
+        window->Timer1_Timer();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_SelectAllAndBack)->Unit(benchmark::kMillisecond);
+
 // Typing one more letter, then taking it back: both re-filter every row
 // (the second cannot narrow) and repaint.
 void BM_FindKeystroke(benchmark::State& state)
@@ -316,7 +357,7 @@ void BM_ContinueAList(benchmark::State& state)
         window->markHistory().undo(); // the marks the list makes are gone again
         for (std::size_t row = 0; row < window->songs().recordCount(); ++row) {
             if (window->songs().isMarked(row))
-                window->listView().songModel().toggleMark(row);
+                window->listView().songModel().toggleMark(ShownRow{row});
         }
         state.ResumeTiming();
         window->continueList(list);

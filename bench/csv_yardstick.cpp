@@ -266,8 +266,7 @@ int convertSorted(const char* path, int column)
         }
     });
     __gnu_parallel::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-        bool decided = false;
-        if (const int c = compareSortKeys(a.key, b.key, decided); decided)
+        if (const int c = compareSortKeys(a.key, b.key); c != 0)
             return c < 0;
         char16_t x[maxCell], y[maxCell];
         const int xn = cellUnits(record(a.row), column, x);

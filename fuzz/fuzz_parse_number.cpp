@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const QStringView a = QStringView(text).left(half);
     const QStringView b = QStringView(text).mid(half);
     const int full = compareCells(a, b);
-    bool decided = false;
-    const int byKey = compareSortKeys(sortKey(a), sortKey(b), decided);
+    const int byKey = compareSortKeys(sortKey(a), sortKey(b));
+    const bool decided = byKey != 0;
     if (decided && (full > 0) - (full < 0) != (byKey > 0) - (byKey < 0))
         std::abort();
     if ((full == 0) != (a == b))

@@ -93,8 +93,8 @@ private Q_SLOTS:
         const auto sign = [](int v) { return (v > 0) - (v < 0); };
         QCOMPARE(sign(compareCells(a, b)), expected);
         QCOMPARE(sign(compareCells(b, a)), -expected);
-        bool decided = false;
-        const int byKey = compareSortKeys(sortKey(a), sortKey(b), decided);
+        const int byKey = compareSortKeys(sortKey(a), sortKey(b));
+        const bool decided = byKey != 0;
         if (decided)
             QCOMPARE(sign(byKey), expected);
         if (expected == 0)

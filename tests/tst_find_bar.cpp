@@ -72,10 +72,13 @@ class TestFindBar : public QObject
         return w;
     }
 
-    static void drop(Form1& w, const QString& file)
+    static void drop(Form1& w, const QStringList& files)
     {
         QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(file)});
+        QList<QUrl> urls;
+        for (const QString& file : files)
+            urls << QUrl::fromLocalFile(file);
+        data.setUrls(urls);
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(&w, &enter);
         QVERIFY(enter.isAccepted());
@@ -121,7 +124,7 @@ private Q_SLOTS:
         clickRow(*w, 2); // さくら3
         QTest::keyClick(&w->listView(), Qt::Key_Up);
         QTest::keyClick(&w->listView(), Qt::Key_Space); // ｻｸﾗ2
-        QCOMPARE(w->findBar().countsText(), QStringLiteral("表示 3 / 6 曲 · マーク 3 曲"));
+        QCOMPARE(w->findBar().countsText(), QStringLiteral("表示 3 / 6 曲・マーク 3 曲"));
         QCOMPARE(markedTitles(*w), QStringList({QStringLiteral("Rose"), QStringLiteral("ｻｸﾗ2"),
                                                 QStringLiteral("さくら3")}));
 
@@ -174,6 +177,7 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         const auto w = shownWindow(dialogs, m_db);
+        QAbstractItemModelTester tester(w->listView().model());
         QVERIFY(w);
         find(*w, QStringLiteral("サクラ"));
         w->ListView1_ColumnClick(5); // by level, descending
@@ -197,6 +201,7 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         const auto w = shownWindow(dialogs, m_db);
+        QAbstractItemModelTester tester(w->listView().model());
         QVERIFY(w);
         clickRow(*w, 3);             // Lily
         clickRow(*w, 0);             // サクラ
@@ -265,7 +270,7 @@ private Q_SLOTS:
         QCOMPARE(w->findBar().announcement(), QStringLiteral("文字コード: CP932"));
         w->findBar().textBox().clear();
         QVERIFY(!shownTitles(*w).contains(QStringLiteral("日本語")));
-        QCOMPARE(w->findBar().countsText(), QStringLiteral("表示 4 / 4 曲 · マーク 1 曲"));
+        QCOMPARE(w->findBar().countsText(), QStringLiteral("表示 4 / 4 曲・マーク 1 曲"));
 
         const QString written = path(QStringLiteral("foreign.zjl"));
         dialogs.saveAnswers = {written};
@@ -288,19 +293,20 @@ private Q_SLOTS:
         QVERIFY(writeFile(list, joined({song("Iris", 4), song("Tulip"), song("Rose", 6)})));
         ScriptedDialogs dialogs;
         const auto w = shownWindow(dialogs, m_db);
+        QAbstractItemModelTester tester(w->listView().model());
         QVERIFY(w);
         clickRow(*w, 5); // Iris, marked before
         clickRow(*w, 3); // Lily
         if (byDrop) {
-            drop(*w, list);
+            drop(*w, {list});
         } else {
             dialogs.openAnswers = {list};
             QTest::keyClick(w.get(), Qt::Key_L, Qt::ControlModifier);
             QCOMPARE(dialogs.log.at(dialogs.log.size() - 2), QStringLiteral("open:"));
         }
         QCOMPARE(dialogs.log.last(),
-                 QStringLiteral("message:64:ＴＯＲＶＩＮ:リストの 3 曲のうち 2 曲をマークしました。"
-                                "1 曲はこのデータベースにありません。"));
+                 QStringLiteral("message:64:ＴＯＲＶＩＮ:リストの 3 曲のうち 1 曲をマークしました。"
+                                "1 曲はマーク済みでした。1 曲はこのデータベースにありません。"));
         QCOMPARE(markedTitles(*w), QStringList({"Rose", "Lily", "Iris"}));
         QCOMPARE(w->currentFile(), m_db);
         QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
@@ -310,38 +316,94 @@ private Q_SLOTS:
     }
 
     // Each copy in the list marks one equal row; copies beyond the equal
-    // rows, and a cut-short tail, are said in the same message.
+    // rows, rows marked before and a cut-short tail are said in the same
+    // message, and a count of nothing is not said. Several lists dropped at
+    // once are one step and one message.
     void continueMessageCounts_data()
     {
-        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<QByteArray>>("lists");
+        QTest::addColumn<int>("markedBefore"); // rows clicked first, from the top
         QTest::addColumn<QStringList>("marked");
         QTest::addColumn<QString>("message");
         const QByteArray rose = song("Rose", 6).bytes;
         const QByteArray lily = song("Lily", 5).bytes;
+        const QByteArray iris = song("Iris", 4).bytes;
+        const QByteArray tulip = song("Tulip").bytes;
         QTest::newRow("one row, three copies")
-            << rose + rose + rose << QStringList{"Rose"}
+            << QList<QByteArray>{rose + rose + rose} << 0 << QStringList{"Rose"}
             << QStringLiteral("リストの 3 曲のうち 1 曲をマークしました。"
                               "2 曲はこのデータベースにありません。");
+        QTest::newRow("all found")
+            << QList<QByteArray>{rose + lily} << 0 << QStringList{"Rose", "Lily"}
+            << QStringLiteral("リストの 2 曲のうち 2 曲をマークしました。");
         QTest::newRow("cut-short tail")
-            << rose + lily + QByteArray(62, 'x') << QStringList{"Rose", "Lily"}
+            << QList<QByteArray>{rose + lily + QByteArray(62, 'x')} << 0
+            << QStringList{"Rose", "Lily"}
             << QStringLiteral("リストの 2 曲のうち 2 曲をマークしました。"
-                              "0 曲はこのデータベースにありません。"
                               "最後の 62 バイトは 1 曲分に満たないため読み飛ばしました。");
+        QTest::newRow("marked before")
+            << QList<QByteArray>{rose + lily} << 2 << QStringList{"サクラ", "Rose", "Lily"}
+            << QStringLiteral("リストの 2 曲のうち 1 曲をマークしました。"
+                              "1 曲はマーク済みでした。");
+        QTest::newRow("a list with nothing marked")
+            << QList<QByteArray>{"0\r\n"} << 0 << QStringList{}
+            << QStringLiteral("このリストには曲がありません。");
+        QTest::newRow("an empty file") << QList<QByteArray>{""} << 0 << QStringList{}
+                                       << QStringLiteral("このリストには曲がありません。");
+        QTest::newRow("two lists")
+            << QList<QByteArray>{rose + tulip, iris + lily} << 0
+            << QStringList{"Rose", "Lily", "Iris"}
+            << QStringLiteral("リスト 2 件の 4 曲のうち 3 曲をマークしました。"
+                              "1 曲はこのデータベースにありません。");
+        QTest::newRow("two lists holding one row")
+            << QList<QByteArray>{rose, rose + lily} << 0 << QStringList{"Rose", "Lily"}
+            << QStringLiteral("リスト 2 件の 3 曲のうち 2 曲をマークしました。");
+        QTest::newRow("two empty lists") << QList<QByteArray>{"0\r\n", ""} << 0 << QStringList{}
+                                         << QStringLiteral("リスト 2 件には曲がありません。");
     }
 
     void continueMessageCounts()
     {
-        QFETCH(QByteArray, bytes);
+        QFETCH(QList<QByteArray>, lists);
+        QFETCH(int, markedBefore);
         QFETCH(QStringList, marked);
         QFETCH(QString, message);
-        const QString list = path(QStringLiteral("saved.zjl"));
-        QVERIFY(writeFile(list, bytes));
+        QStringList paths;
+        for (const QByteArray& bytes : lists) {
+            paths << path(QStringLiteral("saved%1.zjl").arg(paths.size()));
+            QVERIFY(writeFile(paths.back(), bytes));
+        }
         ScriptedDialogs dialogs;
         const auto w = shownWindow(dialogs, m_db);
         QVERIFY(w);
-        w->continueList(list);
+        for (int row = 0; row < markedBefore; ++row)
+            clickRow(*w, row);
+        const int steps = w->markHistory().stack().count();
+        drop(*w, paths);
+        QCOMPARE(dialogs.count(QStringLiteral("message:")), 1);
         QCOMPARE(dialogs.log.last(), QStringLiteral("message:64:ＴＯＲＶＩＮ:") + message);
         QCOMPARE(markedTitles(*w), marked);
+        QCOMPARE(w->markHistory().stack().count(), steps + (marked.size() > markedBefore ? 1 : 0));
+    }
+
+    // A list cut from the database itself holds the records as loaded:
+    // tempos with a fraction, fields that begin with spaces.
+    void aListCutFromTheDatabaseIsFound()
+    {
+        const QByteArray records =
+            joined({song("Half").bpm(150.5f), song("Padded").artist("  artist").genre(" genre"),
+                    song("Far").location("   songs\\far.bms").bpm(-7.25f)});
+        const QString db = path(QStringLiteral("own.sdb"));
+        const QString list = path(QStringLiteral("cut.zjl"));
+        QVERIFY(writeFile(db, records));
+        QVERIFY(writeFile(list, records));
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, db);
+        QVERIFY(w);
+        w->continueList(list);
+        QCOMPARE(dialogs.log.last(), QStringLiteral("message:64:ＴＯＲＶＩＮ:リストの 3 曲のうち 3 "
+                                                    "曲をマークしました。"));
+        QCOMPARE(w->songs().markedCount(), std::size_t(3));
     }
 
     void aSavedListThatCannotBeReadChangesNothing()
@@ -361,6 +423,7 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         const auto w = shownWindow(dialogs, m_db);
+        QAbstractItemModelTester tester(w->listView().model());
         QVERIFY(w);
         clickRow(*w, 4);
         clickRow(*w, 1);
@@ -368,7 +431,7 @@ private Q_SLOTS:
         QVERIFY(w->findBar().isVisible());
         QVERIFY(w->findBar().markedOnlyButton().isChecked());
         QCOMPARE(shownTitles(*w), QStringList({QStringLiteral("Rose"), QStringLiteral("さくら3")}));
-        QCOMPARE(w->findBar().countsText(), QStringLiteral("表示 2 / 6 曲 · マーク 2 曲"));
+        QCOMPARE(w->findBar().countsText(), QStringLiteral("表示 2 / 6 曲・マーク 2 曲"));
         w->findBar().textBox().setText(QStringLiteral("ｻｸﾗ"));
         QCOMPARE(shownTitles(*w), QStringList({QStringLiteral("さくら3")}));
         w->findBar().textBox().clear();
@@ -378,6 +441,63 @@ private Q_SLOTS:
         QCOMPARE(shownTitles(*w).size(), 2);
         w->findBar().closeButton().click();
         QCOMPARE(shownTitles(*w).size(), 6);
+    }
+
+    // Marked-only keeps a row unmarked there in view, but marks changed
+    // any other way (a saved list, an undo, a redo, a reload) show at once.
+    void markedOnlyFollowsMarksMadeElsewhere_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("counts");
+        QTest::newRow("a click there stays in view")
+            << QStringList{"click 0"} << QStringList{"Rose", "Lily"}
+            << QStringLiteral("表示 2 / 6 曲・マーク 1 曲");
+        QTest::newRow("Ctrl+L") << QStringList{"continue"} << QStringList{"Rose", "Lily", "Iris"}
+                                << QStringLiteral("表示 3 / 6 曲・マーク 3 曲");
+        QTest::newRow("undo") << QStringList{"undo"} << QStringList{"Rose"}
+                              << QStringLiteral("表示 1 / 6 曲・マーク 1 曲");
+        QTest::newRow("undo, redo") << QStringList{"undo", "redo"} << QStringList{"Rose", "Lily"}
+                                    << QStringLiteral("表示 2 / 6 曲・マーク 2 曲");
+        QTest::newRow("a click there, then Ctrl+L")
+            << QStringList{"click 0", "continue"} << QStringList{"Lily", "Iris"}
+            << QStringLiteral("表示 2 / 6 曲・マーク 2 曲");
+        QTest::newRow("a reload, then Ctrl+L")
+            << QStringList{"reload", "continue"} << QStringList{"Tulip"}
+            << QStringLiteral("表示 1 / 3 曲・マーク 1 曲");
+    }
+
+    void markedOnlyFollowsMarksMadeElsewhere()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, counts);
+        const QString list = path(QStringLiteral("saved.zjl"));
+        QVERIFY(writeFile(list, joined({song("Iris", 4), song("Tulip")})));
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        clickRow(*w, 1); // Rose
+        clickRow(*w, 3); // Lily
+        QTest::keyClick(w.get(), Qt::Key_M, Qt::ControlModifier);
+        QCOMPARE(shownTitles(*w), QStringList({"Rose", "Lily"}));
+        for (const QString& step : steps) {
+            if (step.startsWith(QLatin1String("click")))
+                clickRow(*w, step.mid(6).toInt());
+            else if (step == QLatin1String("continue"))
+                w->continueList(list);
+            else if (step == QLatin1String("undo"))
+                QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
+            else if (step == QLatin1String("redo"))
+                QTest::keyClick(w.get(), Qt::Key_Y, Qt::ControlModifier);
+            else {
+                dialogs.unsavedAnswers = {UnsavedMarks::Discard};
+                drop(*w, {m_other});
+            }
+        }
+        QVERIFY(w->findBar().markedOnlyButton().isChecked());
+        QCOMPARE(shownTitles(*w), shown);
+        QCOMPARE(w->findBar().countsText(), counts);
     }
 
     void closingTheBarEndsMarkedOnly_data()
@@ -392,6 +512,7 @@ private Q_SLOTS:
         QFETCH(bool, byEsc);
         ScriptedDialogs dialogs;
         const auto w = shownWindow(dialogs, m_db);
+        QAbstractItemModelTester tester(w->listView().model());
         QVERIFY(w);
         clickRow(*w, 1);
         QTest::keyClick(w.get(), Qt::Key_M, Qt::ControlModifier);
@@ -406,7 +527,7 @@ private Q_SLOTS:
         QVERIFY(w->findBar().isVisible());
         QVERIFY(!w->findBar().markedOnlyButton().isChecked());
         QCOMPARE(shownTitles(*w).size(), 6);
-        QCOMPARE(w->findBar().countsText(), QStringLiteral("表示 6 / 6 曲 · マーク 1 曲"));
+        QCOMPARE(w->findBar().countsText(), QStringLiteral("表示 6 / 6 曲・マーク 1 曲"));
     }
 
     void aReloadKeepsTheQueryAndStartsANewHistory_data()
@@ -421,12 +542,13 @@ private Q_SLOTS:
         QFETCH(bool, byDrop);
         ScriptedDialogs dialogs;
         const auto w = shownWindow(dialogs, m_db);
+        QAbstractItemModelTester tester(w->listView().model());
         QVERIFY(w);
         clickRow(*w, 0);
         find(*w, QStringLiteral("サクラ"));
         dialogs.unsavedAnswers = {UnsavedMarks::Discard};
         if (byDrop) {
-            drop(*w, m_other);
+            drop(*w, {m_other});
         } else {
             dialogs.openAnswers = {m_other};
             w->filee_Click();
@@ -434,23 +556,60 @@ private Q_SLOTS:
         QCOMPARE(w->currentFile(), m_other);
         QCOMPARE(w->songs().recordCount(), std::size_t(3));
         QCOMPARE(shownTitles(*w), QStringList({QStringLiteral("サクラ")}));
-        QCOMPARE(w->findBar().countsText(), QStringLiteral("表示 1 / 3 曲 · マーク 0 曲"));
+        QCOMPARE(w->findBar().countsText(), QStringLiteral("表示 1 / 3 曲・マーク 0 曲"));
         QVERIFY(!w->markHistory().stack().canUndo());
         QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(markedTitles(*w), QStringList());
     }
 
-    void aDropOfAnythingElseIsRefused()
+    // A drop the window does not take is said in one line, and changes
+    // nothing; what is not a local file is not taken at all.
+    void dropsThatAreNotTaken_data()
     {
+        QTest::addColumn<QStringList>("files"); // names in the folder; an URL as it is
+        QTest::addColumn<QString>("message");   // empty: the drop is not taken
+        QTest::newRow("another kind")
+            << QStringList{"notes.txt"}
+            << QStringLiteral("「%1」はデータベース (.sdb) でもジュー"
+                              "クボックスリスト (.zjl) でもないため開けません。");
+        QTest::newRow("a list and another kind")
+            << QStringList{"saved.zjl", "notes.txt"}
+            << QStringLiteral("「%1」はデータベース (.sdb) でもジュークボックスリスト (.zjl) "
+                              "でもないため開けません。");
+        const QString one =
+            QStringLiteral("データベース (.sdb) は 1 つだけ、ジュークボックスリスト (.zjl) "
+                           "とは別に落としてください。");
+        QTest::newRow("two databases") << QStringList{"main.sdb", "other.sdb"} << one;
+        QTest::newRow("a database and a list") << QStringList{"other.sdb", "saved.zjl"} << one;
+        QTest::newRow("a web address") << QStringList{"https://example.org/a.zjl"} << QString();
+    }
+
+    void dropsThatAreNotTaken()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, message);
+        QVERIFY(writeFile(path(QStringLiteral("saved.zjl")), song("Rose", 6).bytes));
         ScriptedDialogs dialogs;
         const auto w = shownWindow(dialogs, m_db);
         QVERIFY(w);
+        clickRow(*w, 0);
         QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(path(QStringLiteral("notes.txt")))});
+        QList<QUrl> urls;
+        for (const QString& file : files)
+            urls << (file.contains(u':') ? QUrl(file) : QUrl::fromLocalFile(path(file)));
+        data.setUrls(urls);
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
         enter.setAccepted(false);
         QApplication::sendEvent(w.get(), &enter);
-        QVERIFY(!enter.isAccepted());
+        QCOMPARE(enter.isAccepted(), !message.isEmpty());
+        if (enter.isAccepted()) {
+            QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(w.get(), &dropped);
+            QCOMPARE(dialogs.log, QStringList{QStringLiteral("message:48:ＴＯＲＶＩＮ:") +
+                                              message.arg(path(QStringLiteral("notes.txt")))});
+        }
+        QCOMPARE(w->currentFile(), m_db);
+        QCOMPARE(markedTitles(*w), QStringList({QStringLiteral("サクラ")}));
     }
 
     void announcementsShowInTheBar()

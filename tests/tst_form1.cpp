@@ -573,6 +573,8 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_db);
         w.ListView1_ItemClick(2);
         w.resize(200, 150);
@@ -603,6 +605,8 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_db);
         w.ListView1_ItemClick(3);
         w.ListView1_ItemClick(1);
@@ -681,6 +685,8 @@ private Q_SLOTS:
         QVERIFY(writeFile(saved, songs(3, QStringLiteral("main")).left(219)));
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_db);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -929,9 +935,9 @@ private Q_SLOTS:
         QVERIFY(w.ended());
         QCOMPARE(w.exitCode(), 1);
         QCOMPARE(dialogs.count(QStringLiteral("error:")), 1);
-        QVERIFY(dialogs.log.filter(QStringLiteral("error:"))
-                    .first()
-                    .contains(QStringLiteral("option.ini")));
+        QCOMPARE(dialogs.log.filter(QStringLiteral("error:")).first(),
+                 QStringLiteral("error:「option.ini」はファイルではなくフォルダです。"
+                                "設定は保存されませんでした。"));
     }
 
     void headerClicksSortAndFlip()
@@ -1006,6 +1012,8 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_other);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -1044,6 +1052,8 @@ private Q_SLOTS:
         QFETCH(QList<int>, selected);
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_other);
         w.timer().stop();
         w.show();
@@ -1061,6 +1071,8 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_other);
         w.timer().stop(); // ticks are driven by hand here
         w.show();
@@ -1098,6 +1110,8 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_other);
         QSignalSpy items(&w.listView(), &ListView1::itemClick);
         QSignalSpy columns(&w.listView(), &ListView1::columnClick);
@@ -1113,6 +1127,8 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_other);
         w.ListView1_ItemClick(2);
         w.Timer1_Timer();

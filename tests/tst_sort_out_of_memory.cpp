@@ -2,6 +2,7 @@
 #include "tests/scripted_dialogs.h"
 #include "ui/form1.h"
 
+#include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -114,6 +115,8 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_db);
         w.ListView1_ColumnClick(5);
         w.ListView1_ItemClick(1);
@@ -138,10 +141,34 @@ private Q_SLOTS:
         QCOMPARE(w.songs().markedCount(), std::size_t(2));
     }
 
+    // Qt's own call has no way to carry the failure: it throws nothing and
+    // changes nothing, and the named call says what happened.
+    void qtsSortCallThrowsNothing()
+    {
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        w.Form_Load(m_db);
+        SongListModel& model = w.listView().songModel();
+        const QStringList before = shownTitles(w);
+        {
+            const MemoryRunsOut scarce(rows);
+            model.sort(cell::Title, Qt::AscendingOrder);
+            QCOMPARE(model.sortBy(cell::Title, SortOrder::Ascending),
+                     SongListModel::SortOutcome::OutOfMemory);
+        }
+        QCOMPARE(shownTitles(w), before);
+        QVERIFY(!model.isSorted());
+        QVERIFY(!w.listView().header()->isSortIndicatorShown());
+    }
+
     void aReloadThatCannotSortShowsTheRowsAsLoaded()
     {
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
+        QAbstractItemModelTester tester(w.listView().model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.Form_Load(m_db);
         const QStringList loaded = shownTitles(w);
         w.ListView1_ColumnClick(1);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Keeps the product portable to Windows: compiles (without linking) every
-# source in songdata/ settings/ ui/ app/ with the MinGW-w64 cross compiler
+# source in songdata/ settings/ fetch/ ui/ app/ with the MinGW-w64 cross compiler
 # against Qt's headers, so a POSIX call that Windows lacks fails here and not
 # on a user's machine. MinGW ships a few POSIX headers that MSVC does not
 # (unistd.h, dirent.h, pthread.h, ...); a shim directory makes those an error
@@ -40,7 +40,7 @@ make_shim() {
 problems_of() {
     local shim=$1 qt=$2 file=$3 out
     if ! out=$("$compiler" -std=c++17 -fsyntax-only -I "$shim" -I . \
-        -I "$qt" -I "$qt/QtCore" -I "$qt/QtGui" -I "$qt/QtWidgets" \
+        -I "$qt" -I "$qt/QtCore" -I "$qt/QtGui" -I "$qt/QtWidgets" -I "$qt/QtNetwork" \
         -DUNICODE -D_UNICODE -DQT_NO_KEYWORDS -DTORVIN_VERSION='"0"' "$file" 2>&1); then
         printf '%s\n' "$out" | grep 'error' || printf '%s\n' "${out:-the compiler failed}" | head -n 3
     fi
@@ -93,7 +93,7 @@ check_files() {
 }
 
 product_sources() {
-    git ls-files 'songdata/*.cpp' 'settings/*.cpp' 'ui/*.cpp' 'app/*.cpp'
+    git ls-files 'songdata/*.cpp' 'settings/*.cpp' 'fetch/*.cpp' 'ui/*.cpp' 'app/*.cpp'
 }
 
 # Each fixture holds one kind of POSIX use; the check must reject every one

@@ -14,3 +14,10 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
+
+// What work returns, the work done under the wait cursor.
+template <typename Work> auto underBusyCursor(const Work& work)
+{
+    const BusyCursor busy;
+    return work();
+}

@@ -73,7 +73,7 @@ void FindBar::setMarkedOnly(bool on)
 void FindBar::showCounts(std::size_t shown, std::size_t all, std::size_t marked)
 {
     m_counts->setText(
-        QStringLiteral("表示 %1 / %2 曲 · マーク %3 曲").arg(shown).arg(all).arg(marked));
+        QStringLiteral("表示 %1 / %2 曲・マーク %3 曲").arg(shown).arg(all).arg(marked));
 }
 
 void FindBar::announce(const QString& line)

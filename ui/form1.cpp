@@ -5,7 +5,9 @@
 #include "songdata/files/listed_rows.h"
 #include "songdata/files/saved_list.h"
 #include "ui/busy_cursor.h"
+#include "ui/continued_lists.h"
 #include "ui/display_encoding_choice.h"
+#include "ui/dropped_files.h"
 #include "ui/file_message.h"
 #include "ui/find_bar.h"
 #include "ui/fixed_texts.h"
@@ -23,7 +25,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
-#include <new>
 #include <optional>
 
 namespace {
@@ -33,27 +34,6 @@ FlagCheckBox* hiddenFlag(QWidget* parent)
     auto* box = new FlagCheckBox(parent);
     box->hide();
     return box;
-}
-
-enum class DroppedKind { None, Database, SavedList };
-
-// What a drop holds: one local file named as a database or a jukebox list.
-DroppedKind droppedKind(const QMimeData* data, QString& path)
-{
-    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 ||
-        !data->urls().front().isLocalFile())
-        return DroppedKind::None;
-    path = data->urls().front().toLocalFile();
-    if (path.endsWith(QStringLiteral(".sdb"), Qt::CaseInsensitive))
-        return DroppedKind::Database;
-    if (path.endsWith(QStringLiteral(".zjl"), Qt::CaseInsensitive))
-        return DroppedKind::SavedList;
-    return DroppedKind::None;
-}
-
-bool isJukeboxList(const QString& path)
-{
-    return path.endsWith(QStringLiteral(".zjl"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -88,7 +68,7 @@ Form1::Form1(DialogServices& dialogs, QWidget* parent)
     connect(m_findBar, &FindBar::filterChanged, this, &Form1::applyFilter);
     connect(m_findBar, &FindBar::closeRequested, this, &Form1::closeFindBar);
     const SongListModel* model = &m_listView->songModel();
-    connect(model, &SongListModel::rowStateChanged, this, &Form1::showCounts);
+    connect(model, &SongListModel::markedCountChanged, this, &Form1::showCounts);
     connect(model, &SongListModel::modelReset, this, &Form1::showCounts);
     connect(m_listView, &ListView1::mouseDown, this, &Form1::ListView1_MouseDown);
     connect(m_listView, &ListView1::columnClick, this, &Form1::ListView1_ColumnClick);
@@ -140,11 +120,11 @@ void Form1::addShortcuts()
             &Form1::nextForeignEncoding);
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_8)}), &QAction::triggered, this,
             &Form1::toggleUtf8Recognition);
-    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_Z)}), &QAction::triggered, m_history,
-            &MarkHistory::undo);
+    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_Z)}), &QAction::triggered, this,
+            &Form1::undoMarks);
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
                          QKeySequence(Qt::CTRL | Qt::Key_Y)}),
-            &QAction::triggered, m_history, &MarkHistory::redo);
+            &QAction::triggered, this, &Form1::redoMarks);
 }
 
 void Form1::Form_Load(const QString& argument)
@@ -209,16 +189,13 @@ FileResult Form1::readDatabase(SongList& loaded) const
 void Form1::showDatabase(SongList loaded)
 {
     m_shownFile = m_currentFile;
-    if (!isJukeboxList(m_currentFile))
+    if (!isJukeboxListName(m_currentFile))
         m_libraryFile = m_currentFile;
     m_history->clear();
-    try {
-        const BusyCursor busy;
-        m_listView->setSongs(std::move(loaded));
-    } catch (const std::bad_alloc&) {
+    if (underBusyCursor([&] { return m_listView->setSongs(std::move(loaded)); }) ==
+        ListView1::SortOutcome::OutOfMemory)
         sortFailed(
             QStringLiteral("並べ替えに必要なメモリが足りないため、読み込んだ順に表示しています。"));
-    }
 }
 
 void Form1::sizeWindowToTwips(double width, double height)
@@ -328,12 +305,9 @@ void Form1::showInEncoding(DisplayEncoding shown)
 {
     if (!m_findBar->isVisible())
         openFindBar();
-    try {
-        const BusyCursor busy;
-        m_listView->setDisplayEncoding(shown);
-    } catch (const std::bad_alloc&) {
+    if (underBusyCursor([&] { return m_listView->setDisplayEncoding(shown); }) ==
+        ListView1::SortOutcome::OutOfMemory)
         sortFailed(QStringLiteral("並べ替えに必要なメモリが足りません。並び順はそのままです。"));
-    }
     m_findBar->announce(displayEncodingLine(songs().displayEncoding()));
     showCounts();
 }
@@ -351,23 +325,6 @@ void Form1::showCounts()
     m_findBar->showCounts(model.shownCount(), songs().recordCount(), model.markedCount());
 }
 
-namespace {
-
-QString continuedMessage(const SavedList& saved, const ListedRows& listed)
-{
-    QString text = QStringLiteral("リストの %1 曲のうち %2 曲をマークしました。"
-                                  "%3 曲はこのデータベースにありません。")
-                       .arg(saved.recordCount)
-                       .arg(listed.found)
-                       .arg(listed.notFound);
-    if (saved.cutBytes > 0)
-        text += QStringLiteral("最後の %1 バイトは 1 曲分に満たないため読み飛ばしました。")
-                    .arg(saved.cutBytes);
-    return text;
-}
-
-} // namespace
-
 void Form1::continueListFromDialog()
 {
     m_dialogs.showOpen(m_listOpen, this);
@@ -377,48 +334,92 @@ void Form1::continueListFromDialog()
 
 void Form1::continueList(const QString& path)
 {
+    continueLists({path});
+}
+
+void Form1::continueLists(const QStringList& paths)
+{
     std::optional<BusyCursor> busy(std::in_place);
-    SavedList saved;
-    const FileResult result = readSavedList(path, saved);
-    if (!result.ok()) {
-        busy.reset();
-        m_dialogs.messageBox(fileMessage(result), messageStyle::warning, fixedText::programTitle,
-                             this);
-        return;
+    ContinuedLists done;
+    std::vector<SavedList> saved(std::size_t(paths.size()));
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const FileResult result = readSavedList(paths[i], saved[std::size_t(i)]);
+        if (!result.ok()) {
+            busy.reset();
+            m_dialogs.messageBox(fileMessage(result), messageStyle::warning,
+                                 fixedText::programTitle, this);
+            return;
+        }
     }
-    const ListedRows listed = findListedRows(songs(), saved);
-    // Only the marks that change are the step, so that its undo leaves the
-    // marks made before as they were.
+    // Each list marks its rows; a row two lists hold is one mark. Only the
+    // marks that change are the step, so that its undo leaves the marks
+    // made before as they were.
     const SongListModel& model = m_listView->songModel();
-    std::vector<std::uint32_t> newlyMarked;
-    for (const std::uint32_t row : listed.rows) {
-        if (!songs().isMarked(row))
-            newlyMarked.push_back(model.loadIndexOfListRow(row));
+    std::vector<bool> taken(songs().recordCount(), false);
+    std::vector<LoadIndex> newlyMarked;
+    for (const SavedList& list : saved) {
+        const ListedRows listed = findListedRows(songs(), list);
+        ++done.lists;
+        done.records += list.recordCount;
+        done.notFound += listed.notFound;
+        done.cutBytes += list.cutBytes;
+        for (const std::uint32_t row : listed.rows) {
+            if (taken[row])
+                continue;
+            taken[row] = true;
+            if (songs().isMarked(row)) {
+                ++done.alreadyMarked;
+            } else {
+                newlyMarked.push_back(model.loadIndex(ListRow{row}));
+                ++done.newlyMarked;
+            }
+        }
     }
     m_history->toggle(std::move(newlyMarked));
+    refreshMarkedOnly();
     busy.reset();
-    m_dialogs.messageBox(continuedMessage(saved, listed), messageStyle::information,
-                         fixedText::programTitle, this);
+    m_dialogs.messageBox(continuedMessage(done), messageStyle::information, fixedText::programTitle,
+                         this);
+}
+
+void Form1::undoMarks()
+{
+    m_history->undo();
+    refreshMarkedOnly();
+}
+
+void Form1::redoMarks()
+{
+    m_history->redo();
+    refreshMarkedOnly();
+}
+
+void Form1::refreshMarkedOnly()
+{
+    // Marked-only keeps a row unmarked there in view until the user looks
+    // again; marks changed another way are shown at once.
+    if (m_findBar->isVisible() && m_findBar->filter().markedOnly)
+        m_listView->refreshFilter();
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent* event)
 {
-    QString path;
-    if (droppedKind(event->mimeData(), path) != DroppedKind::None)
+    if (!droppedFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void Form1::dropEvent(QDropEvent* event)
 {
-    QString path;
-    const DroppedKind kind = droppedKind(event->mimeData(), path);
-    if (kind == DroppedKind::None)
+    const DroppedFiles files = droppedFiles(event->mimeData());
+    if (files.isEmpty())
         return;
     event->acceptProposedAction();
-    if (kind == DroppedKind::SavedList)
-        continueList(path);
+    if (const QString refused = refusedDropMessage(files); !refused.isEmpty())
+        m_dialogs.messageBox(refused, messageStyle::warning, fixedText::programTitle, this);
+    else if (!files.lists.isEmpty())
+        continueLists(files.lists);
     else
-        loadDatabaseFile(path);
+        loadDatabaseFile(files.databases.front());
 }
 
 void Form1::ListView1_MouseDown(int button)
@@ -476,10 +477,8 @@ bool Form1::writeMarkedRows()
                              QStringLiteral("警告"), this);
         return false;
     }
-    const FileResult result = [&] {
-        const BusyCursor busy;
-        return exportMarkedRows(songs(), m_listFile);
-    }();
+    const FileResult result =
+        underBusyCursor([&] { return exportMarkedRows(songs(), m_listFile); });
     if (!result.ok()) {
         m_dialogs.messageBox(fileMessage(result), messageStyle::warning, fixedText::programTitle,
                              this);
@@ -536,7 +535,7 @@ void Form1::Form_Unload()
 {
     const FileResult written = SettingsFile::write(settingsValues());
     if (!written.ok()) {
-        fatal(fileMessage(written));
+        fatal(fileMessage(written) + QStringLiteral("設定は保存されませんでした。"));
         return;
     }
     End();
@@ -560,12 +559,9 @@ void Form1::fatal(const QString& message)
 void Form1::ListView1_ColumnClick(int index)
 {
     const int order = m_listView->sortOrder() == 0 ? 1 : 0;
-    try {
-        const BusyCursor busy;
-        m_listView->setSort(index - 1, order);
-    } catch (const std::bad_alloc&) {
+    if (underBusyCursor([&] { return m_listView->setSort(index - 1, order); }) ==
+        ListView1::SortOutcome::OutOfMemory)
         sortFailed(QStringLiteral("並べ替えに必要なメモリが足りません。並び順はそのままです。"));
-    }
 }
 
 void Form1::sortFailed(const QString& message)
@@ -577,9 +573,8 @@ void Form1::sortFailed(const QString& message)
 void Form1::ListView1_ItemClick(int index)
 {
     const SongListModel& model = m_listView->songModel();
-    if (index < 1 || std::size_t(index) > model.shownCount())
-        return;
-    m_history->toggle({model.loadIndex(std::size_t(index - 1))});
+    if (const std::optional<ShownRow> row = model.shownRow(ItemNumber{index}))
+        m_history->toggle({model.loadIndex(*row)});
 }
 
 void Form1::Timer1_Timer()
@@ -685,6 +680,6 @@ SettingsValues Form1::settingsValues() const
         v.columnWidths[std::size_t(column - 1)] = float(columnWidth(column));
     // A jukebox list opened as the database is a short visit: the next
     // start opens the library again.
-    v.currentFile = isJukeboxList(m_currentFile) ? m_libraryFile : m_currentFile;
+    v.currentFile = isJukeboxListName(m_currentFile) ? m_libraryFile : m_currentFile;
     return v;
 }

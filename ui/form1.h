@@ -85,7 +85,11 @@ public Q_SLOTS:
     void toggleUtf8Recognition();
     // Marks the rows a jukebox list written earlier holds, as one undo step.
     void continueList(const QString& path);
+    // Several lists at once are one undo step and one message.
+    void continueLists(const QStringList& paths);
     void continueListFromDialog();
+    void undoMarks();
+    void redoMarks();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -103,6 +107,7 @@ private:
     void applyFilter(const RowFilter& filter);
     void showInEncoding(DisplayEncoding shown);
     void showCounts();
+    void refreshMarkedOnly();
     void loadDatabaseFile(const QString& path);
     bool setState(FlagCheckBox* box, int state);
     void sizeWindowToTwips(double width, double height);

@@ -115,10 +115,12 @@ ListView1::ListView1(QWidget* parent)
     horizontalScrollBar()->installEventFilter(this);
     connect(header(), &QHeaderView::sectionClicked, this,
             [this](int section) { Q_EMIT columnClick(section + 1); });
-    connect(m_model, &SongListModel::rowStateChanged, this, &ListView1::scheduleRepaint);
-    // Every row is as high as the first, measured as its text is now.
+    // Every row is as high as the first, measured as its text is now; the
+    // indicator shows the model's sort.
     connect(m_model, &QAbstractItemModel::modelReset, this, &ListView1::fitRowHeight);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &ListView1::fitRowHeight);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ListView1::showSortIndicator);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &ListView1::showSortIndicator);
     for (int column = 1; column <= cell::Count; ++column)
         setColumnWidth1(column, startWidths()[std::size_t(column - 1)]);
     applyFont();
@@ -129,22 +131,6 @@ const std::vector<int>& ListView1::startWidths()
 {
     static const std::vector<int> widths = {130, 100, 100, 50, 20, 21, 25, 12, 12, 12, 0};
     return widths;
-}
-
-void ListView1::scheduleRepaint()
-{
-    // A repaint of what is shown covers any number of changed rows.
-    if (!m_updatePending) {
-        m_updatePending = true;
-        viewport()->update();
-    }
-}
-
-bool ListView1::viewportEvent(QEvent* event)
-{
-    if (event->type() == QEvent::Paint)
-        m_updatePending = false;
-    return QTableView::viewportEvent(event);
 }
 
 bool ListView1::eventFilter(QObject* watched, QEvent* event)
@@ -164,32 +150,28 @@ bool ListView1::eventFilter(QObject* watched, QEvent* event)
     return QTableView::eventFilter(watched, event);
 }
 
-void ListView1::setSongs(SongList songs)
+ListView1::SortOutcome ListView1::setSongs(SongList songs)
 {
-    m_model->setSongs(std::move(songs));
+    const SortOutcome outcome = m_model->setSongs(std::move(songs));
     m_anchor = 0;
-    if (!m_sorted)
-        return;
-    header()->setSortIndicatorShown(false);
-    m_model->sort(m_sortKey, m_sortOrder == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
-    showSortIndicator();
+    return outcome;
 }
 
 template <typename Change> void ListView1::keepingCurrentRow(const Change& change)
 {
     const QModelIndex current = currentIndex();
-    const std::optional<std::size_t> currentRow =
-        current.isValid() ? std::optional(m_model->listRow(std::size_t(current.row())))
+    const std::optional<ListRow> currentRow =
+        current.isValid() ? std::optional(m_model->listRow(ShownRow{std::size_t(current.row())}))
                           : std::nullopt;
     const int column = current.isValid() ? current.column() : 0;
     change();
     m_anchor = 0;
     if (!currentRow)
         return;
-    if (const std::optional<std::size_t> shown = m_model->shownRow(*currentRow)) {
-        const QModelIndex index = m_model->index(int(*shown), column);
+    if (const std::optional<ShownRow> shown = m_model->shownRow(*currentRow)) {
+        const QModelIndex index = m_model->index(int(shown->value), column);
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-        m_anchor = *shown;
+        m_anchor = shown->value;
         scrollTo(index);
     }
 }
@@ -199,11 +181,15 @@ void ListView1::setFilter(RowFilter filter)
     keepingCurrentRow([&] { m_model->setFilter(std::move(filter)); });
 }
 
-void ListView1::setDisplayEncoding(DisplayEncoding shown)
+void ListView1::refreshFilter()
+{
+    keepingCurrentRow([&] { m_model->refreshFilter(); });
+}
+
+ListView1::SortOutcome ListView1::setDisplayEncoding(DisplayEncoding shown)
 {
     keepingCurrentRow([&] { m_model->setDisplayEncoding(shown); });
-    if (m_sorted)
-        m_model->sort(m_sortKey, m_sortOrder == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    return m_model->sortAgain();
 }
 
 double ListView1::columnWidth1(int column) const
@@ -226,35 +212,34 @@ bool ListView1::setColumnWidth1(int column, double pixels)
     return true;
 }
 
-bool ListView1::setSortKey(int key)
+ListView1::SortOutcome ListView1::setSortKey(int key)
 {
-    return setSort(key, m_sortOrder);
+    return setSort(key, sortOrder());
 }
 
-bool ListView1::setSortOrder(int order)
+ListView1::SortOutcome ListView1::setSortOrder(int order)
 {
-    return setSort(m_sortKey, order);
+    return setSort(sortKey(), order);
 }
 
-bool ListView1::setSort(int key, int order)
+ListView1::SortOutcome ListView1::setSort(int key, int order)
 {
     // Setting the key and then the order re-sorts twice; because the sort is
     // stable, one sort by the new key in the new direction gives the same rows.
-    if (key < 0 || key >= cell::Count || (order != 0 && order != 1))
-        return false;
-    m_model->sort(key, order == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
-    m_sortKey = key;
-    m_sortOrder = order;
-    m_sorted = true;
-    showSortIndicator();
-    return true;
+    if (order != 0 && order != 1)
+        return SortOutcome::Refused;
+    return m_model->sortBy(key, order == 0 ? SortOrder::Ascending : SortOrder::Descending);
 }
 
 void ListView1::showSortIndicator()
 {
-    header()->setSortIndicatorShown(true);
-    header()->setSortIndicator(m_sortKey,
-                               m_sortOrder == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    // A list that could not be put in its sort shows none.
+    header()->setSortIndicatorShown(m_model->isSorted());
+    if (m_model->isSorted())
+        header()->setSortIndicator(m_model->sortColumn(),
+                                   m_model->sortOrder() == SortOrder::Ascending
+                                       ? Qt::AscendingOrder
+                                       : Qt::DescendingOrder);
 }
 
 bool ListView1::setFontName(const QString& name)
@@ -386,12 +371,13 @@ void ListView1::applyPalette()
 void ListView1::userSelects(std::size_t row, Qt::KeyboardModifiers modifiers, bool toggle)
 {
     if (modifiers & Qt::ShiftModifier) {
-        m_model->selectRange(std::min(m_anchor, std::size_t(m_model->rowCount()) - 1), row);
+        m_model->selectRange(ShownRow{std::min(m_anchor, std::size_t(m_model->rowCount()) - 1)},
+                             ShownRow{row});
     } else if ((modifiers & Qt::ControlModifier) && toggle) {
-        m_model->toggleSelected(row);
+        m_model->toggleSelected(ShownRow{row});
         m_anchor = row;
     } else {
-        m_model->selectOnly(row);
+        m_model->selectOnly(ShownRow{row});
         m_anchor = row;
     }
 }

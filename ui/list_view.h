@@ -28,22 +28,28 @@ public:
     SongListModel& songModel() { return *m_model; }
     QHeaderView* header() const { return horizontalHeader(); }
     const SongList& songs() const { return m_model->songs(); }
+    using SortOutcome = SongListModel::SortOutcome;
+
     // Replaces every row and shows them in the list's sort order. When that
-    // sort cannot get its memory (std::bad_alloc) the new rows stay in load
-    // order, with no sort indicator.
-    void setSongs(SongList songs);
+    // sort cannot get its memory the new rows stay in load order, with no
+    // sort indicator.
+    SortOutcome setSongs(SongList songs);
     // Shows only the rows filter lets through; the current row stays current
     // when it is still shown.
     void setFilter(RowFilter filter);
+    // Applies the filter afresh: marked-only takes the rows marked now.
+    void refreshFilter();
     // Shows the text cells in another encoding, sorted again by the list's
     // sort when one was set; the current row stays current when still shown.
-    // A sort without memory throws std::bad_alloc with the text changed and
-    // the order as it was.
-    void setDisplayEncoding(DisplayEncoding shown);
+    // A sort without memory leaves the text changed and the order as it was.
+    SortOutcome setDisplayEncoding(DisplayEncoding shown);
 
     // Shown rows, 0-based here.
-    bool isSelected(std::size_t row) const { return m_model->isSelected(row); }
-    void setSelected(std::size_t row, bool selected) { m_model->setSelected(row, selected); }
+    bool isSelected(std::size_t row) const { return m_model->isSelected(ShownRow{row}); }
+    void setSelected(std::size_t row, bool selected)
+    {
+        m_model->setSelected(ShownRow{row}, selected);
+    }
     // A tick that finds this unchanged has nothing to do.
     std::uint64_t changeCount() const { return m_model->changeCount(); }
 
@@ -51,13 +57,15 @@ public:
     double columnWidth1(int column) const;
     bool setColumnWidth1(int column, double pixels);
 
-    // A sort that cannot get its memory throws std::bad_alloc and leaves
-    // the rows, the key and the direction as they were.
-    int sortKey() const { return m_sortKey; }
-    int sortOrder() const { return m_sortOrder; }
-    bool setSortKey(int key);
-    bool setSortOrder(int order);
-    bool setSort(int key, int order);
+    // The list's sort, kept by the model: the key is a column 0 … 10, the
+    // order 0 ascending or 1 descending. A sort that cannot get its memory
+    // leaves the rows, the key and the direction as they were; a key or
+    // order out of range is refused.
+    int sortKey() const { return m_model->sortColumn(); }
+    int sortOrder() const { return m_model->sortOrder() == SortOrder::Ascending ? 0 : 1; }
+    SortOutcome setSortKey(int key);
+    SortOutcome setSortOrder(int order);
+    SortOutcome setSort(int key, int order);
 
     QString fontName() const { return m_fontName; }
     double fontSize() const { return m_fontSize; }
@@ -84,7 +92,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -99,17 +106,12 @@ private:
     void fitRowHeight();
     void scrollSideways(int direction);
     void userSelects(std::size_t row, Qt::KeyboardModifiers modifiers, bool toggle);
-    void scheduleRepaint();
     QPoint popupPosition() const;
 
     SongListModel* m_model;
     std::size_t m_anchor = 0;
-    int m_sortKey = 0;
-    int m_sortOrder = 0;
-    bool m_sorted = false; // rows follow the sort state once it has been set
     QString m_fontName;
     double m_fontSize = 0;
     std::int32_t m_backColor = std::int32_t(0x80000005u); // the window background
     std::int32_t m_foreColor = std::int32_t(0x80000008u); // the window text
-    bool m_updatePending = false;
 };

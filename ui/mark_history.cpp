@@ -10,7 +10,7 @@ namespace {
 class MarkToggle final : public QUndoCommand
 {
 public:
-    MarkToggle(SongListModel& model, std::vector<std::uint32_t> loadIndexes)
+    MarkToggle(SongListModel& model, std::vector<LoadIndex> loadIndexes)
         : m_model(model), m_loadIndexes(std::move(loadIndexes))
     {}
 
@@ -19,7 +19,7 @@ public:
 
 private:
     SongListModel& m_model;
-    const std::vector<std::uint32_t> m_loadIndexes;
+    const std::vector<LoadIndex> m_loadIndexes;
 };
 
 } // namespace
@@ -28,7 +28,7 @@ MarkHistory::MarkHistory(SongListModel& model, QObject* parent)
     : QObject(parent), m_model(model), m_stack(this)
 {}
 
-void MarkHistory::toggle(std::vector<std::uint32_t> loadIndexes)
+void MarkHistory::toggle(std::vector<LoadIndex> loadIndexes)
 {
     if (!loadIndexes.empty())
         m_stack.push(new MarkToggle(m_model, std::move(loadIndexes)));

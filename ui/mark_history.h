@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/row_numbers.h"
+
 #include <QObject>
 #include <QUndoStack>
 #include <cstdint>
@@ -18,7 +20,7 @@ public:
     MarkHistory(SongListModel& model, QObject* parent);
 
     // Toggles the marks of these rows as one step.
-    void toggle(std::vector<std::uint32_t> loadIndexes);
+    void toggle(std::vector<LoadIndex> loadIndexes);
     void undo() { m_stack.undo(); }
     void redo() { m_stack.redo(); }
     // A new list starts a new history.

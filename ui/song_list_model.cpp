@@ -1,11 +1,13 @@
 #include "ui/song_list_model.h"
 
 #include "songdata/list/column_headers.h"
-#include "songdata/text/cp932.h"
-#include "songdata/parallel/parallel_for.h"
 #include "songdata/list/song_sort.h"
+#include "songdata/parallel/parallel_for.h"
+#include "songdata/text/cp932.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 #include <utility>
 
 SongListModel::SongListModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -39,12 +41,12 @@ QVariant SongListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || std::size_t(index.row()) >= shownCount())
         return {};
-    const auto row = std::size_t(index.row());
+    const ShownRow row{std::size_t(index.row())};
     if (role == SelectedRole)
         return isSelected(row);
     if (role != Qt::DisplayRole)
         return {};
-    return cp932::displayText(m_songs.cell(listRow(row), index.column()));
+    return cp932::displayText(m_songs.cell(listRow(row).value, index.column()));
 }
 
 QVariant SongListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -56,68 +58,142 @@ QVariant SongListModel::headerData(int section, Qt::Orientation orientation, int
     return role == Qt::DisplayRole ? QVariant(headers()[section]) : QVariant();
 }
 
-void SongListModel::setSongs(SongList songs)
+struct SongListModel::Reordering
+{
+    std::vector<std::uint32_t> order; // order[k]: the row that comes k-th
+    std::vector<std::uint32_t> newRowOf;
+    std::vector<std::uint8_t> selected;
+    LoadOrder load;
+    ShownRows shown;
+};
+
+SongListModel::SortOutcome SongListModel::setSongs(SongList songs)
 {
     songs.setDisplayEncoding(m_songs.displayEncoding());
+    // The new rows are put in the list's sort before the reset, so that
+    // views see them once, in their order.
+    LoadOrder load;
+    SortOutcome outcome = SortOutcome::Sorted;
+    if (m_sortSet) {
+        try {
+            const std::vector<std::uint32_t> order = sortedOrder(songs, m_sortColumn, m_sortOrder);
+            LoadOrder sortedLoad = LoadOrder().reordered(order);
+            songs.reorder(order);
+            load = std::move(sortedLoad);
+        } catch (const std::bad_alloc&) {
+            outcome = SortOutcome::OutOfMemory;
+        }
+    }
     std::vector<std::uint8_t> cleared(songs.recordCount(), 0);
     ShownRows shown = ShownRows::applied(songs, m_filter, {}, {});
     const std::size_t marked = songs.markedCount();
     beginResetModel();
     m_songs = std::move(songs);
     m_selected.swap(cleared);
-    m_load = LoadOrder();
+    m_load = std::move(load);
     m_shown = std::move(shown);
     m_markedCount = marked;
+    m_sorted = m_sortSet && outcome == SortOutcome::Sorted;
     endResetModel();
     ++m_changes;
+    Q_EMIT markedCountChanged(m_markedCount);
+    return outcome;
 }
 
-void SongListModel::sort(int column, Qt::SortOrder order)
+SongListModel::Reordering SongListModel::reorderingBy(int column, SortOrder order) const
 {
-    if (column < 0 || column >= cell::Count)
-        return;
-    // Everything the sort needs is taken before anything moves, so that a
-    // lack of memory leaves the rows as they were.
-    const std::vector<std::uint32_t> sorted =
-        sortedOrder(m_songs, column,
-                    order == Qt::AscendingOrder ? SortOrder::Ascending : SortOrder::Descending);
-    std::vector<std::uint8_t> selected(m_selected.size());
-    std::vector<std::uint32_t> newRowOf(sorted.size());
+    Reordering next;
+    next.order = sortedOrder(m_songs, column, order);
+    const std::vector<std::uint32_t>& sorted = next.order;
+    next.selected.resize(m_selected.size());
+    next.newRowOf.resize(sorted.size());
     parallelFor(sorted.size(), 65536, [&](std::size_t, std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k) {
-            selected[k] = m_selected[sorted[k]];
-            newRowOf[sorted[k]] = std::uint32_t(k);
+            next.selected[k] = m_selected[sorted[k]];
+            next.newRowOf[sorted[k]] = std::uint32_t(k);
         }
     });
-    LoadOrder load = m_load.reordered(sorted);
-    ShownRows shown = m_shown.reordered(newRowOf);
+    next.load = m_load.reordered(sorted);
+    next.shown = m_shown.reordered(next.newRowOf);
+    return next;
+}
+
+SongListModel::SortOutcome SongListModel::sortBy(int column, SortOrder order)
+{
+    if (column < 0 || column >= cell::Count)
+        return SortOutcome::Refused;
+    // Everything the sort needs is taken before anything moves, so that a
+    // lack of memory leaves the rows as they were.
+    Reordering next;
+    try {
+        next = reorderingBy(column, order);
+    } catch (const std::bad_alloc&) {
+        return SortOutcome::OutOfMemory;
+    }
 
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     try {
-        m_songs.reorder(sorted);
-    } catch (...) {
+        m_songs.reorder(next.order);
+    } catch (const std::bad_alloc&) {
         Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-        throw;
+        return SortOutcome::OutOfMemory;
     }
-    m_selected.swap(selected);
-    m_load = std::move(load);
-    const ShownRows old = std::exchange(m_shown, std::move(shown));
+    m_selected.swap(next.selected);
+    m_load = std::move(next.load);
+    const ShownRows old = std::exchange(m_shown, std::move(next.shown));
+    m_sortColumn = column;
+    m_sortOrder = order;
+    m_sortSet = true;
+    m_sorted = true;
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& index : before) {
-        const std::size_t moved = newRowOf[old.listRow(std::size_t(index.row()))];
+        const std::size_t moved = next.newRowOf[old.listRow(std::size_t(index.row()))];
         after << this->index(int(*m_shown.shownPosition(moved)), index.column());
     }
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     ++m_changes;
+    return SortOutcome::Sorted;
 }
 
-void SongListModel::stateChanged()
+void SongListModel::sort(int column, Qt::SortOrder order)
+{
+    // Qt's call returns nothing: a sort that cannot get its memory changes
+    // nothing, and a view keeps showing the rows as they are.
+    (void)sortBy(column,
+                 order == Qt::AscendingOrder ? SortOrder::Ascending : SortOrder::Descending);
+}
+
+SongListModel::SortOutcome SongListModel::sortAgain()
+{
+    return m_sortSet ? sortBy(m_sortColumn, m_sortOrder) : SortOutcome::Sorted;
+}
+
+std::optional<ShownRow> SongListModel::shownRow(ListRow row) const
+{
+    if (const std::optional<std::size_t> shown = m_shown.shownPosition(row.value))
+        return ShownRow{*shown};
+    return std::nullopt;
+}
+
+std::optional<ShownRow> SongListModel::shownRow(ItemNumber item) const
+{
+    if (item.value < 1 || std::size_t(item.value) > shownCount())
+        return std::nullopt;
+    return ShownRow{std::size_t(item.value - 1)};
+}
+
+void SongListModel::rowsChanged(ListSpan rows, int firstColumn, int lastColumn,
+                                const QList<int>& roles)
 {
     ++m_changes;
-    Q_EMIT rowStateChanged();
+    if (rows.isEmpty())
+        return;
+    if (const auto shown = m_shown.shownSpan(rows.first, rows.last))
+        Q_EMIT dataChanged(index(int(shown->first), firstColumn),
+                           index(int(shown->second), lastColumn), roles);
 }
 
 void SongListModel::setFilter(RowFilter filter)
@@ -126,6 +202,15 @@ void SongListModel::setFilter(RowFilter filter)
     beginResetModel();
     m_shown = std::move(shown);
     m_filter = std::move(filter);
+    endResetModel();
+    ++m_changes;
+}
+
+void SongListModel::refreshFilter()
+{
+    ShownRows shown = ShownRows::applied(m_songs, m_filter, {}, {});
+    beginResetModel();
+    m_shown = std::move(shown);
     endResetModel();
     ++m_changes;
 }
@@ -148,94 +233,167 @@ void SongListModel::setDisplayEncoding(DisplayEncoding shown)
         ++m_changes;
         return;
     }
-    // As for marks: one dataChanged over a million rows costs the tree view
-    // a look at every cell's rectangle.
-    stateChanged();
+    ListSpan every;
+    if (m_songs.recordCount() > 0)
+        every = {0, m_songs.recordCount() - 1};
+    rowsChanged(every, cell::firstText, cell::lastText, {Qt::DisplayRole});
 }
 
-void SongListModel::flipMark(std::size_t listRow)
+void SongListModel::flipMark(std::size_t listRow, ListSpan& changed)
 {
     m_markedCount += m_songs.isMarked(listRow) ? std::size_t(-1) : 1;
     m_songs.toggleMark(listRow);
+    changed.add(listRow);
 }
 
-void SongListModel::toggleMark(std::size_t row)
+void SongListModel::toggleMark(ShownRow row)
 {
-    if (row >= shownCount())
+    if (row.value >= shownCount())
         return;
-    flipMark(listRow(row));
-    stateChanged();
+    ListSpan changed;
+    flipMark(listRow(row).value, changed);
+    rowsChanged(changed, cell::Mark, cell::Mark, {Qt::DisplayRole});
+    Q_EMIT markedCountChanged(m_markedCount);
 }
 
-void SongListModel::toggleMarksOfLoaded(const std::vector<std::uint32_t>& loadIndexes)
+void SongListModel::toggleMarksOfLoaded(const std::vector<LoadIndex>& loadIndexes)
 {
-    for (const std::uint32_t load : loadIndexes) {
-        if (load < m_songs.recordCount())
-            flipMark(m_load.rowOf(load));
+    if (loadIndexes.empty())
+        return;
+    ListSpan changed;
+    for (const LoadIndex load : loadIndexes) {
+        if (load.value < m_songs.recordCount())
+            flipMark(m_load.rowOf(load.value), changed);
     }
-    if (!loadIndexes.empty())
-        stateChanged();
+    rowsChanged(changed, cell::Mark, cell::Mark, {Qt::DisplayRole});
+    Q_EMIT markedCountChanged(m_markedCount);
 }
 
-void SongListModel::setSelected(std::size_t row, bool selected)
+namespace {
+
+// The first of flags begin … end that is not flag, or end; eight at a time,
+// since a million rows are scanned on every selection.
+const std::uint8_t* firstDiffering(const std::uint8_t* begin, const std::uint8_t* end,
+                                   std::uint8_t flag)
 {
-    const std::uint8_t flag = selected ? 1 : 0;
-    if (row >= shownCount() || m_selected[listRow(row)] == flag)
+    const std::uint64_t all = flag * 0x0101010101010101ULL;
+    while (end - begin >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, begin, sizeof word);
+        if (word != all)
+            break;
+        begin += 8;
+    }
+    while (begin != end && *begin == flag)
+        ++begin;
+    return begin;
+}
+
+// The last of flags begin … end that is not flag; there is one.
+const std::uint8_t* lastDiffering(const std::uint8_t* begin, const std::uint8_t* end,
+                                  std::uint8_t flag)
+{
+    const std::uint64_t all = flag * 0x0101010101010101ULL;
+    while (end - begin >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, end - 8, sizeof word);
+        if (word != all)
+            break;
+        end -= 8;
+    }
+    while (end[-1] == flag)
+        --end;
+    return end - 1;
+}
+
+} // namespace
+
+void SongListModel::setFlags(std::size_t begin, std::size_t end, std::uint8_t flag,
+                             ListSpan& changed)
+{
+    std::uint8_t* const flags = m_selected.data();
+    const std::uint8_t* first = firstDiffering(flags + begin, flags + end, flag);
+    if (first == flags + end)
         return;
-    m_selected[listRow(row)] = flag;
-    stateChanged();
+    const std::uint8_t* last = lastDiffering(first, flags + end, flag);
+    changed.add(std::size_t(first - flags));
+    changed.add(std::size_t(last - flags));
+    std::fill(flags + (first - flags), flags + (last - flags) + 1, flag);
 }
 
-void SongListModel::toggleSelected(std::size_t row)
+void SongListModel::setFlagsOfShown(std::size_t from, std::size_t to, ListSpan& changed)
 {
-    if (row < shownCount())
+    const std::size_t n = m_selected.size();
+    if (!isFiltering()) {
+        setFlags(0, from, 0, changed);
+        setFlags(from, to + 1, 1, changed);
+        setFlags(to + 1, n, 0, changed);
+        return;
+    }
+    std::size_t next = 0;
+    for (std::size_t shown = from; shown <= to; ++shown) {
+        const std::size_t row = m_shown.rows()[shown];
+        setFlags(next, row, 0, changed);
+        setFlags(row, row + 1, 1, changed);
+        next = row + 1;
+    }
+    setFlags(next, n, 0, changed);
+}
+
+void SongListModel::setSelected(ShownRow row, bool selected)
+{
+    if (row.value >= shownCount())
+        return;
+    const std::size_t at = listRow(row).value;
+    ListSpan changed;
+    setFlags(at, at + 1, selected ? 1 : 0, changed);
+    if (!changed.isEmpty())
+        rowsChanged(changed, 0, cell::Count - 1, {SelectedRole});
+}
+
+void SongListModel::toggleSelected(ShownRow row)
+{
+    if (row.value < shownCount())
         setSelected(row, !isSelected(row));
 }
 
-void SongListModel::selectOnly(std::size_t row)
+void SongListModel::selectOnly(ShownRow row)
 {
     selectRange(row, row);
 }
 
-void SongListModel::selectRange(std::size_t from, std::size_t to)
+void SongListModel::selectRange(ShownRow from, ShownRow to)
 {
-    if (from > to)
+    if (to < from)
         std::swap(from, to);
-    if (to >= shownCount())
+    if (to.value >= shownCount())
         return;
-    std::fill(m_selected.begin(), m_selected.end(), 0);
-    if (!isFiltering()) {
-        std::fill(m_selected.begin() + std::ptrdiff_t(from),
-                  m_selected.begin() + std::ptrdiff_t(to) + 1, 1);
-    } else {
-        for (std::size_t row = from; row <= to; ++row)
-            m_selected[listRow(row)] = 1;
-    }
-    stateChanged();
+    ListSpan changed;
+    setFlagsOfShown(from.value, to.value, changed);
+    if (!changed.isEmpty())
+        rowsChanged(changed, 0, cell::Count - 1, {SelectedRole});
 }
 
 void SongListModel::selectAll()
 {
     if (shownCount() == 0)
         return;
-    if (!isFiltering()) {
-        std::fill(m_selected.begin(), m_selected.end(), 1);
-    } else {
-        std::fill(m_selected.begin(), m_selected.end(), 0);
-        for (const std::uint32_t row : m_shown.rows())
-            m_selected[row] = 1;
-    }
-    stateChanged();
+    ListSpan changed;
+    setFlagsOfShown(0, shownCount() - 1, changed);
+    if (!changed.isEmpty())
+        rowsChanged(changed, 0, cell::Count - 1, {SelectedRole});
 }
 
 void SongListModel::selectMarked()
 {
-    bool changed = false;
+    ListSpan changed;
     for (std::size_t i = 0; i < m_selected.size(); ++i) {
         const std::uint8_t flag = m_songs.isMarked(i) ? 1 : 0;
-        changed = changed || m_selected[i] != flag;
-        m_selected[i] = flag;
+        if (m_selected[i] != flag) {
+            m_selected[i] = flag;
+            changed.add(i);
+        }
     }
-    if (changed)
-        stateChanged();
+    if (!changed.isEmpty())
+        rowsChanged(changed, 0, cell::Count - 1, {SelectedRole});
 }

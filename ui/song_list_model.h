@@ -3,35 +3,47 @@
 #include "songdata/list/load_order.h"
 #include "songdata/list/shown_rows.h"
 #include "songdata/list/song_list.h"
+#include "songdata/list/sort_order.h"
+#include "ui/row_numbers.h"
 
 #include <QAbstractTableModel>
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The song list as eleven columns of text, and the one owner of its rows:
-// every change to them (a new list, a sort, a mark) goes through here, so
-// that persistent indexes, attached views and proxies stay right. Cells are
-// built only for what is shown.
+// every change to them (a new list, a sort, a mark) goes through here and is
+// announced the Qt way, so that persistent indexes, attached views, proxies
+// and assistive technology stay right. Cells are built only for what is
+// shown.
 //
 // Each row also carries a selected flag. The highlight selects every marked
 // row ten times a second, and Qt's selection model with a hundred thousand
 // scattered ranges costs tens of milliseconds per change and per repaint, so
-// views draw selection from these flags (SelectedRole) instead. Marks and
-// flags change the look of rows, not their text or order: they are announced
-// by rowStateChanged, one signal per operation, instead of a dataChanged per
-// row, which with a million rows costs the tree view a search of its rows
-// for every changed index. A new display encoding changes the text of the
-// text cells in every row, and is announced the same way.
+// views draw selection from these flags (SelectedRole) instead. Marks, flags
+// and a new display encoding are announced by one dataChanged per operation,
+// with the roles that changed (the mark column's text, SelectedRole, the
+// text cells' text): the shown rows from the first list row that changed to
+// the last, none when all of them are hidden. One range costs a view one
+// repaint of what it shows, where a range per row would cost a million.
 //
 // A filter (the find bar) shows some of the rows. Rows here, and to the
 // views, are then the shown rows top to bottom; marks, flags and the order
 // belong to the whole list, and hidden rows keep theirs.
+//
+// The list's sort (a column and a direction) lives here too: a new list and
+// a new display encoding are put in it again.
 class SongListModel final : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
     static constexpr int SelectedRole = Qt::UserRole + 1;
+
+    // What became of a sort: when it cannot get its memory it changes
+    // nothing; Refused is a column that does not exist.
+    enum class SortOutcome { Sorted, OutOfMemory, Refused };
 
     explicit SongListModel(QObject* parent = nullptr);
 
@@ -46,61 +58,95 @@ public:
     static const QStringList& columnNames();
 
     const SongList& songs() const { return m_songs; }
-    // Replaces every row; every flag is cleared. The filter and the display
-    // encoding stay and apply to the new rows.
-    void setSongs(SongList songs);
-    // A stable sort by one column, flags moving with their rows. Throws
-    // std::bad_alloc when it cannot get its memory, and then changes nothing.
+    // Replaces every row, in one reset; every flag is cleared. The filter
+    // and the display encoding stay and apply to the new rows, and so does
+    // the list's sort when one was set. When that sort cannot get its
+    // memory the rows stay in load order and isSorted() turns false.
+    SortOutcome setSongs(SongList songs);
+
+    // A stable sort by one column, flags moving with their rows, which
+    // becomes the list's sort.
+    [[nodiscard]] SortOutcome sortBy(int column, SortOrder order);
+    // The same as Qt calls it (a sorting view or proxy). It never throws:
+    // Qt has no way to carry a failure, and a sort that cannot get its
+    // memory leaves the rows, and the list's sort, as they were.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // The list's sort: column 0 ascending until one is set.
+    int sortColumn() const { return m_sortColumn; }
+    SortOrder sortOrder() const { return m_sortOrder; }
+    // Whether the rows were put in the list's sort: false before any sort
+    // and after a new list that could not be sorted.
+    bool isSorted() const { return m_sorted; }
 
     // How the text cells show their bytes. Finding follows it, so a filter
-    // with text is applied again; marks, flags and the order stay, and a
-    // sort by the shown text is the view's to redo.
+    // with text is applied again; marks, flags and the order stay.
     void setDisplayEncoding(DisplayEncoding shown);
     DisplayEncoding displayEncoding() const { return m_songs.displayEncoding(); }
+    // Sorts again by the list's sort, when one was set (after a new display
+    // encoding, by the text now shown); Sorted when there is none.
+    [[nodiscard]] SortOutcome sortAgain();
 
     // Shows only the rows filter lets through (all when it lets everything).
     void setFilter(RowFilter filter);
+    // The same filter applied afresh, not narrowed from the rows shown:
+    // marked-only then shows the rows marked now.
+    void refreshFilter();
     const RowFilter& filter() const { return m_filter; }
     bool isFiltering() const { return m_shown.isFiltering(); }
-    std::size_t listRow(std::size_t row) const { return m_shown.listRow(row); }
-    std::optional<std::size_t> shownRow(std::size_t listRow) const
-    {
-        return m_shown.shownPosition(listRow);
-    }
+    std::size_t shownCount() const { return m_shown.count(m_songs); }
+    ListRow listRow(ShownRow row) const { return ListRow{m_shown.listRow(row.value)}; }
+    // None when the row is hidden.
+    std::optional<ShownRow> shownRow(ListRow row) const;
+    // The row an event's item number names; none past the rows shown.
+    std::optional<ShownRow> shownRow(ItemNumber item) const;
     std::size_t markedCount() const { return m_markedCount; }
 
-    // A row's name that no sort changes, and the row it names now.
-    std::uint32_t loadIndex(std::size_t row) const { return m_load.loadIndex(listRow(row)); }
-    std::uint32_t loadIndexOfListRow(std::size_t listRow) const
-    {
-        return m_load.loadIndex(listRow);
-    }
+    // A row's name that no sort changes.
+    LoadIndex loadIndex(ShownRow row) const { return loadIndex(listRow(row)); }
+    LoadIndex loadIndex(ListRow row) const { return LoadIndex{m_load.loadIndex(row.value)}; }
     // Toggles the marks of the rows loaded at these indexes, in one change.
-    void toggleMarksOfLoaded(const std::vector<std::uint32_t>& loadIndexes);
+    void toggleMarksOfLoaded(const std::vector<LoadIndex>& loadIndexes);
 
-    // Shown rows, 0-based here.
-    void toggleMark(std::size_t row);
-    bool isSelected(std::size_t row) const { return m_selected[listRow(row)] != 0; }
-    void setSelected(std::size_t row, bool selected);
-    void toggleSelected(std::size_t row);
-    void selectOnly(std::size_t row);
-    void selectRange(std::size_t from, std::size_t to); // and no other row
+    void toggleMark(ShownRow row);
+    bool isSelected(ShownRow row) const { return m_selected[listRow(row).value] != 0; }
+    void setSelected(ShownRow row, bool selected);
+    void toggleSelected(ShownRow row);
+    void selectOnly(ShownRow row);
+    void selectRange(ShownRow from, ShownRow to); // and no other row
     void selectAll();
     // Selects exactly the marked rows.
     void selectMarked();
-    std::size_t shownCount() const { return m_shown.count(m_songs); }
 
     // Counts every change of rows, order, marks or flags: whoever finds it
     // unchanged since last time has nothing to redo.
     std::uint64_t changeCount() const { return m_changes; }
 
 Q_SIGNALS:
-    void rowStateChanged();
+    // The number of marked rows, which a mark of a hidden row changes too.
+    void markedCountChanged(std::size_t marked);
 
 private:
-    void stateChanged();
-    void flipMark(std::size_t listRow);
+    // List rows first … last, inclusive; empty when first > last.
+    struct ListSpan
+    {
+        std::size_t first = std::size_t(-1);
+        std::size_t last = 0;
+
+        void add(std::size_t row)
+        {
+            first = std::min(first, row);
+            last = std::max(last, row);
+        }
+        bool isEmpty() const { return first > last; }
+    };
+
+    struct Reordering;
+    Reordering reorderingBy(int column, SortOrder order) const;
+    // Announces a change of these list rows' columns first … last.
+    void rowsChanged(ListSpan rows, int firstColumn, int lastColumn, const QList<int>& roles);
+    void flipMark(std::size_t listRow, ListSpan& changed);
+    void setFlags(std::size_t begin, std::size_t end, std::uint8_t flag, ListSpan& changed);
+    void setFlagsOfShown(std::size_t from, std::size_t to, ListSpan& changed);
 
     SongList m_songs;
     LoadOrder m_load;
@@ -109,4 +155,8 @@ private:
     std::size_t m_markedCount = 0;
     std::vector<std::uint8_t> m_selected;
     std::uint64_t m_changes = 0;
+    int m_sortColumn = 0;
+    SortOrder m_sortOrder = SortOrder::Ascending;
+    bool m_sortSet = false; // new lists follow the list's sort once it was set
+    bool m_sorted = false;
 };

@@ -51,16 +51,3 @@ SortKey sortKey(QStringView text, char16_t* folded)
     key.exact = text.size() <= sortKeyUnits && !nul;
     return key;
 }
-
-int compareSortKeys(const SortKey& a, const SortKey& b, bool& decided)
-{
-    decided = true;
-    if (a.isText != b.isText)
-        return a.isText ? 1 : -1;
-    if (a.high != b.high)
-        return a.high < b.high ? -1 : 1;
-    if (a.low != b.low)
-        return a.low < b.low ? -1 : 1;
-    decided = false;
-    return 0;
-}

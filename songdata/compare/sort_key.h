@@ -21,7 +21,17 @@ constexpr int sortKeyUnits = 8;
 // units of a text cell.
 SortKey sortKey(QStringView text, char16_t* folded = nullptr);
 
-// The order of the two cells when their keys tell it: decided is false, and
-// the result 0, when the keys are equal, which says nothing about the exact
-// texts.
-int compareSortKeys(const SortKey& a, const SortKey& b, bool& decided);
+// The order of two cells as far as their keys tell it: 0 when the keys are
+// equal, which says nothing about the exact texts. Key is a SortKey or
+// anything that holds its isText, high and low, as the sort's items do, so
+// that the sort runs the very comparison that the tests and the fuzzer check.
+template <typename Key> constexpr int compareSortKeys(const Key& a, const Key& b)
+{
+    if (a.isText != b.isText)
+        return a.isText ? 1 : -1;
+    if (a.high != b.high)
+        return a.high < b.high ? -1 : 1;
+    if (a.low != b.low)
+        return a.low < b.low ? -1 : 1;
+    return 0;
+}

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "songdata/list/song_list.h"
-#include "songdata/list/song_sort.h"
+#include "songdata/list/sort_order.h"
 
 #include <cstdint>
 #include <optional>

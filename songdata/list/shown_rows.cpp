@@ -19,6 +19,20 @@ std::optional<std::size_t> ShownRows::shownPosition(std::size_t listRow) const
     return std::size_t(found - m_rows.begin());
 }
 
+std::optional<std::pair<std::size_t, std::size_t>> ShownRows::shownSpan(std::size_t first,
+                                                                        std::size_t last) const
+{
+    if (!m_filtering)
+        return std::pair(first, last);
+    // Shown rows are list rows top to bottom, so a range of list rows is a
+    // range of shown positions.
+    const auto begin = std::lower_bound(m_rows.begin(), m_rows.end(), first);
+    const auto end = std::upper_bound(begin, m_rows.end(), last);
+    if (begin == end)
+        return std::nullopt;
+    return std::pair(std::size_t(begin - m_rows.begin()), std::size_t(end - m_rows.begin()) - 1);
+}
+
 namespace {
 
 std::vector<std::uint32_t> markedRows(const SongList& list)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // What the find bar lets through: the rows matching the typed text, and with
@@ -32,6 +33,10 @@ public:
     std::size_t listRow(std::size_t shown) const { return m_filtering ? m_rows[shown] : shown; }
     // The shown position of a list row; none when it is hidden.
     std::optional<std::size_t> shownPosition(std::size_t listRow) const;
+    // The first and last shown positions of the shown rows among the list
+    // rows first … last; none when all of those are hidden.
+    std::optional<std::pair<std::size_t, std::size_t>> shownSpan(std::size_t first,
+                                                                 std::size_t last) const;
     const std::vector<std::uint32_t>& rows() const { return m_rows; }
 
     // The rows filter lets through in list. Typing on narrows the rows kept

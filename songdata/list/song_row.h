@@ -22,6 +22,16 @@ enum : int {
     Player = 10,
     Count = 11
 };
+
+// The four cells that hold text read from the record (the rest are numbers
+// and the mark, written by the program): they alone follow the display
+// encoding, sort as grouped texts and are copied as their bytes.
+constexpr int firstText = Title;
+constexpr int lastText = Location;
+constexpr bool isText(int column)
+{
+    return column >= firstText && column <= lastText;
+}
 } // namespace cell
 
 inline const QString markOn = QStringLiteral("on");

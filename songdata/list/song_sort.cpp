@@ -48,12 +48,6 @@ bool packUnits(const char16_t* units, int length, std::uint64_t& packed)
 constexpr std::size_t rowsPerPart = 16384;
 constexpr std::uint32_t noRow = 0xFFFFFFFF;
 
-bool isTextColumn(int column)
-{
-    return column == cell::Title || column == cell::Artist || column == cell::Genre ||
-           column == cell::Location;
-}
-
 class ColumnKeys
 {
 public:
@@ -61,7 +55,7 @@ public:
         : m_list(list), m_column(column), m_items(list.recordCount()), m_folded(list.recordCount()),
           m_arenas(partCount(list.recordCount(), rowsPerPart))
     {
-        const bool grouped = isTextColumn(column);
+        const bool grouped = cell::isText(column);
         if (grouped)
             groupIdenticalBytes();
         parallelFor(m_items.size(), rowsPerPart,
@@ -93,18 +87,6 @@ public:
     }
 
     SortItems& items() { return m_items; }
-
-    // The order of the keys alone: 0 when they say nothing more.
-    static int compareKeys(const SortItem& x, const SortItem& y)
-    {
-        if (x.isText != y.isText)
-            return x.isText ? 1 : -1;
-        if (x.high != y.high)
-            return x.high < y.high ? -1 : 1;
-        if (x.low != y.low)
-            return x.low < y.low ? -1 : 1;
-        return 0;
-    }
 
     // The order of two rows whose keys are equal; 0 only for identical
     // cells. A short cell is always exact, its units all of it.
@@ -590,7 +572,7 @@ private:
 auto keyOrder(bool descending)
 {
     return [descending](const SortItem& a, const SortItem& b) {
-        const int c = descending ? ColumnKeys::compareKeys(b, a) : ColumnKeys::compareKeys(a, b);
+        const int c = descending ? compareSortKeys(b, a) : compareSortKeys(a, b);
         return c != 0 ? c < 0 : a.row < b.row;
     };
 }
@@ -629,7 +611,7 @@ public:
     void settle(SortItem* items, std::size_t n, int offset, const RunKey* runKey) const
     {
         const auto tied = [&](std::size_t a, std::size_t b) {
-            return ColumnKeys::compareKeys(items[a], items[b]) == 0;
+            return compareSortKeys(items[a], items[b]) == 0;
         };
         // Where each part's first run starts, found before any run moves,
         // so that no part reads rows another part is moving. A part inside
@@ -741,7 +723,7 @@ std::vector<std::uint32_t> sortedOrder(const SongList& list, int column, SortOrd
     SortItems& items = keys.items();
     const bool descending = order == SortOrder::Descending;
     // Identical cells keep their order in both directions: ties of the
-    // keys go by row first, and settleTies keeps that for identical cells.
+    // keys go by row first, and TieSettling keeps that for identical cells.
     parallelSort(items, keyOrder(descending));
     TieSettling(keys, descending).settle(items.data(), items.size(), sortKeyUnits, nullptr);
     std::vector<std::uint32_t> rows(items.size());

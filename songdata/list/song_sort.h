@@ -1,11 +1,10 @@
 #pragma once
 
 #include "songdata/list/song_list.h"
+#include "songdata/list/sort_order.h"
 
 #include <cstdint>
 #include <vector>
-
-enum class SortOrder { Ascending = 0, Descending = 1 };
 
 // The stable order of the rows by one column (0 … 10): order[k] is the row
 // that comes k-th. Rows whose cells compare equal keep their order in both

@@ -1,0 +1,264 @@
+#include "fetch/table_fetcher.h"
+
+#include "songdata/files/file_open.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace {
+
+bool isWeb(const QUrl& url)
+{
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+// "C:\tables\x.html" and "C:/tables/x.html" name files on Windows, whatever
+// QUrl makes of the drive letter.
+bool looksLikeDrivePath(const QString& text)
+{
+    return text.size() >= 3 && text[0].isLetter() && text[1] == u':' &&
+           (text[2] == u'\\' || text[2] == u'/');
+}
+
+} // namespace
+
+TableFetcher::TableFetcher(QObject* parent)
+    : TableSource(parent), m_network(new QNetworkAccessManager(this)), m_timer(new QTimer(this))
+{
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &TableFetcher::timedOut);
+}
+
+TableFetcher::~TableFetcher()
+{
+    dropReply();
+}
+
+QUrl TableFetcher::addressUrl(const QString& address)
+{
+    const QString text = address.trimmed();
+    if (text.isEmpty())
+        return {};
+    if (looksLikeDrivePath(text))
+        return QUrl::fromLocalFile(text);
+    const QUrl url(text, QUrl::StrictMode);
+    if (url.isValid() && (isWeb(url) || url.isLocalFile()))
+        return url;
+    if (url.isValid() && !url.scheme().isEmpty() && url.scheme().size() > 1)
+        return {}; // ftp:, data:, javascript: …
+    return QUrl::fromLocalFile(QDir::current().absoluteFilePath(text));
+}
+
+void TableFetcher::fetch(const QString& address)
+{
+    if (m_running)
+        cancel();
+    ++m_generation;
+    m_running = true;
+    m_haveHeader = false;
+    m_header = {};
+    const QUrl url = addressUrl(address);
+    if (!url.isValid() || url.isEmpty()) {
+        QTimer::singleShot(0, this, [this, address, generation = m_generation] {
+            if (generation == m_generation)
+                fail(TableError::UnsupportedScheme, QUrl(address));
+        });
+        return;
+    }
+    request(Page, url);
+}
+
+void TableFetcher::cancel()
+{
+    if (!m_running)
+        return;
+    fail(TableError::Cancelled, m_url);
+}
+
+qint64 TableFetcher::limitOf(int document) const
+{
+    switch (document) {
+    case Page:
+        return m_limits.firstDocumentBytes;
+    case Header:
+        return m_limits.headerBytes;
+    default:
+        return m_limits.dataBytes;
+    }
+}
+
+void TableFetcher::request(int document, const QUrl& url)
+{
+    m_document = document;
+    m_url = url;
+    m_body.clear();
+    m_abortReason = TableError::None;
+    Q_EMIT progress(document, 0, -1);
+    if (url.isLocalFile()) {
+        // Read on the next turn of the event loop, so that fetched() never
+        // comes before fetch() returns.
+        QTimer::singleShot(0, this, [this, url, generation = m_generation] {
+            if (generation == m_generation && m_running)
+                readLocal(url);
+        });
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(m_limits.redirects);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("torvin"));
+    m_reply = m_network->get(request);
+    connect(m_reply, &QNetworkReply::readyRead, this, &TableFetcher::readReply);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > limitOf(m_document)) {
+            m_abortReason = TableError::TooLarge;
+            m_reply->abort();
+        }
+    });
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        Q_EMIT progress(m_document, received, total > 0 ? total : -1);
+    });
+    connect(m_reply, &QNetworkReply::finished, this, &TableFetcher::replyFinished);
+    m_timer->start(m_limits.timeoutMs);
+}
+
+void TableFetcher::readLocal(const QUrl& url)
+{
+    const QString path = url.toLocalFile();
+    QFile file;
+    if (const FileResult opened = openForReading(file, path); !opened.ok())
+        return fail(TableError::FileFailed, url, opened.reason);
+    const qint64 limit = limitOf(m_document);
+    if (file.size() > limit)
+        return fail(TableError::TooLarge, url);
+    // A file may grow while it is read: never read more than the limit.
+    const QByteArray bytes = file.read(limit + 1);
+    if (file.error() != QFileDevice::NoError)
+        return fail(TableError::FileFailed, url, file.errorString());
+    if (bytes.size() > limit)
+        return fail(TableError::TooLarge, url);
+    Q_EMIT progress(m_document, bytes.size(), bytes.size());
+    documentRead(url, bytes);
+}
+
+void TableFetcher::readReply()
+{
+    if (!m_reply || m_abortReason != TableError::None || !m_reply->isOpen())
+        return;
+    m_body += m_reply->readAll();
+    if (m_body.size() > limitOf(m_document)) {
+        m_abortReason = TableError::TooLarge;
+        m_reply->abort();
+    }
+}
+
+void TableFetcher::timedOut()
+{
+    if (!m_reply)
+        return;
+    m_abortReason = TableError::TimedOut;
+    m_reply->abort();
+}
+
+void TableFetcher::replyFinished()
+{
+    QNetworkReply* reply = m_reply;
+    if (reply == nullptr || reply != sender())
+        return;
+    m_timer->stop();
+    readReply();
+    const QUrl url = reply->url(); // after any redirect: where the document is
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError error = reply->error();
+    const QString errorText = reply->errorString();
+    dropReply();
+    if (m_abortReason != TableError::None)
+        return fail(m_abortReason, url);
+    if (status >= 400)
+        return fail(TableError::HttpStatus, url, QString::number(status));
+    switch (error) {
+    case QNetworkReply::NoError:
+        break;
+    case QNetworkReply::HostNotFoundError:
+        return fail(TableError::HostNotFound, url, url.host());
+    case QNetworkReply::TooManyRedirectsError:
+        return fail(TableError::TooManyRedirects, url, QString::number(m_limits.redirects));
+    case QNetworkReply::TimeoutError:
+        return fail(TableError::TimedOut, url);
+    default:
+        return fail(TableError::NetworkFailed, url, errorText);
+    }
+    documentRead(url, m_body);
+}
+
+void TableFetcher::documentRead(const QUrl& url, const QByteArray& bytes)
+{
+    TableDocument document = readTableDocument(bytes);
+    if (document.error != TableError::None)
+        return fail(document.error, url);
+    const auto next = [&](int step, const QString& reference) {
+        const QUrl target = url.resolved(QUrl(reference));
+        // A document from the network may name only the network.
+        if (!target.isValid() || !(isWeb(target) || (target.isLocalFile() && !isWeb(url))))
+            return fail(TableError::UnsupportedScheme, target);
+        request(step, target);
+    };
+    switch (m_document) {
+    case Page:
+        if (document.kind == DocumentKind::Page)
+            return next(Header, document.headerAddress);
+        break;
+    case Header:
+        if (document.kind != DocumentKind::Header)
+            return fail(TableError::NotAHeader, url);
+        break;
+    default:
+        if (document.kind != DocumentKind::Data)
+            return fail(TableError::NotEntries, url);
+        break;
+    }
+    if (document.kind == DocumentKind::Header) {
+        m_header = document.header;
+        m_haveHeader = true;
+        return next(Data, document.header.dataAddress);
+    }
+    FetchedTable result;
+    result.table = assembleTable(m_header, std::move(document.entries));
+    finish(std::move(result));
+}
+
+void TableFetcher::fail(TableError kind, const QUrl& url, const QString& detail)
+{
+    FetchedTable result;
+    result.problem = {kind,
+                      url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile())
+                                        : url.toDisplayString(),
+                      detail};
+    finish(std::move(result));
+}
+
+void TableFetcher::finish(FetchedTable result)
+{
+    m_timer->stop();
+    dropReply();
+    m_running = false;
+    ++m_generation;
+    Q_EMIT fetched(result);
+}
+
+void TableFetcher::dropReply()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
