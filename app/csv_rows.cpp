@@ -116,7 +116,7 @@ bool writeCsvRows(const SongList& list, std::FILE* out)
     std::vector<std::string> texts(std::min(blocks, perBatch));
     for (std::size_t first = 0; first < blocks; first += perBatch) {
         const std::size_t count = std::min(perBatch, blocks - first);
-        parallelFor(count, 1, [&](std::size_t, std::size_t begin, std::size_t end) {
+        parallelFor(count, 1, [&](std::size_t begin, std::size_t end) {
             for (std::size_t b = begin; b < end; ++b) {
                 const std::size_t block = first + b;
                 formatRows(list, block * rowsPerBlock, std::min(rows, (block + 1) * rowsPerBlock),
@@ -131,25 +131,26 @@ bool writeCsvRows(const SongList& list, std::FILE* out)
     return std::fflush(out) == 0;
 }
 
-CsvRecordWriter::CsvRecordWriter(DisplayEncoding shown, std::FILE* out)
-    : m_out(out), m_parts(workerCount())
-{
-    for (Part& part : m_parts)
-        part.rows.setDisplayEncoding(shown);
-}
+CsvRecordWriter::CsvRecordWriter(DisplayEncoding shown, std::FILE* out) : m_shown(shown), m_out(out)
+{}
 
 bool CsvRecordWriter::write(const char* records, std::size_t count)
 {
     constexpr std::size_t rowsPerPart = 2048;
-    const std::size_t parts = partCount(count, rowsPerPart);
-    parallelFor(count, rowsPerPart, [&](std::size_t p, std::size_t begin, std::size_t end) {
+    const Parts parts(count, rowsPerPart);
+    // A room per part of this run; more cores than in the last run add rooms.
+    while (m_parts.size() < parts.size()) {
+        m_parts.emplace_back();
+        m_parts.back().rows.setDisplayEncoding(m_shown);
+    }
+    parallelFor(parts, [&](std::size_t p, std::size_t begin, std::size_t end) {
         Part& part = m_parts[p];
         part.rows.removeRows();
         part.rows.appendEncodedRecords(records + begin * std::size_t(recordLayout::size),
                                        end - begin);
         formatRows(part.rows, 0, end - begin, part.text);
     });
-    for (std::size_t p = 0; p < parts; ++p) {
+    for (std::size_t p = 0; p < parts.size(); ++p) {
         const std::string& text = m_parts[p].text;
         if (std::fwrite(text.data(), 1, text.size(), m_out) != text.size())
             return false;

@@ -29,6 +29,7 @@ private:
         SongList rows;
         std::string text;
     };
+    DisplayEncoding m_shown;
     std::FILE* m_out;
     std::vector<Part> m_parts;
 };

@@ -1,6 +1,7 @@
 #include "songdata/compare/cell_compare.h"
 #include "songdata/compare/sort_key.h"
 #include "songdata/list/song_sort.h"
+#include "songdata/parallel/parallel_for.h"
 #include "tests/record_fixture.h"
 
 #include <QTest>
@@ -83,6 +84,17 @@ private Q_SLOTS:
         QTest::newRow("padded title is a number")
             << QStringLiteral("12") + QString(48, u' ') << QStringLiteral(" 9") << 1;
         QTest::newRow("lone minus is text") << QStringLiteral("-") << QStringLiteral("a") << -1;
+        // Case beyond the basic plane folds a whole code point at a time.
+        QTest::newRow("Deseret case ignored, then letters")
+            << QStringLiteral("\U00010400b") << QStringLiteral("\U00010428a") << 1;
+        QTest::newRow("Osage case ignored, then letters")
+            << QStringLiteral("\U000104B0z") << QStringLiteral("\U000104D8a") << 1;
+        QTest::newRow("Adlam case ignored, then letters")
+            << QStringLiteral("\U0001E900z") << QStringLiteral("\U0001E922a") << 1;
+        QTest::newRow("Deseret case, then the exact text")
+            << QStringLiteral("\U00010428") << QStringLiteral("\U00010400") << 1;
+        QTest::newRow("lone surrogates as they are")
+            << QString(QChar(0xD801)) + u'b' << QString(QChar(0xDC28)) + u'a' << -1;
     }
 
     void order()
@@ -99,6 +111,27 @@ private Q_SLOTS:
             QCOMPARE(sign(byKey), expected);
         if (expected == 0)
             QVERIFY(!decided);
+    }
+
+    // UTF-8 titles beyond the basic plane sort without regard to case, a
+    // whole code point at a time, and then by their exact text.
+    void lettersBeyondTheBasicPlaneSortWithoutCase()
+    {
+        SongList list;
+        for (const QString& t : {QStringLiteral("\U00010428b"), QStringLiteral("\U00010400c"),
+                                 QStringLiteral("\U00010400a"), QStringLiteral("\U00010428a")})
+            list.appendEncoded(RawRecord().title(t.toUtf8()).flags(0).bytes.constData());
+        sortRows(list, cell::Title, SortOrder::Ascending);
+        QCOMPARE(titles(list),
+                 QStringList({"\U00010400a", "\U00010428a", "\U00010428b", "\U00010400c"}));
+    }
+
+    // Folding a unit of a pair on its own relies on this: no character
+    // folds to one of another plane, so a folded text is as long.
+    void caseFoldingKeepsThePlane()
+    {
+        for (char32_t c = 0; c <= 0x10FFFF; ++c)
+            QCOMPARE(QChar::toCaseFolded(c) > 0xFFFF, c > 0xFFFF);
     }
 
     void onlyIdenticalCellsKeepTheirOrder()
@@ -249,9 +282,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("folder");
         QTest::addColumn<int>("rows");
-        QTest::newRow("long folder") << QByteArray("D:\\BMS\\library\\packs\\") << 70000;
-        QTest::newRow("folder of eight") << QByteArray("D:\\BMS\\l") << 70000;
-        QTest::newRow("no shared folder") << QByteArray() << 40000;
+        QTest::newRow("long folder") << QByteArray("D:\\BMS\\library\\packs\\") << 40000;
+        QTest::newRow("folder of eight") << QByteArray("D:\\BMS\\l") << 40000;
+        QTest::newRow("no shared folder") << QByteArray() << 20000;
     }
 
     void sharedPrefixesMatchAWholeSort()
@@ -272,12 +305,22 @@ private Q_SLOTS:
                 location += "\\" + QByteArray::number(i % 11) + ".bms";
             list.appendEncoded(r.location(location).bytes.constData());
         }
-        for (const SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
-            // After another column, so that nothing is in order already.
-            list.reorder(sortedOrder(list, cell::Bpm, SortOrder::Descending));
-            QVERIFY(sortedOrder(list, cell::Location, order) ==
-                    wholeStableSort(list, cell::Location, order));
+        // The same order on any number of threads.
+        static std::size_t workers = 1;
+        setWorkerCountForTesting([] { return workers; });
+        for (const std::size_t count : {1, 2, 3, 15}) {
+            workers = count;
+            for (const SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
+                // After another column, so that nothing is in order already.
+                list.reorder(sortedOrder(list, cell::Bpm, SortOrder::Descending));
+                const bool same = sortedOrder(list, cell::Location, order) ==
+                                  wholeStableSort(list, cell::Location, order);
+                if (!same)
+                    setWorkerCountForTesting(nullptr);
+                QVERIFY2(same, qPrintable(QStringLiteral("%1 workers").arg(count)));
+            }
         }
+        setWorkerCountForTesting(nullptr);
     }
 
     static std::vector<std::uint32_t> wholeStableSort(const SongList& list, int column,

@@ -1,5 +1,6 @@
 #include "tests/record_fixture.h"
 #include "tests/scripted_dialogs.h"
+#include "ui/elided_label.h"
 #include "ui/find_bar.h"
 #include "ui/form1.h"
 #include "ui/mark_history.h"
@@ -610,6 +611,46 @@ private Q_SLOTS:
         }
         QCOMPARE(w->currentFile(), m_db);
         QCOMPARE(markedTitles(*w), QStringList({QStringLiteral("サクラ")}));
+    }
+
+    // However long the counts and the news, and however narrow the window,
+    // the text box keeps room to type; the lines are cut with "…" and say
+    // the whole in their tooltip.
+    void theTextBoxKeepsItsWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 300;
+        QTest::newRow("half") << 450;
+        QTest::newRow("as it opens") << 667;
+    }
+
+    void theTextBoxKeepsItsWidth()
+    {
+        QFETCH(int, width);
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
+        FindBar& bar = w->findBar();
+        const QString news = QStringLiteral("文字コード: UTF-8 → CP949 (韓国語) → CP932、"
+                                            "表示のみ。書き出すバイトは読み込んだとおりです");
+        bar.showCounts(1000000, 1000000, 1000000);
+        bar.announce(news);
+        w->resize(width, w->height());
+        QApplication::processEvents();
+        const int room = bar.textBox().fontMetrics().horizontalAdvance(u'曲') * 12;
+        QVERIFY2(bar.textBox().width() >= room, qPrintable(QString::number(bar.textBox().width())));
+        QCOMPARE(bar.width(), w->width());
+        for (ElidedLabel* line : {&bar.countsLabel(), &bar.announcementLabel()}) {
+            QVERIFY(line->geometry().right() < bar.width());
+            const bool cut = line->shownText() != line->text();
+            QVERIFY(!cut || line->shownText().endsWith(u'…'));
+            QCOMPARE(line->toolTip(), cut ? line->text() : QString());
+        }
+        QCOMPARE(bar.countsText(), QStringLiteral("表示 1000000 / 1000000 曲・マーク 1000000 曲"));
+        QCOMPARE(bar.announcement(), news);
+        if (width == 300)
+            QVERIFY(bar.announcementLabel().shownText() != news);
     }
 
     void announcementsShowInTheBar()

@@ -15,8 +15,9 @@ std::size_t coverOnce(std::size_t count, std::size_t minimumPart)
 {
     std::vector<std::atomic<int>> seen(count);
     std::mutex lock;
-    std::vector<std::pair<std::size_t, std::size_t>> parts(partCount(count, minimumPart));
-    parallelFor(count, minimumPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+    const Parts cut(count, minimumPart);
+    std::vector<std::pair<std::size_t, std::size_t>> parts(cut.size());
+    parallelFor(cut, [&](std::size_t part, std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
             ++seen[i];
         const std::lock_guard<std::mutex> held(lock);
@@ -58,7 +59,20 @@ private Q_SLOTS:
         // Again and again, so that threads left from one call meet the next.
         for (int run = 0; run < 50; ++run)
             QCOMPARE(coverOnce(std::size_t(count), std::size_t(minimumPart)),
-                     partCount(std::size_t(count), std::size_t(minimumPart)));
+                     Parts(std::size_t(count), std::size_t(minimumPart)).size());
+    }
+
+    // However many cores the machine reports, a step has at most maxParts
+    // parts, so a part's number fits the 16 bits the sort keeps it in.
+    void partsAreBounded()
+    {
+        setWorkerCountForTesting([]() -> std::size_t { return 100000; });
+        const std::size_t many = Parts(10000000, 1).size();
+        setWorkerCountForTesting([]() -> std::size_t { return 0; });
+        const std::size_t none = Parts(10000000, 1).size();
+        setWorkerCountForTesting(nullptr);
+        QCOMPARE(many, maxParts);
+        QCOMPARE(none, std::size_t(1));
     }
 
     // A call from inside a part, or from two threads at once, still does
@@ -66,7 +80,7 @@ private Q_SLOTS:
     void nestedAndConcurrentCalls()
     {
         std::atomic<bool> nestedOk{true};
-        parallelFor(64, 1, [&](std::size_t, std::size_t, std::size_t) {
+        parallelFor(64, 1, [&](std::size_t, std::size_t) {
             if (coverOnce(10000, 16) == 0)
                 nestedOk = false;
         });
@@ -92,7 +106,7 @@ private Q_SLOTS:
         for (int run = 0; run < 10; ++run) {
             bool thrown = false;
             try {
-                parallelFor(100000, 1, [](std::size_t part, std::size_t, std::size_t) {
+                parallelFor(Parts(100000, 1), [](std::size_t part, std::size_t, std::size_t) {
                     if (part == 1)
                         throw std::runtime_error("part 1");
                 });

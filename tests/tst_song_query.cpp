@@ -1,6 +1,6 @@
-#include "songdata/text/search_fold.h"
 #include "songdata/list/song_filter.h"
 #include "songdata/list/song_query.h"
+#include "songdata/text/search_fold.h"
 #include "tests/record_fixture.h"
 
 #include <QTest>
@@ -69,6 +69,14 @@ private Q_SLOTS:
             << QByteArray("abc") << QByteArray("def") << QStringLiteral("cd") << false;
         QTest::newRow("escaped byte shows as replacement")
             << QByteArray("\x80 raw") << none << QStringLiteral("\uFFFD raw") << true;
+        // Letters beyond the basic plane fold whole (a UTF-8 title).
+        QTest::newRow("Deseret, small finds capital")
+            << QStringLiteral("\U00010400\U00010401 ok").toUtf8() << none
+            << QStringLiteral("\U00010428\U00010429") << true;
+        QTest::newRow("Adlam, capital finds small") << QStringLiteral("\U0001E922 ok").toUtf8()
+                                                    << none << QStringLiteral("\U0001E900") << true;
+        QTest::newRow("Deseret, another letter") << QStringLiteral("\U00010400 ok").toUtf8() << none
+                                                 << QStringLiteral("\U00010429") << false;
     }
 
     void matching()
@@ -167,6 +175,12 @@ private Q_SLOTS:
         QTest::newRow("ideographic space") << QStringLiteral("a\u3000b") << QStringLiteral("a b");
         QTest::newRow("Greek case") << QStringLiteral("ΑΒΓ") << QStringLiteral("αβγ");
         QTest::newRow("kanji unchanged") << QStringLiteral("曲名") << QStringLiteral("曲名");
+        QTest::newRow("Deseret case")
+            << QStringLiteral("\U00010400\U00010427") << QStringLiteral("\U00010428\U0001044F");
+        QTest::newRow("Osage case")
+            << QStringLiteral("A\U000104B0") << QStringLiteral("a\U000104D8");
+        QTest::newRow("lone surrogates stay") << QString(QChar(0xD801)) + u'X' + QChar(0xDC28)
+                                              << QString(QChar(0xD801)) + u'x' + QChar(0xDC28);
     }
 
     void folding()

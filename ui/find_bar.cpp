@@ -1,14 +1,15 @@
 #include "ui/find_bar.h"
 
+#include "ui/elided_label.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
 FindBar::FindBar(QWidget* parent)
     : QWidget(parent), m_text(new QLineEdit(this)), m_markedOnly(new QToolButton(this)),
-      m_counts(new QLabel(this)), m_news(new QLabel(this)), m_close(new QToolButton(this))
+      m_counts(new ElidedLabel(this)), m_news(new ElidedLabel(this)), m_close(new QToolButton(this))
 {
     setAccessibleName(QStringLiteral("検索バー"));
     m_text->setAccessibleName(QStringLiteral("検索する文字"));
@@ -20,8 +21,9 @@ FindBar::FindBar(QWidget* parent)
     m_close->setText(QStringLiteral("×"));
     m_close->setAccessibleName(QStringLiteral("検索バーを閉じる"));
     m_close->setToolTip(QStringLiteral("閉じる (Esc)"));
-    m_news->setTextFormat(Qt::PlainText);
-    m_counts->setTextFormat(Qt::PlainText);
+    // The text box keeps room for a few words however long the counts and
+    // the news get, or however narrow the window: they are cut instead.
+    m_text->setMinimumWidth(m_text->fontMetrics().horizontalAdvance(u'曲') * 12);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <cstddef>
 
-class QLabel;
+class ElidedLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -33,6 +33,8 @@ public:
     QToolButton& closeButton() { return *m_close; }
     QString countsText() const;
     QString announcement() const;
+    ElidedLabel& countsLabel() { return *m_counts; }
+    ElidedLabel& announcementLabel() { return *m_news; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,7 +46,7 @@ Q_SIGNALS:
 private:
     QLineEdit* m_text;
     QToolButton* m_markedOnly;
-    QLabel* m_counts;
-    QLabel* m_news;
+    ElidedLabel* m_counts;
+    ElidedLabel* m_news;
     QToolButton* m_close;
 };

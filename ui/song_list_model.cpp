@@ -107,7 +107,7 @@ SongListModel::Reordering SongListModel::reorderingBy(int column, SortOrder orde
     const std::vector<std::uint32_t>& sorted = next.order;
     next.selected.resize(m_selected.size());
     next.newRowOf.resize(sorted.size());
-    parallelFor(sorted.size(), 65536, [&](std::size_t, std::size_t begin, std::size_t end) {
+    parallelFor(sorted.size(), 65536, [&](std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k) {
             next.selected[k] = m_selected[sorted[k]];
             next.newRowOf[sorted[k]] = std::uint32_t(k);

@@ -49,9 +49,11 @@ int compareNumbers(const WholeNumber& a, const WholeNumber& b)
 int compareFolded(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
+    const auto* aUnits = reinterpret_cast<const char16_t*>(a.utf16());
+    const auto* bUnits = reinterpret_cast<const char16_t*>(b.utf16());
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = foldedUnit(a[i].unicode());
-        const char16_t y = foldedUnit(b[i].unicode());
+        const char16_t x = foldedUnitAt(aUnits, std::size_t(a.size()), std::size_t(i));
+        const char16_t y = foldedUnitAt(bUnits, std::size_t(b.size()), std::size_t(i));
         if (x != y)
             return x < y ? -1 : 1;
     }

@@ -37,8 +37,10 @@ SortKey sortKey(QStringView text, char16_t* folded)
     SortKey key;
     key.isText = 1;
     bool nul = false;
+    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const auto size = std::size_t(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = foldedUnit(text[i].unicode());
+        const char16_t unit = foldedUnitAt(units, size, std::size_t(i));
         nul = nul || unit == 0;
         if (folded)
             folded[i] = unit;

@@ -9,7 +9,7 @@ LoadOrder LoadOrder::reordered(const std::vector<std::uint32_t>& order) const
     moved.m_rowOf.resize(order.size());
     // Each part writes rows of its own, read from all over: every core
     // waits on memory at once.
-    parallelFor(order.size(), 65536, [&](std::size_t, std::size_t begin, std::size_t end) {
+    parallelFor(order.size(), 65536, [&](std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k) {
             const std::uint32_t load = loadIndex(order[k]);
             moved.m_loadIndex[k] = load;

@@ -28,11 +28,12 @@ Neighbours compareNeighbours(const SongList& list, int column)
     const std::size_t pairs = list.recordCount() - 1;
     Neighbours found;
     found.signs.resize(pairs);
-    std::vector<std::uint8_t> rises(partCount(pairs, pairsPerPart), 0);
+    const Parts parts(pairs, pairsPerPart);
+    std::vector<std::uint8_t> rises(parts.size(), 0);
     std::vector<std::uint8_t> falls(rises.size(), 0);
     // Once the rows both rise and fall somewhere, the rest need no look.
     std::atomic<bool> mixed{false};
-    parallelFor(pairs, pairsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+    parallelFor(parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
         char16_t a[SongList::maxCellLength], b[SongList::maxCellLength];
         char16_t* current = a;
         char16_t* next = b;

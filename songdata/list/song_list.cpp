@@ -201,10 +201,11 @@ void SongList::appendEncodedRecords(const char* records, std::size_t count)
     };
     const std::size_t firstRow = m_rows.size();
     const std::size_t firstText = m_text.size();
-    std::vector<std::size_t> partStart(partCount(count, rowsPerPart) + 1, 0);
+    const Parts parts(count, rowsPerPart);
+    std::vector<std::size_t> partStart(parts.size() + 1, 0);
     try {
         resizeUnset(m_rows, firstRow + count);
-        parallelFor(count, rowsPerPart, [&](std::size_t p, std::size_t begin, std::size_t end) {
+        parallelFor(parts, [&](std::size_t p, std::size_t begin, std::size_t end) {
             std::size_t bytes = 0;
             for (std::size_t r = begin; r < end; ++r) {
                 const PackedRow row = pack(record(r));
@@ -221,7 +222,7 @@ void SongList::appendEncodedRecords(const char* records, std::size_t count)
         m_rows.resize(firstRow);
         throw;
     }
-    parallelFor(count, rowsPerPart, [&](std::size_t p, std::size_t begin, std::size_t end) {
+    parallelFor(parts, [&](std::size_t p, std::size_t begin, std::size_t end) {
         char* const text = m_text.data();
         char* out = text + partStart[p];
         for (std::size_t r = begin; r < end; ++r) {
@@ -387,8 +388,9 @@ void SongList::reorder(const std::vector<std::uint32_t>& order)
     constexpr std::size_t rowsPerPart = 65536;
     UnsetVector<PackedRow> rows(order.size());
     UnsetVector<char> text(m_text.size());
-    std::vector<std::size_t> partStart(partCount(order.size(), rowsPerPart) + 1, 0);
-    parallelFor(order.size(), rowsPerPart, [&](std::size_t p, std::size_t begin, std::size_t end) {
+    const Parts parts(order.size(), rowsPerPart);
+    std::vector<std::size_t> partStart(parts.size() + 1, 0);
+    parallelFor(parts, [&](std::size_t p, std::size_t begin, std::size_t end) {
         std::size_t bytes = 0;
         for (std::size_t k = begin; k < end; ++k) {
             rows[k] = m_rows[order[k]];
@@ -398,7 +400,7 @@ void SongList::reorder(const std::vector<std::uint32_t>& order)
     });
     for (std::size_t p = 1; p < partStart.size(); ++p)
         partStart[p] += partStart[p - 1];
-    parallelFor(order.size(), rowsPerPart, [&](std::size_t p, std::size_t begin, std::size_t end) {
+    parallelFor(parts, [&](std::size_t p, std::size_t begin, std::size_t end) {
         std::size_t at = partStart[p];
         for (std::size_t k = begin; k < end; ++k) {
             PackedRow& row = rows[k];

@@ -46,6 +46,9 @@ bool packUnits(const char16_t* units, int length, std::uint64_t& packed)
 }
 
 constexpr std::size_t rowsPerPart = 16384;
+// A part's number is kept in 16 bits: the arena of a folded text, the bucket
+// of an item.
+static_assert(maxParts - 1 <= 0xFFFF);
 constexpr std::uint32_t noRow = 0xFFFFFFFF;
 
 class ColumnKeys
@@ -53,37 +56,34 @@ class ColumnKeys
 public:
     ColumnKeys(const SongList& list, int column)
         : m_list(list), m_column(column), m_items(list.recordCount()), m_folded(list.recordCount()),
-          m_arenas(partCount(list.recordCount(), rowsPerPart))
+          m_parts(list.recordCount(), rowsPerPart), m_arenas(m_parts.size())
     {
         const bool grouped = cell::isText(column);
         if (grouped)
             groupIdenticalBytes();
-        parallelFor(m_items.size(), rowsPerPart,
-                    [this, grouped](std::size_t part, std::size_t begin, std::size_t end) {
-                        // The part's own vector until it is full: parts
-                        // growing neighbouring vectors would share their
-                        // cache lines.
-                        std::vector<char16_t> arena;
-                        char16_t units[SongList::maxCellLength];
-                        for (std::size_t i = begin; i < end; ++i) {
-                            if (!grouped || m_items[i].group == i)
-                                m_items[i] = itemFor(part, std::uint32_t(i), units, arena);
-                        }
-                        m_arenas[part] = std::move(arena);
-                    });
+        parallelFor(m_parts, [this, grouped](std::size_t part, std::size_t begin, std::size_t end) {
+            // The part's own vector until it is full: parts growing
+            // neighbouring vectors would share their cache lines.
+            std::vector<char16_t> arena;
+            char16_t units[SongList::maxCellLength];
+            for (std::size_t i = begin; i < end; ++i) {
+                if (!grouped || m_items[i].group == i)
+                    m_items[i] = itemFor(part, std::uint32_t(i), units, arena);
+            }
+            m_arenas[part] = std::move(arena);
+        });
         // The charts of one song share a title: their keys are the first
         // chart's, decoded once.
         if (grouped)
-            parallelFor(m_items.size(), rowsPerPart,
-                        [this](std::size_t, std::size_t begin, std::size_t end) {
-                            for (std::size_t i = begin; i < end; ++i) {
-                                const std::uint32_t group = m_items[i].group;
-                                if (group != i) {
-                                    m_items[i] = m_items[group];
-                                    m_items[i].row = std::uint32_t(i);
-                                }
-                            }
-                        });
+            parallelFor(m_items.size(), rowsPerPart, [this](std::size_t begin, std::size_t end) {
+                for (std::size_t i = begin; i < end; ++i) {
+                    const std::uint32_t group = m_items[i].group;
+                    if (group != i) {
+                        m_items[i] = m_items[group];
+                        m_items[i].row = std::uint32_t(i);
+                    }
+                }
+            });
     }
 
     SortItems& items() { return m_items; }
@@ -245,13 +245,13 @@ private:
     void groupIdenticalBytes()
     {
         const std::size_t n = m_items.size();
-        const std::size_t parts = partCount(n, rowsPerPart);
+        const std::size_t parts = m_parts.size();
         const std::size_t shares = parts;
         const auto shareOf = [&](std::uint64_t h) { return std::size_t(h >> 40) % shares; };
         UnsetVector<std::uint64_t> hashes(n);
         // starts[part * shares + share]: where that part's rows of the share go.
         std::vector<std::size_t> starts(parts * shares, 0);
-        parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+        parallelFor(m_parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
             std::vector<std::size_t> counts(shares, 0);
             for (std::size_t i = begin; i < end; ++i) {
                 hashes[i] = hashOf(m_list.encodedText(i, m_column));
@@ -268,7 +268,7 @@ private:
         }
         shareStart[shares] = n;
         UnsetVector<std::uint32_t> byShare(n);
-        parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+        parallelFor(m_parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
             std::vector<std::size_t> next(starts.begin() + std::ptrdiff_t(part * shares),
                                           starts.begin() + std::ptrdiff_t((part + 1) * shares));
             for (std::size_t i = begin; i < end; ++i)
@@ -277,13 +277,13 @@ private:
         // Each share's groups in the share's order, then handed to the rows
         // in theirs: both passes go through memory in order.
         UnsetVector<std::uint32_t> groups(n);
-        parallelFor(shares, 1, [&](std::size_t, std::size_t first, std::size_t last) {
+        parallelFor(shares, 1, [&](std::size_t first, std::size_t last) {
             for (std::size_t share = first; share < last; ++share)
                 groupShare(hashes, byShare.data() + shareStart[share],
                            groups.data() + shareStart[share],
                            shareStart[share + 1] - shareStart[share]);
         });
-        parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+        parallelFor(m_parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
             std::vector<std::size_t> next(starts.begin() + std::ptrdiff_t(part * shares),
                                           starts.begin() + std::ptrdiff_t((part + 1) * shares));
             for (std::size_t i = begin; i < end; ++i)
@@ -383,7 +383,8 @@ private:
     const int m_column;
     SortItems m_items;
     UnsetVector<Folded> m_folded; // set for the first row of each text that is not exact
-    std::vector<std::vector<char16_t>> m_arenas;
+    const Parts m_parts;          // of the rows, in every pass over them
+    std::vector<std::vector<char16_t>> m_arenas; // one per part
 };
 
 // Sorts items by before, a strict order, so that the result is the same
@@ -396,7 +397,8 @@ private:
 template <typename Before>
 void parallelSort(SortItem* items, std::size_t n, const Before& before, SortItems* whole)
 {
-    const std::size_t parts = partCount(n, rowsPerPart);
+    const Parts rowParts(n, rowsPerPart);
+    const std::size_t parts = rowParts.size();
     if (parts == 1) {
         std::sort(items, items + n, before);
         return;
@@ -418,7 +420,7 @@ void parallelSort(SortItem* items, std::size_t n, const Before& before, SortItem
         return std::size_t(std::upper_bound(splitters.begin(), splitters.end(), item, before) -
                            splitters.begin());
     };
-    parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+    parallelFor(rowParts, [&](std::size_t part, std::size_t begin, std::size_t end) {
         std::vector<std::size_t> mine(parts, 0);
         for (std::size_t i = begin; i < end; ++i) {
             const std::size_t b = bucketFor(items[i]);
@@ -439,13 +441,13 @@ void parallelSort(SortItem* items, std::size_t n, const Before& before, SortItem
     }
     bucketStart[parts] = n;
     SortItems bucketed(n);
-    parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+    parallelFor(rowParts, [&](std::size_t part, std::size_t begin, std::size_t end) {
         std::vector<std::size_t> next(counts.begin() + std::ptrdiff_t(part * parts),
                                       counts.begin() + std::ptrdiff_t((part + 1) * parts));
         for (std::size_t i = begin; i < end; ++i)
             bucketed[next[bucketOf[i]]++] = items[i];
     });
-    parallelFor(parts, 1, [&](std::size_t, std::size_t first, std::size_t last) {
+    parallelFor(parts, 1, [&](std::size_t first, std::size_t last) {
         for (std::size_t b = first; b < last; ++b)
             std::sort(bucketed.begin() + std::ptrdiff_t(bucketStart[b]),
                       bucketed.begin() + std::ptrdiff_t(bucketStart[b + 1]), before);
@@ -454,7 +456,7 @@ void parallelSort(SortItem* items, std::size_t n, const Before& before, SortItem
         whole->swap(bucketed);
         return;
     }
-    parallelFor(n, rowsPerPart, [&](std::size_t, std::size_t begin, std::size_t end) {
+    parallelFor(rowParts, [&](std::size_t, std::size_t begin, std::size_t end) {
         std::copy(bucketed.begin() + std::ptrdiff_t(begin), bucketed.begin() + std::ptrdiff_t(end),
                   items + begin);
     });
@@ -616,9 +618,10 @@ public:
         // Where each part's first run starts, found before any run moves,
         // so that no part reads rows another part is moving. A part inside
         // one long run has none, and starts where the next part does.
-        const std::size_t parts = partCount(n, rowsPerPart);
+        const Parts rowParts(n, rowsPerPart);
+        const std::size_t parts = rowParts.size();
         std::vector<std::size_t> starts(parts + 1, n);
-        parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+        parallelFor(rowParts, [&](std::size_t part, std::size_t begin, std::size_t end) {
             std::size_t first = begin;
             while (first > 0 && first < end && tied(first - 1, first))
                 ++first;
@@ -627,7 +630,7 @@ public:
         for (std::size_t part = parts; part-- > 0;)
             starts[part] = std::min(starts[part], starts[part + 1]);
         std::vector<std::vector<Run>> longRuns(parts);
-        parallelFor(parts, 1, [&](std::size_t, std::size_t from, std::size_t to) {
+        parallelFor(parts, 1, [&](std::size_t from, std::size_t to) {
             TieRun run(m_keys, m_descending);
             for (std::size_t part = from; part < to; ++part) {
                 const std::size_t limit = starts[part + 1];
@@ -671,7 +674,7 @@ private:
             TieRun(m_keys, m_descending).settle(items, items + n);
             return;
         }
-        parallelFor(n, rowsPerPart, [&](std::size_t, std::size_t begin, std::size_t end) {
+        parallelFor(n, rowsPerPart, [&](std::size_t begin, std::size_t end) {
             for (std::size_t i = begin; i < end; ++i)
                 m_keys.deeperKey(items[i], from, items[i].high, items[i].low);
         });
@@ -681,7 +684,7 @@ private:
 
     static void restore(SortItem* items, std::size_t n, const RunKey& runKey)
     {
-        parallelFor(n, rowsPerPart, [&](std::size_t, std::size_t begin, std::size_t end) {
+        parallelFor(n, rowsPerPart, [&](std::size_t begin, std::size_t end) {
             for (std::size_t i = begin; i < end; ++i) {
                 items[i].high = runKey.high;
                 items[i].low = runKey.low;
@@ -692,9 +695,10 @@ private:
     // The units every row of the run starts with, and the longest text.
     void commonUnits(const SortItem* items, std::size_t n, int& shared, int& longest) const
     {
-        const std::size_t parts = partCount(n, rowsPerPart);
-        std::vector<int> sharedOf(parts, SongList::maxCellLength), longestOf(parts, 0);
-        parallelFor(n, rowsPerPart, [&](std::size_t part, std::size_t begin, std::size_t end) {
+        const Parts rowParts(n, rowsPerPart);
+        std::vector<int> sharedOf(rowParts.size(), SongList::maxCellLength);
+        std::vector<int> longestOf(rowParts.size(), 0);
+        parallelFor(rowParts, [&](std::size_t part, std::size_t begin, std::size_t end) {
             int common = SongList::maxCellLength;
             int most = 0;
             for (std::size_t i = begin; i < end; ++i) {
@@ -727,7 +731,7 @@ std::vector<std::uint32_t> sortedOrder(const SongList& list, int column, SortOrd
     parallelSort(items, keyOrder(descending));
     TieSettling(keys, descending).settle(items.data(), items.size(), sortKeyUnits, nullptr);
     std::vector<std::uint32_t> rows(items.size());
-    parallelFor(items.size(), rowsPerPart, [&](std::size_t, std::size_t begin, std::size_t end) {
+    parallelFor(items.size(), rowsPerPart, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
             rows[i] = items[i].row;
     });

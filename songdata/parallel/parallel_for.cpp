@@ -106,39 +106,56 @@ private:
 
 } // namespace
 
+namespace {
+std::atomic<std::size_t (*)()> injectedCount{nullptr};
+}
+
+void setWorkerCountForTesting(std::size_t (*count)())
+{
+    injectedCount = count;
+}
+
 std::size_t workerCount()
 {
-    return std::size_t(std::max(1, QThread::idealThreadCount()));
+    const auto injected = injectedCount.load();
+    const std::size_t count =
+        injected ? injected() : std::size_t(std::max(1, QThread::idealThreadCount()));
+    return std::clamp<std::size_t>(count, 1, maxParts);
 }
 
-std::size_t partCount(std::size_t count, std::size_t minimumPart)
-{
-    const std::size_t byLength = count / std::max<std::size_t>(minimumPart, 1);
-    return std::clamp<std::size_t>(byLength, 1, workerCount());
-}
+Parts::Parts(std::size_t count, std::size_t minimumPart)
+    : m_count(count), m_size(std::clamp<std::size_t>(count / std::max<std::size_t>(minimumPart, 1),
+                                                     1, workerCount()))
+{}
 
-void parallelFor(std::size_t count, std::size_t minimumPart,
+void parallelFor(const Parts& parts,
                  const std::function<void(std::size_t, std::size_t, std::size_t)>& work)
 {
-    // Parts are fixed by count alone; each thread takes the next part left,
-    // and the calling thread takes part too, so every part is done even
-    // when no other thread helps.
-    const std::size_t parts = partCount(count, minimumPart);
+    // Each thread takes the next part left, and the calling thread takes
+    // part too, so every part is done even when no other thread helps.
+    const std::size_t size = parts.size();
     std::atomic<std::size_t> next{0};
     std::exception_ptr failure;
     std::atomic<bool> failed{false};
     const std::function<void()> runParts = [&] {
         try {
-            for (std::size_t part = next++; part < parts; part = next++)
-                work(part, count * part / parts, count * (part + 1) / parts);
+            for (std::size_t part = next++; part < size; part = next++)
+                work(part, parts.begin(part), parts.end(part));
         } catch (...) {
             if (!failed.exchange(true))
                 failure = std::current_exception();
-            next = parts;
+            next = size;
         }
     };
-    if (parts == 1 || !Workers::instance().run(parts - 1, runParts))
+    if (size == 1 || !Workers::instance().run(size - 1, runParts))
         runParts();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void parallelFor(std::size_t count, std::size_t minimumPart,
+                 const std::function<void(std::size_t, std::size_t)>& work)
+{
+    parallelFor(Parts(count, minimumPart),
+                [&](std::size_t, std::size_t begin, std::size_t end) { work(begin, end); });
 }

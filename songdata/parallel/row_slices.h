@@ -19,7 +19,7 @@ std::vector<T> gatherInSlices(std::size_t count, Work work)
     constexpr std::size_t sliceRows = 1 << 15;
     const std::size_t slices = (count + sliceRows - 1) / sliceRows;
     std::vector<std::vector<T>> outputs(slices);
-    parallelFor(slices, 1, [&](std::size_t, std::size_t first, std::size_t last) {
+    parallelFor(slices, 1, [&](std::size_t first, std::size_t last) {
         for (std::size_t s = first; s < last; ++s) {
             // Each slice fills a vector of its own and hands it over when
             // done: vectors side by side in outputs share cache lines.

@@ -89,7 +89,7 @@ readCandidateCharts(const DifficultyTable& table, const std::vector<EntryCandida
         }
     }
     std::vector<std::optional<ChartDigest>> read(locations.size());
-    parallelFor(locations.size(), 1, [&](std::size_t, std::size_t begin, std::size_t end) {
+    parallelFor(locations.size(), 1, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             if (cancel != nullptr && cancel->load(std::memory_order_relaxed))
                 return;

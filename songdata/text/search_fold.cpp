@@ -3,6 +3,7 @@
 #include "songdata/text/case_fold.h"
 #include "songdata/text/cp932.h"
 
+#include <QChar>
 #include <array>
 #include <vector>
 
@@ -190,8 +191,16 @@ std::size_t fold(const char16_t* in, std::size_t n, char16_t* out)
 {
     const char16_t* const t = table().data();
     std::size_t used = 0;
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
+        if (QChar::isHighSurrogate(in[i]) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
+            // A pair folds as the code point it encodes.
+            out[used++] = ::foldedUnitAt(in, n, i);
+            out[used++] = ::foldedUnitAt(in, n, i + 1);
+            ++i;
+            continue;
+        }
         put(t[in[i]], out, used);
+    }
     return used;
 }
 
