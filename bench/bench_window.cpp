@@ -259,20 +259,6 @@ void BM_SelectAllAndBack(benchmark::State& state)
 }
 BENCHMARK(BM_SelectAllAndBack)->Unit(benchmark::kMillisecond);
 
-// Typing one more letter, then taking it back: both re-filter every row
-// (the second cannot narrow) and repaint.
-void BM_FindKeystroke(benchmark::State& state)
-{
-    const auto window = shownWindow();
-    window->openFindBar();
-    QLineEdit& text = window->findBar().textBox();
-    for (auto _ : state) {
-        text.setText(text.text().isEmpty() ? QStringLiteral("ﾈ") : QString());
-        window->listView().viewport()->repaint();
-    }
-}
-BENCHMARK(BM_FindKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
-
 // A common letter typed in the find bar and taken back, each a filter of
 // every row and a repaint: "a" is in most rows of the real titles (their
 // genres are "insane" and "overjoy"). Arguments: 1 for a list sorted by
@@ -294,17 +280,18 @@ BENCHMARK(BM_FindCommonLetter)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 
-// The share of the keystroke that is the model's: the same filter on a
-// model that no view shows.
+// The share of the keystroke that is the model's: the same filter ("a"
+// after a title sort) on a model that no view shows.
 void BM_FindKeystrokeModelOnly(benchmark::State& state)
 {
     const auto window = shownWindow();
+    window->ListView1_ColumnClick(1);
     SongListModel model;
     model.setSongs(window->songs());
     bool typed = false;
     for (auto _ : state) {
         typed = !typed;
-        model.setFilter({typed ? QStringLiteral("ﾈ") : QString(), false});
+        model.setFilter({typed ? QStringLiteral("a") : QString(), false});
     }
 }
 BENCHMARK(BM_FindKeystrokeModelOnly)->Unit(benchmark::kMillisecond)->Iterations(20);
