@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTextStream>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <random>
 
@@ -142,6 +143,61 @@ void BM_FilterCodePage932Only(benchmark::State& state)
         QStringLiteral("%1, \"zq\"").arg(QLatin1String(nameOf(int(state.range(0))))).toStdString());
 }
 BENCHMARK(BM_FilterCodePage932Only)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Field queries beside the word query each is weighed against: a field of
+// one text, the same excluded, numbers alone and with an exclusion, and a
+// common letter, which the byte screen lets through on nearly every row.
+const char16_t* const fieldPairs[][2] = {
+    {u"genre:星", u"星"},
+    {u"-genre:星", u"星"},
+    {u"artist:night", u"night"},
+    {u"-night", u"night"},
+    {u"lv:10-12 bpm:>=170", u"星"},
+    {u"lv:10-12 bpm:>=170 -genre:hardcore", u"星"},
+    {u"genre:a", u"a"},
+    {u"-a", u"a"},
+    {u"title:\"blue night\"", u"\"blue night\""},
+};
+
+// Each iteration filters with the field query and with its word query one
+// after the other, so that a machine that gets busier or quieter weighs on
+// both alike: "ratio" is the field query's time over the word query's.
+void BM_FieldAgainstWord(benchmark::State& state)
+{
+    const SongList& list = rowsOf(state);
+    const QString fieldText = QString::fromUtf16(fieldPairs[state.range(1)][0]);
+    const QString wordText = QString::fromUtf16(fieldPairs[state.range(1)][1]);
+    const SongQuery field(fieldText);
+    const SongQuery word(wordText);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration inField{};
+    Clock::duration inWord{};
+    std::size_t keptByField = 0;
+    std::size_t keptByWord = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        keptByField = filterRows(list, field).size();
+        const auto between = Clock::now();
+        keptByWord = filterRows(list, word).size();
+        inField += between - start;
+        inWord += Clock::now() - between;
+    }
+    const auto ms = [&state](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count() / double(state.iterations());
+    };
+    state.counters["field_ms"] = ms(inField);
+    state.counters["word_ms"] = ms(inWord);
+    state.counters["ratio"] = ms(inField) / ms(inWord);
+    state.SetLabel(QStringLiteral("%1, %2 (%3 kept) against %4 (%5 kept)")
+                       .arg(QLatin1String(nameOf(int(state.range(0)))), fieldText)
+                       .arg(keptByField)
+                       .arg(wordText)
+                       .arg(keptByWord)
+                       .toStdString());
+}
+BENCHMARK(BM_FieldAgainstWord)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8}})
+    ->Unit(benchmark::kMillisecond);
 
 // A keystroke that types on: only the rows the query before kept.
 void BM_FilterTypedOn(benchmark::State& state)

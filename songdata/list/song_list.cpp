@@ -302,6 +302,44 @@ int SongList::cellUnits(std::size_t index, int column, char16_t* out) const
     }
 }
 
+std::optional<int> SongList::cellNumber(std::size_t index, int column) const
+{
+    const PackedRow& r = m_rows[index];
+    switch (column) {
+    case cell::Level:
+        return r.level;
+    case cell::Rank:
+        return r.rank;
+    case cell::Bmp:
+        return r.bmp;
+    case cell::Midi:
+        return r.midi;
+    case cell::Player:
+        return r.player;
+    case cell::Bpm:
+        break;
+    default:
+        return std::nullopt;
+    }
+    // Three characters: spaces, then an optional "-" and digits.
+    const std::array<char, 3> bpm = bpmCell(bpmOfBits(r.bpmBits));
+    std::size_t i = 0;
+    while (i < 3 && bpm[i] == ' ')
+        ++i;
+    const bool negative = i < 3 && bpm[i] == '-';
+    if (negative)
+        ++i;
+    if (i == 3)
+        return std::nullopt;
+    int value = 0;
+    for (; i < 3; ++i) {
+        if (bpm[i] < '0' || bpm[i] > '9')
+            return std::nullopt;
+        value = value * 10 + (bpm[i] - '0');
+    }
+    return negative ? -value : value;
+}
+
 QString SongList::cell(std::size_t index, int column) const
 {
     char16_t units[maxCellLength];
