@@ -329,6 +329,44 @@ void BM_UndoAClick(benchmark::State& state)
 }
 BENCHMARK(BM_UndoAClick)->Unit(benchmark::kMicrosecond);
 
+// Marks set on every shown row at once, after a sort by title so that the
+// rows are far from their load order, with the repaint each asks for.
+// Arguments: 0 every shown row marked (100,000 were), 1 every shown row
+// unmarked (all were), 2 a Shift range from the first row to the last
+// (100,000 were marked). Each step is undone untimed between iterations.
+void BM_MarkEveryShownRow(benchmark::State& state)
+{
+    const auto window = shownWindow();
+    window->ListView1_ColumnClick(1);
+    window->openFindBar();
+    const std::size_t rows = window->songs().recordCount();
+    if (state.range(0) == 1)
+        window->markEveryShownRow();
+    else
+        markScattered(*window, 100000);
+    window->markHistory().clear();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0:
+            window->markEveryShownRow();
+            break;
+        case 1:
+            window->unmarkEveryShownRow();
+            break;
+        default:
+            window->ListView1_RangeClick(1, int(rows));
+        }
+        QApplication::processEvents();
+        state.PauseTiming();
+        window->markHistory().undo();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::to_string(window->songs().markedCount()) + " marked after the undo");
+}
+BENCHMARK(BM_MarkEveryShownRow)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 // Ctrl+L with a list of scattered records: read, find, one undo step,
 // repaint. Argument: how many records the list holds.
 void BM_ContinueAList(benchmark::State& state)
