@@ -22,11 +22,11 @@ FindBar::FindBar(QWidget* parent)
     m_markedOnly->setText(QStringLiteral("マークのみ"));
     m_markedOnly->setCheckable(true);
     m_markedOnly->setToolTip(QStringLiteral("マークした曲だけを表示 (Ctrl+M)"));
-    m_markAll->setText(QStringLiteral("すべてマーク"));
+    m_markAll->setText(QStringLiteral("全マーク"));
     m_markAll->setToolTip(QStringLiteral("表示中の曲をすべてマーク (Ctrl+Shift+M)"));
-    m_unmarkAll->setText(QStringLiteral("すべて外す"));
+    m_unmarkAll->setText(QStringLiteral("全解除"));
     m_unmarkAll->setToolTip(QStringLiteral("表示中の曲のマークをすべて外す (Ctrl+Shift+O)"));
-    m_typingFinds->setText(QStringLiteral("入力で検索"));
+    m_typingFinds->setText(QStringLiteral("入力検索"));
     m_typingFinds->setCheckable(true);
     m_typingFinds->setChecked(true);
     m_typingFinds->setToolTip(QStringLiteral("一覧で文字を打つと検索バーで探す"));
