@@ -1,5 +1,6 @@
 #include "app/csv_rows.h"
 #include "app/english_file_message.h"
+#include "app/english_query_problem.h"
 #include "app/english_table_message.h"
 #include "app/native_arguments.h"
 #include "app/position_list.h"
@@ -183,6 +184,18 @@ int rows(const QStringList& args, const QCommandLineParser& parser, const SortCh
     // The CSV ends its records with CR LF itself; text mode would make that CR CR LF.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    // The filter is read before the database, so that a term it cannot
+    // understand costs no load; a word that only looks like a field is a note.
+    std::optional<SongQuery> filter;
+    if (parser.isSet(QStringLiteral("filter"))) {
+        filter.emplace(parser.value(QStringLiteral("filter")));
+        for (const query::Problem& problem : filter->problems()) {
+            if (problem.kind != query::Problem::NotAField)
+                return fail(Usage, QStringLiteral("--filter: ") + englishQueryProblem(problem));
+            std::fprintf(stderr, "torvin-cli: note: %s\n",
+                         qPrintable(englishQueryProblem(problem)));
+        }
+    }
     const bool allRowsAsRead = sort.column < 0 && !parser.isSet(QStringLiteral("marked-from")) &&
                                !parser.isSet(QStringLiteral("filter"));
     if (allRowsAsRead)
@@ -198,8 +211,8 @@ int rows(const QStringList& args, const QCommandLineParser& parser, const SortCh
             return status;
         list.keepRows(listed);
     }
-    if (parser.isSet(QStringLiteral("filter")))
-        list.keepRows(filterRows(list, SongQuery(parser.value(QStringLiteral("filter")))));
+    if (filter)
+        list.keepRows(filterRows(list, *filter));
     if (!writeCsv(list, parser))
         return fail(BadInput, QStringLiteral("cannot write to standard output"));
     return Success;
@@ -286,10 +299,11 @@ int markFromTable(const QString& address, const QCommandLineParser& parser, Song
         }
     }
     if (ambiguous > 0)
-        note(QStringLiteral("%1: %2 entries match several charts and were not marked; "
-                            "torvin-cli table lists them")
+        note(QStringLiteral("%1: %2 %3 not settled to one chart and left unmarked; "
+                            "torvin-cli table lists the candidates")
                  .arg(address)
-                 .arg(ambiguous));
+                 .arg(ambiguous)
+                 .arg(ambiguous == 1 ? QStringLiteral("entry is") : QStringLiteral("entries are")));
     return Success;
 }
 
@@ -306,6 +320,10 @@ int exportRows(const QStringList& args, const QCommandLineParser& parser, const 
                                           "[--encoding auto|cp932|cp949|gbk]"));
     if (args[2].isEmpty())
         return fail(Usage, QStringLiteral("the name of the output file is empty"));
+    for (const QString& option : {QStringLiteral("level"), QStringLiteral("charts")}) {
+        if (!fromTable && parser.isSet(option))
+            return fail(Usage, QStringLiteral("--%1 goes with --marks-from-table").arg(option));
+    }
     QString error;
     const auto text = positionListText(parser.value(QStringLiteral("mark")), error);
     if (!text)

@@ -103,9 +103,10 @@ QStringList levelSummary(const DifficultyTable& table, const std::vector<EntryMa
     for (const LevelCounts& level : countByLevel(table, matches)) {
         if (!chosen(choice, level.level))
             continue;
-        lines << QStringLiteral("%1%2: %3 entries, %4 found, %5 ambiguous, %6 missing")
+        lines << QStringLiteral("%1%2: %3 %4, %5 found, %6 ambiguous, %7 missing")
                      .arg(table.symbol, level.level)
                      .arg(level.entries)
+                     .arg(level.entries == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
                      .arg(level.found)
                      .arg(level.ambiguous)
                      .arg(level.missing);

@@ -5,10 +5,12 @@
 #include "songdata/files/saved_list.h"
 #include "songdata/list/song_filter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <random>
 
@@ -142,6 +144,61 @@ void BM_FilterCodePage932Only(benchmark::State& state)
 }
 BENCHMARK(BM_FilterCodePage932Only)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Field queries beside the word query each is weighed against: a field of
+// one text, the same excluded, numbers alone and with an exclusion, and a
+// common letter, which the byte screen lets through on nearly every row.
+const char16_t* const fieldPairs[][2] = {
+    {u"genre:星", u"星"},
+    {u"-genre:星", u"星"},
+    {u"artist:night", u"night"},
+    {u"-night", u"night"},
+    {u"lv:10-12 bpm:>=170", u"星"},
+    {u"lv:10-12 bpm:>=170 -genre:hardcore", u"星"},
+    {u"genre:a", u"a"},
+    {u"-a", u"a"},
+    {u"title:\"blue night\"", u"\"blue night\""},
+};
+
+// Each iteration filters with the field query and with its word query one
+// after the other, so that a machine that gets busier or quieter weighs on
+// both alike: "ratio" is the field query's time over the word query's.
+void BM_FieldAgainstWord(benchmark::State& state)
+{
+    const SongList& list = rowsOf(state);
+    const QString fieldText = QString::fromUtf16(fieldPairs[state.range(1)][0]);
+    const QString wordText = QString::fromUtf16(fieldPairs[state.range(1)][1]);
+    const SongQuery field(fieldText);
+    const SongQuery word(wordText);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration inField{};
+    Clock::duration inWord{};
+    std::size_t keptByField = 0;
+    std::size_t keptByWord = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        keptByField = filterRows(list, field).size();
+        const auto between = Clock::now();
+        keptByWord = filterRows(list, word).size();
+        inField += between - start;
+        inWord += Clock::now() - between;
+    }
+    const auto ms = [&state](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count() / double(state.iterations());
+    };
+    state.counters["field_ms"] = ms(inField);
+    state.counters["word_ms"] = ms(inWord);
+    state.counters["ratio"] = ms(inField) / ms(inWord);
+    state.SetLabel(QStringLiteral("%1, %2 (%3 kept) against %4 (%5 kept)")
+                       .arg(QLatin1String(nameOf(int(state.range(0)))), fieldText)
+                       .arg(keptByField)
+                       .arg(wordText)
+                       .arg(keptByWord)
+                       .toStdString());
+}
+BENCHMARK(BM_FieldAgainstWord)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8}})
+    ->Unit(benchmark::kMillisecond);
+
 // A keystroke that types on: only the rows the query before kept.
 void BM_FilterTypedOn(benchmark::State& state)
 {
@@ -177,24 +234,33 @@ void BM_EncodeEveryRowYardstick(benchmark::State& state)
 }
 BENCHMARK(BM_EncodeEveryRowYardstick)->Unit(benchmark::kMillisecond);
 
-// Continuing a list of 10,000 scattered records: read it, find its rows,
-// mark them.
-void BM_ContinueList10k(benchmark::State& state)
+// A jukebox list of count scattered records of the generated database,
+// written once per count for this process.
+QString scatteredList(SongList list, std::size_t count)
 {
-    SongList list = generated();
-    SongList picked = list;
     std::mt19937 rng(11);
     std::uniform_int_distribution<std::size_t> pick(0, list.recordCount() - 1);
-    for (std::size_t marked = 0; marked < 10000;) {
+    for (std::size_t marked = 0; marked < count;) {
         const std::size_t row = pick(rng);
-        if (!picked.isMarked(row)) {
-            picked.toggleMark(row);
+        if (!list.isMarked(row)) {
+            list.toggleMark(row);
             ++marked;
         }
     }
-    const QString path = QDir::temp().filePath(QStringLiteral("torvin-bench-continue.zjl"));
-    if (!exportMarkedRows(picked, path).ok())
+    const QString path = QDir::temp().filePath(QStringLiteral("torvin-bench-continue-%1-%2.zjl")
+                                                   .arg(count)
+                                                   .arg(QCoreApplication::applicationPid()));
+    if (!exportMarkedRows(list, path).ok())
         std::abort();
+    return path;
+}
+
+// Continuing a list of scattered records: read it, find its rows, mark
+// them. Argument: how many records the list holds.
+void BM_ContinueList(benchmark::State& state)
+{
+    SongList list = generated();
+    const QString path = scatteredList(list, std::size_t(state.range(0)));
     std::size_t found = 0;
     for (auto _ : state) {
         SavedList saved;
@@ -204,9 +270,24 @@ void BM_ContinueList10k(benchmark::State& state)
         markListedRows(list, listed);
         found = listed.found;
     }
+    QFile::remove(path);
     state.SetLabel(std::to_string(found) + " found");
 }
-BENCHMARK(BM_ContinueList10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContinueList)->Arg(10000)->Arg(500000)->Unit(benchmark::kMillisecond);
+
+// The reading alone, of the same lists.
+void BM_ReadSavedList(benchmark::State& state)
+{
+    const QString path = scatteredList(generated(), std::size_t(state.range(0)));
+    for (auto _ : state) {
+        SavedList saved;
+        if (!readSavedList(path, saved).ok())
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(saved.entries.data());
+    }
+    QFile::remove(path);
+}
+BENCHMARK(BM_ReadSavedList)->Arg(10000)->Arg(500000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,7 +1,7 @@
 // Any 219 bytes: the record decoder, the row cells and the way back.
-#include "songdata/text/cp932.h"
 #include "songdata/list/song_list.h"
 #include "songdata/list/song_row.h"
+#include "songdata/text/cp932.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 
     const SongRecord record = decodeRecord(bytes);
     const SongRow row = recordToRow(record);
+    // recordToRow reads code page 932 alone, so the list is asked for its
+    // cells that way; a list shows UTF-8 by default.
     SongList list;
+    list.setDisplayEncoding(codePage932Only);
     list.appendEncoded(bytes);
     for (int c = 0; c < cell::Count; ++c) {
         if (list.cell(0, c) != row.cells[c])
@@ -29,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const auto back = rowToRecord(row);
     if (!back)
         std::abort();
+    if (std::memcmp(list.loadedRow(0).data(), bytes, sizeof bytes) != 0)
+        std::abort(); // the row as loaded is the record, byte for byte
     const RecordBytes out = list.encodedRow(0);
     const RecordBytes viaRow = encodeRecord(*back);
     if (std::memcmp(out.data(), bytes, 50) != 0 ||

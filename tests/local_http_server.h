@@ -15,6 +15,12 @@ class LocalHttpServer final : public QObject
 public:
     struct Answer
     {
+        Answer(int status = 200, QByteArray body = {}, QByteArray headers = {},
+               bool withLength = true)
+            : status(status), body(std::move(body)), headers(std::move(headers)),
+              withLength(withLength)
+        {}
+
         int status = 200;
         QByteArray body;
         QByteArray headers; // extra lines, each ending in \r\n

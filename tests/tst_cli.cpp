@@ -352,6 +352,52 @@ private Q_SLOTS:
         QCOMPARE(r.err, QByteArray());
     }
 
+    // Fields, exclusions and phrases as the find bar reads them; a word that
+    // only looks like a field is a note, a value that is not understood a
+    // usage error before the database is read.
+    void filteredByFields_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QList<QByteArray>>("levels");
+        QTest::addColumn<QByteArray>("err");
+        using Levels = QList<QByteArray>;
+        QTest::newRow("level range") << "lv:10-12" << 0 << Levels{"10", "12", "11"} << QByteArray();
+        QTest::newRow("fast and not hardcore")
+            << "bpm:>=170 -genre:hardcore" << 0 << Levels{"10"} << QByteArray();
+        QTest::newRow("artist") << "artist:nova" << 0 << Levels{"10", "3"} << QByteArray();
+        QTest::newRow("full-width") << "ＬＶ：１２" << 0 << Levels{"12"} << QByteArray();
+        QTest::newRow("phrase") << "\"code : desert\"" << 0 << Levels{"12"} << QByteArray();
+        QTest::newRow("title that looks like a field")
+            << "re:born" << 0 << Levels{"11"} << QByteArray("\"re\" is not a field");
+        QTest::newRow("mistyped field")
+            << "artst:nova" << 0 << Levels{} << QByteArray("did you mean \"artist\"");
+        QTest::newRow("not a number") << "bpm:fast" << 2 << Levels{} << QByteArray("bpm:fast");
+        QTest::newRow("no value") << "lv: 12" << 2 << Levels{} << QByteArray("\"lv:\"");
+    }
+
+    void filteredByFields()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, status);
+        QFETCH(QList<QByteArray>, levels);
+        QFETCH(QByteArray, err);
+        const QString db = path(QStringLiteral("fields.sdb"));
+        const auto add = [](const char* title, const char* artist, const char* genre, int level,
+                            float bpm) {
+            return RawRecord().title(title).artist(artist).genre(genre).flags(0).level(level).bpm(
+                bpm);
+        };
+        QVERIFY(writeFile(db, joined({add("Blue Night", "DJ Nova", "Trance", 10, 172),
+                                      add("Code : Desert", "Ryo", "Hardcore", 12, 180),
+                                      add("Re:Born", "Ryo", "Trance", 11, 150),
+                                      add("Slow", "Nova", "Ambient", 3, 90)})));
+        const Run r = run({QStringLiteral("rows"), db, QStringLiteral("--filter"), filter});
+        QCOMPARE(r.status, status);
+        QCOMPARE(TestCli::levels(r.out), levels);
+        QVERIFY2(err.isEmpty() ? r.err.isEmpty() : r.err.contains(err), r.err.constData());
+    }
+
     // Each title under each choice: shown in its encoding when that is
     // recognised or chosen, as code page 932 otherwise.
     void encodingOption_data()

@@ -3,9 +3,12 @@
 #include "ui/elided_label.h"
 #include "ui/find_bar.h"
 #include "ui/form1.h"
+#include "ui/list_view.h"
 #include "ui/mark_history.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -110,6 +113,31 @@ private Q_SLOTS:
         QCOMPARE(shownTitles(*w).size(), 6);
     }
 
+    // Fields filter as the CLI does; a term the bar cannot use is named in
+    // its line until it is mended, and keeps no row out meanwhile.
+    void fieldsAndTheirMistakes()
+    {
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        find(*w, QStringLiteral("lv:2-4 -rose"));
+        QCOMPARE(shownTitles(*w), QStringList({QStringLiteral("サクラ"), QStringLiteral("さくら3"),
+                                               QStringLiteral("Iris")}));
+        QCOMPARE(w->findBar().announcement(), QString());
+        w->findBar().textBox().setText(QStringLiteral("lv:2-x さくら"));
+        QCOMPARE(w->findBar().announcement(),
+                 QStringLiteral("「lv:2-x」の数が読めません（例: lv:150、lv:150-180、lv:>=170）"));
+        QCOMPARE(shownTitles(*w).size(), 3);
+        w->findBar().textBox().setText(QStringLiteral("tilte:iris"));
+        QCOMPARE(w->findBar().announcement(),
+                 QStringLiteral("「tilte」は項目名ではないので、「tilte:iris」を文字として探して"
+                                "います（title: のことですか）"));
+        QCOMPARE(shownTitles(*w), QStringList());
+        w->findBar().textBox().setText(QStringLiteral("title:iris"));
+        QCOMPARE(w->findBar().announcement(), QString());
+        QCOMPARE(shownTitles(*w), QStringList({QStringLiteral("Iris")}));
+    }
+
     void filterMarkCloseAndExport()
     {
         ScriptedDialogs dialogs;
@@ -196,6 +224,128 @@ private Q_SLOTS:
         for (std::size_t row = 0; row < 6; ++row)
             selected += w->listView().isSelected(row) ? 1 : 0;
         QCOMPARE(selected, 2);
+    }
+
+    // Shift ranges and every shown row, with the bar open and after a
+    // sort: hidden rows keep their marks, each is one step, and undo gives
+    // back exactly the marks before.
+    void rangesAndEveryShownRow()
+    {
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        ListView1& list = w->listView();
+        clickRow(*w, 1); // Rose, soon hidden
+        find(*w, QStringLiteral("さくら"));
+        w->ListView1_ColumnClick(5); // by level, descending: サクラ, さくら3, ｻｸﾗ2
+        const QStringList all = {QStringLiteral("サクラ"), QStringLiteral("Rose"),
+                                 QStringLiteral("ｻｸﾗ2"), QStringLiteral("さくら3")};
+        const QStringList roseOnly = {QStringLiteral("Rose")};
+        const auto marked = [&] {
+            QStringList titles = markedTitles(*w);
+            std::sort(titles.begin(), titles.end());
+            return titles;
+        };
+        const auto sorted = [](QStringList titles) {
+            std::sort(titles.begin(), titles.end());
+            return titles;
+        };
+
+        clickRow(*w, 2); // ｻｸﾗ2
+        clickRow(*w, 0, Qt::ShiftModifier);
+        QCOMPARE(marked(), sorted(all));
+        QCOMPARE(w->findBar().countsText(), QStringLiteral("表示 3 / 6 曲・マーク 4 曲"));
+        QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier); // the range, one step
+        QCOMPARE(marked(), sorted({QStringLiteral("Rose"), QStringLiteral("ｻｸﾗ2")}));
+
+        // Unmarking a range from the row last clicked (サクラ, the Shift
+        // click's): the clicked row is marked, so the range loses its marks.
+        clickRow(*w, 2, Qt::ShiftModifier);
+        QCOMPARE(marked(), sorted(roseOnly));
+        QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(marked(), sorted({QStringLiteral("Rose"), QStringLiteral("ｻｸﾗ2")}));
+
+        // Shift+Space from the row last marked by Space.
+        list.setFocus();
+        QCOMPARE(list.currentIndex().row(), 2);
+        QTest::keyClick(&list, Qt::Key_Space); // ｻｸﾗ2 off
+        QTest::keyClick(&list, Qt::Key_Up);
+        QTest::keyClick(&list, Qt::Key_Up);
+        QTest::keyClick(&list, Qt::Key_Space, Qt::ShiftModifier);
+        QCOMPARE(marked(), sorted(all));
+
+        // Every shown row, by its key and by its button.
+        w->findBar().unmarkAllButton().click();
+        QCOMPARE(marked(), sorted(roseOnly));
+        QCOMPARE(w->findBar().countsText(), QStringLiteral("表示 3 / 6 曲・マーク 1 曲"));
+        QTest::keyClick(w.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(marked(), sorted(all));
+        QCOMPARE(w->findBar().countsText(), QStringLiteral("表示 3 / 6 曲・マーク 4 曲"));
+        QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(marked(), sorted(roseOnly));
+        QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(marked(), sorted(all));
+        w->findBar().markAllButton().click(); // all marked already: no step
+        QTest::keyClick(w.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(marked(), sorted(roseOnly));
+        QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(marked(), sorted(all));
+        QTest::keyClick(w.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        w->findBar().textBox().clear();
+        QCOMPARE(shownTitles(*w).size(), 6);
+        QCOMPARE(w->songs().markedCount(), std::size_t(1));
+    }
+
+    // The keyboard alone: sort, into the rows from the text box, the
+    // popup from the bar, typing in the list to find.
+    void theKeyboardAlone()
+    {
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        ListView1& list = w->listView();
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_5, Qt::AltModifier); // LV, as its header's click
+        QCOMPARE(list.sortKey(), 4);
+        const int order = list.sortOrder();
+        QTest::keyClick(&list, Qt::Key_5, Qt::AltModifier);
+        QCOMPARE(list.sortOrder(), 1 - order);
+        QTest::keyClick(&list, Qt::Key_1, Qt::AltModifier);
+        QCOMPARE(list.sortKey(), 0);
+
+        // A letter typed in the list opens the bar with it.
+        QTest::keyClicks(&list, QStringLiteral("r"));
+        QVERIFY(w->findBar().isVisible());
+        QCOMPARE(w->findBar().textBox().text(), QStringLiteral("r"));
+        QVERIFY(w->findBar().textBox().hasFocus());
+        QTest::keyClicks(&w->findBar().textBox(), QStringLiteral("ose"));
+        QCOMPARE(shownTitles(*w), QStringList({QStringLiteral("Rose")}));
+
+        // Down and Enter go on to the rows; Space there marks.
+        QTest::keyClick(&w->findBar().textBox(), Qt::Key_Down);
+        QVERIFY(list.hasFocus());
+        QCOMPARE(list.currentIndex().row(), 0);
+        QTest::keyClick(&list, Qt::Key_Space);
+        QCOMPARE(markedTitles(*w), QStringList({QStringLiteral("Rose")}));
+        w->findBar().textBox().setFocus();
+        QTest::keyClick(&w->findBar().textBox(), Qt::Key_Return);
+        QVERIFY(list.hasFocus());
+
+        // The Menu key and Shift+F10 in the bar: the list's popup.
+        w->findBar().textBox().setFocus();
+        QTest::keyClick(&w->findBar().textBox(), Qt::Key_Menu);
+        QTest::keyClick(&w->findBar().textBox(), Qt::Key_F10, Qt::ShiftModifier);
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(1, 1));
+        QApplication::sendEvent(&w->findBar().textBox(), &request);
+        QCOMPARE(dialogs.count(QStringLiteral("popup")), 3);
+        QCOMPARE(dialogs.lastPopupItems.first(), QStringLiteral("違うﾌｧｲﾙ読み込み"));
+
+        // Turned off, a letter goes to the list's own search again.
+        w->findBar().typingFindsButton().click();
+        list.setFocus();
+        QTest::keyClicks(&list, QStringLiteral("x"));
+        QCOMPARE(w->findBar().textBox().text(), QStringLiteral("rose"));
+        QVERIFY(list.hasFocus());
     }
 
     void undoAfterAClickFindsTheRowAfterASort()

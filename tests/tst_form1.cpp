@@ -4,6 +4,7 @@
 #include "tests/settings_fixture.h"
 #include "ui/form1.h"
 #include "ui/japanese_font.h"
+#include "ui/list_view.h"
 #include "ui/mark_history.h"
 #include "ui/outer_geometry.h"
 #include "ui/qt_dialog_services.h"
@@ -978,6 +979,36 @@ private Q_SLOTS:
         QCOMPARE(title(w, 0), QStringLiteral("main1"));
     }
 
+    // The rows move under the wait cursor: a sort, a reload, continuing a
+    // list and an export can take a moment with a million rows. It is gone
+    // once the work is done, whether it went well or not.
+    void busyCursorWhileRowsMove()
+    {
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_other);
+        QList<int> shapes;
+        const auto seen = [&shapes] {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            shapes << (cursor ? int(cursor->shape()) : -1);
+        };
+        QAbstractItemModel* model = w.listView().model();
+        connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, seen);
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, seen);
+        w.ListView1_ColumnClick(1);
+        dialogs.openAnswers = {m_db};
+        w.filee_Click();
+        QVERIFY(shapes.size() >= 2); // the sort, then the reload and its sort
+        QCOMPARE(shapes.count(Qt::WaitCursor), shapes.size());
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+
+        w.ListView1_ItemClick(1);
+        dialogs.saveAnswers = {path(QStringLiteral("picks.zjl"))};
+        w.makee_Click();
+        w.continueList(path(QStringLiteral("missing.zjl")));
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
     void headerClickFromTheUser()
     {
         ScriptedDialogs dialogs;
@@ -1069,11 +1100,84 @@ private Q_SLOTS:
         QCOMPARE(selectedRows(w), QList<int>({1, 3}));
 
         // A row the user selects without marking loses it at the next tick.
-        clickRow(w, 0, Qt::LeftButton, Qt::ShiftModifier);
-        QCOMPARE(w.songs().cell(0, cell::Mark), QStringLiteral("on"));
-        QCOMPARE(selectedRows(w), QList<int>({0, 1, 2, 3}));
+        QTest::keyClick(&w.listView(), Qt::Key_Down);
+        QCOMPARE(selectedRows(w), QList<int>({4}));
         w.Timer1_Timer();
-        QCOMPARE(selectedRows(w), QList<int>({0, 1, 3}));
+        QCOMPARE(selectedRows(w), QList<int>({1, 3}));
+
+        // Shift and a click: the rows from the last one marked by Space
+        // (row 3) up to the clicked one are marked with it, and selected.
+        clickRow(w, 0, Qt::LeftButton, Qt::ShiftModifier);
+        QCOMPARE(w.songs().markedCount(), std::size_t(4));
+        w.Timer1_Timer();
+        QCOMPARE(selectedRows(w), QList<int>({0, 1, 2, 3}));
+    }
+
+    // The current row's frame shows on a highlighted row too: some of the
+    // row's top line is drawn in the highlighted text's colour.
+    void theFocusFrameShowsOverTheHighlight()
+    {
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_other);
+        w.timer().stop();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        ListView1& list = w.listView();
+        clickRow(w, 1);
+        w.Timer1_Timer();
+        QVERIFY(list.isSelected(1));
+        list.setFocus();
+        QTRY_VERIFY(list.hasFocus());
+        const QImage image = list.viewport()->grab().toImage();
+        const QRect row = list.visualRect(list.model()->index(1, 0));
+        const QColor frame = list.palette().color(QPalette::Active, QPalette::HighlightedText);
+        int framed = 0;
+        for (int x = 0; x < std::min(image.width(), list.header()->length()); ++x)
+            framed += image.pixelColor(x, row.top()) == frame ? 1 : 0;
+        QVERIFY2(framed > 10, qPrintable(QString::number(framed)));
+    }
+
+    // Without the highlight a marked row still looks marked, however wide
+    // the columns are, and its mark cell still reads "on".
+    void marksShowWithoutTheHighlight_data()
+    {
+        QTest::addColumn<QList<int>>("widths"); // of columns 1 … 11
+        QTest::newRow("as the window starts")
+            << QList<int>{130, 100, 100, 50, 20, 21, 25, 12, 12, 12, 0};
+        QTest::newRow("mark column hidden")
+            << QList<int>{130, 100, 100, 50, 20, 21, 25, 12, 12, 0, 0};
+        QTest::newRow("one narrow column") << QList<int>{0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0};
+    }
+
+    void marksShowWithoutTheHighlight()
+    {
+        QFETCH(QList<int>, widths);
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_other);
+        QVERIFY(w.setTimerEnabled(false));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ListView1& list = w.listView();
+        for (int column = 1; column <= 11; ++column)
+            QVERIFY(list.setColumnWidth1(column, widths[column - 1]));
+        w.ListView1_ItemClick(2);
+        QCOMPARE(list.model()->index(1, cell::Mark).data().toString(), QStringLiteral("on"));
+        QVERIFY(!list.isSelected(1));
+        const QImage image = list.viewport()->grab().toImage();
+        const int marked = list.rowViewportPosition(1) + list.rowHeight(1) / 2;
+        const int plain = list.rowViewportPosition(2) + list.rowHeight(2) / 2;
+        int differs = 0;
+        for (int x = 0; x < std::min(image.width(), list.header()->length()); ++x)
+            differs += image.pixelColor(x, marked) != image.pixelColor(x, plain) ? 1 : 0;
+        QVERIFY(differs > 0);
+        QVERIFY(image.pixelColor(0, marked) != image.pixelColor(0, plain));
+
+        // With the highlight back, marks show as selected rows, as before.
+        QVERIFY(w.setTimerEnabled(true));
+        QVERIFY(!list.markedRowsStyled());
     }
 
     void theProgramsOwnSetsRaiseNoEvents()

@@ -4,6 +4,7 @@
 #include "tests/record_fixture.h"
 
 #include <QTest>
+#include <limits>
 
 class TestSongQuery : public QObject
 {
@@ -14,6 +15,48 @@ class TestSongQuery : public QObject
         SongList list;
         list.appendEncoded(record.bytes.constData());
         return list;
+    }
+
+    static QString number(std::int64_t n)
+    {
+        if (n >= std::int64_t(1) << 59)
+            return QStringLiteral("max");
+        if (n <= -(std::int64_t(1) << 59))
+            return QStringLiteral("min");
+        return QString::number(n);
+    }
+
+    // The terms as one line: "genre=trance | not lv[10,12] | word".
+    static QString described(const std::vector<query::Term>& terms)
+    {
+        static const char* const names[] = {"",   "title", "artist", "genre", "location",
+                                            "lv", "rank",  "bpm",    "player"};
+        QStringList parts;
+        for (const query::Term& t : terms) {
+            QString part = t.excluded ? QStringLiteral("not ") : QString();
+            part += QLatin1String(names[int(t.field)]);
+            if (query::isNumberField(t.field))
+                part += QStringLiteral("[%1,%2]").arg(number(t.range.low), number(t.range.high));
+            else
+                part += (t.field == query::Field::Any ? QString() : QStringLiteral("=")) +
+                        QString::fromStdU16String(t.text);
+            parts << part;
+        }
+        return parts.join(QStringLiteral(" | "));
+    }
+
+    static QString described(const std::vector<query::Problem>& problems)
+    {
+        static const char* const kinds[] = {"not a field", "no value", "bad number"};
+        QStringList parts;
+        for (const query::Problem& p : problems) {
+            QString part =
+                QStringLiteral("%1 %2 (%3)").arg(QLatin1String(kinds[p.kind]), p.term, p.name);
+            if (!p.nearest.isEmpty())
+                part += QStringLiteral(" ~") + p.nearest;
+            parts << part;
+        }
+        return parts.join(QStringLiteral(" | "));
     }
 
 private Q_SLOTS:
@@ -261,6 +304,10 @@ private Q_SLOTS:
             const qsizetype from = qsizetype(next(quint32(source.size()) + 1));
             const QString text = source.mid(from, qsizetype(next(4)));
             const SongQuery query(text);
+            // Excluding one word keeps exactly the rows it does not find.
+            const bool oneWord =
+                query.words().size() == 1 && !text.contains(u' ') && !text.contains(u'\u3000');
+            const SongQuery excluded(u'-' + text);
             for (std::size_t row = 0; row < list.recordCount(); ++row) {
                 bool expected = true;
                 for (const std::u16string& word : query.words()) {
@@ -273,8 +320,149 @@ private Q_SLOTS:
                 }
                 if (query.matches(list, row) != expected)
                     QFAIL(qPrintable(QStringLiteral("row %1, query %2").arg(row).arg(text)));
+                if (oneWord && excluded.matches(list, row) == expected)
+                    QFAIL(qPrintable(QStringLiteral("row %1, query -%2").arg(row).arg(text)));
             }
         }
+    }
+
+    void grammar_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("terms");
+        QTest::addColumn<QString>("problems");
+        const QString none;
+        const auto row = [](const char* name, const QString& text, const char* terms,
+                            const QString& problems = QString()) {
+            QTest::newRow(name) << text << QString::fromUtf8(terms) << problems;
+        };
+        row("words", QStringLiteral("Blue  Night"), "blue | night");
+        row("level range", QStringLiteral("lv:10-12"), "lv[10,12]");
+        row("level by its long name", QStringLiteral("level:7"), "lv[7,7]");
+        row("range the other way round", QStringLiteral("bpm:180-150"), "bpm[150,180]");
+        row("range with a tilde", QStringLiteral("bpm:150~180"), "bpm[150,180]");
+        row("range with a wave dash", QStringLiteral("bpm:150\u301C180"), "bpm[150,180]");
+        row("full-width name, colon, digits and tilde", QStringLiteral("ＢＰＭ：１５０～１８０"),
+            "bpm[150,180]");
+        row("at least", QStringLiteral("bpm:>=170"), "bpm[170,max]");
+        row("more than", QStringLiteral("bpm:>170"), "bpm[171,max]");
+        row("at most", QStringLiteral("bpm:<=150"), "bpm[min,150]");
+        row("less than", QStringLiteral("bpm:<150"), "bpm[min,149]");
+        row("equal sign", QStringLiteral("rank:=2"), "rank[2,2]");
+        row("negative number", QStringLiteral("bpm:-8"), "bpm[-8,-8]");
+        row("range of negative numbers", QStringLiteral("bpm:-10--5"), "bpm[-10,-5]");
+        row("leading zeros", QStringLiteral("lv:007"), "lv[7,7]");
+        row("a number beyond any cell", QStringLiteral("player:<99999999999999999999999"),
+            "player[min,max]");
+        row("text field", QStringLiteral("genre:Trance"), "genre=trance");
+        row("field names without case", QStringLiteral("ARTIST:nova"), "artist=nova");
+        row("excluded field", QStringLiteral("-genre:hardcore"), "not genre=hardcore");
+        row("excluded number field", QStringLiteral("-bpm:150"), "not bpm[150,150]");
+        row("excluded word", QStringLiteral("-hardcore"), "not hardcore");
+        row("full-width minus", QStringLiteral("－hardcore"), "not hardcore");
+        row("a lone minus is a word", QStringLiteral("a - b"), "a | - | b");
+        row("phrase", QStringLiteral("\"blue night\" sky"), "blue night | sky");
+        row("phrase in a field", QStringLiteral("title:\"blue  night\""), "title=blue  night");
+        row("excluded phrase", QStringLiteral("-\"blue night\""), "not blue night");
+        row("quoted minus is a word", QStringLiteral("\"-sakura-\""), "-sakura-");
+        row("quoted field is a word", QStringLiteral("\"genre:trance\""), "genre:trance");
+        row("phrase left open", QStringLiteral("\"blue nig"), "blue nig");
+        row("empty quotes", QStringLiteral("\"\""), "");
+        row("colon in a value", QStringLiteral("genre:a:b"), "genre=a:b");
+        row("spaced colon stays text", QStringLiteral("code : Desert"), "code | : | desert");
+        row("colon first", QStringLiteral(":abc"), ":abc");
+        row("digits before a colon", QStringLiteral("12:00"), "12:00");
+        row("kanji before a colon", QStringLiteral("曲:桜"), "曲:桜");
+        row("title that looks like a field", QStringLiteral("Re:Born"), "re:born",
+            QStringLiteral("not a field Re:Born (Re)"));
+        row("mistyped field", QStringLiteral("artst:nova lv:3"), "artst:nova | lv[3,3]",
+            QStringLiteral("not a field artst:nova (artst) ~artist"));
+        row("swapped letters", QStringLiteral("bmp:170"), "bmp:170",
+            QStringLiteral("not a field bmp:170 (bmp) ~bpm"));
+        row("nothing after the colon", QStringLiteral("bpm: 170"), "170",
+            QStringLiteral("no value bpm: (bpm)"));
+        row("not a number", QStringLiteral("bpm:fast blue"), "blue",
+            QStringLiteral("bad number bpm:fast (bpm)"));
+        row("range without its end", QStringLiteral("bpm:150-"), "",
+            QStringLiteral("bad number bpm:150- (bpm)"));
+        row("comparison without a number", QStringLiteral("lv:>="), "",
+            QStringLiteral("bad number lv:>= (lv)"));
+        row("a fraction is not a whole number", QStringLiteral("lv:1.5"), "",
+            QStringLiteral("bad number lv:1.5 (lv)"));
+        row("a plus sign is not the list's", QStringLiteral("lv:+5"), "",
+            QStringLiteral("bad number lv:+5 (lv)"));
+        Q_UNUSED(none);
+    }
+
+    void grammar()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, terms);
+        QFETCH(QString, problems);
+        const SongQuery query(text);
+        QCOMPARE(described(query.terms()), terms);
+        QCOMPARE(described(query.problems()), problems);
+        QCOMPARE(query.isEmpty(), terms.isEmpty());
+    }
+
+    // Fields read the cells as the list shows and sorts them.
+    void fields_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("kept"); // the levels of the rows kept
+        QTest::newRow("level range") << QStringLiteral("lv:10-12") << QStringLiteral("10 12 11");
+        QTest::newRow("edges of a range") << QStringLiteral("lv:11-12") << QStringLiteral("12 11");
+        QTest::newRow("at least") << QStringLiteral("bpm:>=172") << QStringLiteral("10 12");
+        QTest::newRow("more than") << QStringLiteral("bpm:>172") << QStringLiteral("12");
+        QTest::newRow("all together")
+            << QStringLiteral("lv:10-12 bpm:>=170 -genre:hardcore") << QStringLiteral("10");
+        QTest::newRow("genre") << QStringLiteral("genre:trance") << QStringLiteral("10 3");
+        QTest::newRow("a field looks in its own cell only")
+            << QStringLiteral("genre:nova") << QString();
+        QTest::newRow("artist") << QStringLiteral("artist:nova") << QStringLiteral("10 3");
+        QTest::newRow("excluded word") << QStringLiteral("-nova") << QStringLiteral("12 11 4 5 6");
+        QTest::newRow("excluded phrase")
+            << QStringLiteral("-\"dj nova\"") << QStringLiteral("12 11 3 4 5 6");
+        QTest::newRow("phrase") << QStringLiteral("\"code : desert\"") << QStringLiteral("12");
+        QTest::newRow("spaced colon as words")
+            << QStringLiteral("code : Desert") << QStringLiteral("12");
+        QTest::newRow("title that looks like a field")
+            << QStringLiteral("re:born") << QStringLiteral("11");
+        QTest::newRow("a BPM of a thousand shows 000")
+            << QStringLiteral("bpm:0") << QStringLiteral("4");
+        QTest::newRow("nor is it 1000") << QStringLiteral("bpm:1000") << QString();
+        QTest::newRow("negative BPM as shown") << QStringLiteral("bpm:-8") << QStringLiteral("5");
+        QTest::newRow("NaN is not a number")
+            << QStringLiteral("bpm:-1000-1000") << QStringLiteral("10 12 11 3 4 5");
+        QTest::newRow("nor excluded as one")
+            << QStringLiteral("-bpm:-1000-1000") << QStringLiteral("6");
+        QTest::newRow("a bad term keeps nothing out")
+            << QStringLiteral("bpm:fast lv:3-4") << QStringLiteral("3 4");
+    }
+
+    void fields()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, kept);
+        SongList list;
+        const auto add = [&list](const char* title, const char* artist, const QString& genre,
+                                 int level, float bpm) {
+            RawRecord r;
+            r.title(title).artist(artist).genre(sjis(genre)).flags(0).level(level).bpm(bpm);
+            list.appendEncoded(r.bytes.constData());
+        };
+        add("Blue Night", "DJ Nova", QStringLiteral("Trance"), 10, 172);
+        add("Code : Desert", "Ryo", QStringLiteral("HARDCORE"), 12, 180.5f);
+        add("Re:Born", "kazuya", QStringLiteral("ﾄﾗﾝｽ"), 11, 150);
+        add("Slow", "Nova", QStringLiteral("ＴＲＡＮＣＥ"), 3, 90);
+        add("Thousand", "Ryo", QStringLiteral("Speedcore"), 4, 1000);
+        add("Below zero", "Ryo", QStringLiteral("Ambient"), 5, -7.5f);
+        add("Not a number", "Ryo", QStringLiteral("Noise"), 6,
+            std::numeric_limits<float>::quiet_NaN());
+        QStringList levels;
+        for (const std::uint32_t row : filterRows(list, SongQuery(query)))
+            levels << list.cell(row, cell::Level).trimmed();
+        QCOMPARE(levels.join(u' '), kept);
     }
 
     void narrowing_data()
@@ -291,6 +479,34 @@ private Q_SLOTS:
         QTest::newRow("a mark joined the last kana")
             << QStringLiteral("ｶ") << QStringLiteral("ｶﾞ") << false;
         QTest::newRow("other word") << QStringLiteral("abc") << QStringLiteral("abd") << false;
+        QTest::newRow("smaller range")
+            << QStringLiteral("lv:10-12") << QStringLiteral("lv:10-11") << true;
+        QTest::newRow("wider range")
+            << QStringLiteral("lv:10-11") << QStringLiteral("lv:10-12") << false;
+        QTest::newRow("number typed on")
+            << QStringLiteral("lv:1") << QStringLiteral("lv:12") << false;
+        QTest::newRow("higher floor")
+            << QStringLiteral("bpm:>=17") << QStringLiteral("bpm:>=170") << true;
+        QTest::newRow("field typed on")
+            << QStringLiteral("genre:tr") << QStringLiteral("genre:tra") << true;
+        QTest::newRow("word into its field")
+            << QStringLiteral("tra") << QStringLiteral("genre:trance") << true;
+        QTest::newRow("field into a word")
+            << QStringLiteral("genre:trance") << QStringLiteral("trance") << false;
+        QTest::newRow("shorter exclusion")
+            << QStringLiteral("-hardcore") << QStringLiteral("-hard") << true;
+        QTest::newRow("longer exclusion")
+            << QStringLiteral("-hard") << QStringLiteral("-hardcore") << false;
+        QTest::newRow("exclusion out of every field")
+            << QStringLiteral("-genre:hard") << QStringLiteral("-hard") << true;
+        QTest::newRow("exclusion out of one field")
+            << QStringLiteral("-hard") << QStringLiteral("-genre:hard") << false;
+        QTest::newRow("wider excluded range")
+            << QStringLiteral("-bpm:150") << QStringLiteral("-bpm:140-160") << true;
+        QTest::newRow("a word becomes its exclusion")
+            << QStringLiteral("hard") << QStringLiteral("-hard") << false;
+        QTest::newRow("a term not understood drops out")
+            << QStringLiteral("blue") << QStringLiteral("blue bpm:fast") << true;
     }
 
     void narrowing()

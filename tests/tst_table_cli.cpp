@@ -116,7 +116,7 @@ private Q_SLOTS:
         // Rows 1 and 3 found (1 also marked by hand), 4 by hand; 5 is a
         // title alone and stays unmarked, said on stderr.
         QCOMPARE(readFile(out), db.mid(0, 219) + db.mid(2 * 219, 219) + db.mid(3 * 219, 219));
-        QVERIFY(r.err.contains("1 entries match several charts and were not marked"));
+        QVERIFY(r.err.contains("1 entry is not settled to one chart and left unmarked"));
 
         r = run({QStringLiteral("export"), m_db, out, QStringLiteral("--marks-from-table"), m_table,
                  QStringLiteral("--level"), QStringLiteral("2")});
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("message");
         QTest::newRow("no such table") << QStringList{"table", "nothing.json", "library.sdb"} << 1
-                                       << QByteArray("nothing.json cannot be read");
+                                       << QByteArray("nothing.json: no such file");
         QTest::newRow("not a table") << QStringList{"table", "library.sdb", "library.sdb"} << 1
                                      << QByteArray("is not a difficulty table");
         QTest::newRow("no such level")
@@ -141,7 +141,10 @@ private Q_SLOTS:
             << QByteArray("--charts wants PREFIX=DIR");
         QTest::newRow("export with a table that fails")
             << QStringList{"export", "library.sdb", "out.zjl", "--marks-from-table", "none.json"}
-            << 1 << QByteArray("none.json cannot be read");
+            << 1 << QByteArray("none.json: no such file");
+        QTest::newRow("--level without a table")
+            << QStringList{"export", "library.sdb", "out.zjl", "--mark", "1", "--level", "1"} << 2
+            << QByteArray("--level goes with --marks-from-table");
         QTest::newRow("a table option for rows")
             << QStringList{"rows", "library.sdb", "--level", "1"} << 2
             << QByteArray("--level does not go with rows");

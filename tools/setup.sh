@@ -5,6 +5,9 @@ set -euo pipefail
 
 torvin_packages=(cmake make g++ qt6-base-dev libbenchmark-dev
     qt6-translations-l10n fonts-noto-cjk)
+# The fuzz targets (tools/run-fuzz-corpus.sh): clang and its sanitizer and
+# libFuzzer runtimes.
+torvin_fuzz_packages=(clang libclang-rt-14-dev)
 
 torvin_install_missing() {
     local missing=()

@@ -1,7 +1,9 @@
 #include "ui/find_bar.h"
 
 #include "ui/elided_label.h"
+#include "ui/query_problem_text.h"
 
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -9,7 +11,9 @@
 
 FindBar::FindBar(QWidget* parent)
     : QWidget(parent), m_text(new QLineEdit(this)), m_markedOnly(new QToolButton(this)),
-      m_counts(new ElidedLabel(this)), m_news(new ElidedLabel(this)), m_close(new QToolButton(this))
+      m_markAll(new QToolButton(this)), m_unmarkAll(new QToolButton(this)),
+      m_typingFinds(new QToolButton(this)), m_counts(new ElidedLabel(this)),
+      m_news(new ElidedLabel(this)), m_close(new QToolButton(this))
 {
     setAccessibleName(QStringLiteral("検索バー"));
     m_text->setAccessibleName(QStringLiteral("検索する文字"));
@@ -18,6 +22,14 @@ FindBar::FindBar(QWidget* parent)
     m_markedOnly->setText(QStringLiteral("マークのみ"));
     m_markedOnly->setCheckable(true);
     m_markedOnly->setToolTip(QStringLiteral("マークした曲だけを表示 (Ctrl+M)"));
+    m_markAll->setText(QStringLiteral("全マーク"));
+    m_markAll->setToolTip(QStringLiteral("表示中の曲をすべてマーク (Ctrl+Shift+M)"));
+    m_unmarkAll->setText(QStringLiteral("全解除"));
+    m_unmarkAll->setToolTip(QStringLiteral("表示中の曲のマークをすべて外す (Ctrl+Shift+O)"));
+    m_typingFinds->setText(QStringLiteral("入力検索"));
+    m_typingFinds->setCheckable(true);
+    m_typingFinds->setChecked(true);
+    m_typingFinds->setToolTip(QStringLiteral("一覧で文字を打つと検索バーで探す"));
     m_close->setText(QStringLiteral("×"));
     m_close->setAccessibleName(QStringLiteral("検索バーを閉じる"));
     m_close->setToolTip(QStringLiteral("閉じる (Esc)"));
@@ -29,14 +41,23 @@ FindBar::FindBar(QWidget* parent)
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(m_text, 1);
     layout->addWidget(m_markedOnly);
+    layout->addWidget(m_markAll);
+    layout->addWidget(m_unmarkAll);
+    layout->addWidget(m_typingFinds);
     layout->addWidget(m_counts);
     layout->addWidget(m_news);
     layout->addWidget(m_close);
 
     m_text->installEventFilter(this);
-    connect(m_text, &QLineEdit::textChanged, this, [this] { Q_EMIT filterChanged(filter()); });
+    connect(m_text, &QLineEdit::textChanged, this, [this] {
+        explainTerms();
+        Q_EMIT filterChanged(filter());
+    });
     connect(m_markedOnly, &QToolButton::toggled, this, [this] { Q_EMIT filterChanged(filter()); });
     connect(m_close, &QToolButton::clicked, this, &FindBar::closeRequested);
+    connect(m_markAll, &QToolButton::clicked, this, &FindBar::markAllRequested);
+    connect(m_unmarkAll, &QToolButton::clicked, this, &FindBar::unmarkAllRequested);
+    connect(m_typingFinds, &QToolButton::toggled, this, &FindBar::typingFindsChanged);
     hide();
 }
 
@@ -52,12 +73,34 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event)
             (control && (key->key() == Qt::Key_Y || key->key() == Qt::Key_E)))
             return true;
     }
+    if (watched == m_text && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        const bool plain = modifiers == Qt::NoModifier;
+        if (plain && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Return ||
+                      key->key() == Qt::Key_Enter)) {
+            Q_EMIT resultsRequested();
+            return true;
+        }
+        if ((plain && key->key() == Qt::Key_Menu) ||
+            (modifiers == Qt::ShiftModifier && key->key() == Qt::Key_F10)) {
+            Q_EMIT popupRequested();
+            return true;
+        }
+    }
+    // The keyboard's request for a menu, where the platform sends one
+    // instead of the keys: the list's popup, not the text box's own menu.
+    if (watched == m_text && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        Q_EMIT popupRequested();
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
 RowFilter FindBar::filter() const
 {
-    return {m_text->text(), m_markedOnly->isChecked()};
+    return {m_text->text(), m_markedOnly->isChecked(), m_review};
 }
 
 void FindBar::open()
@@ -81,6 +124,28 @@ void FindBar::showCounts(std::size_t shown, std::size_t all, std::size_t marked)
 void FindBar::announce(const QString& line)
 {
     m_news->setText(line);
+    m_explainsTerm = false;
+}
+
+void FindBar::explainTerms()
+{
+    const query::Parsed parsed = query::parse(m_text->text());
+    if (!parsed.problems.empty()) {
+        m_news->setText(queryProblemText(parsed.problems.front()));
+        m_explainsTerm = true;
+    } else if (m_explainsTerm) {
+        m_news->setText(QString());
+        m_explainsTerm = false;
+    }
+}
+
+void FindBar::setReview(const QString& line, std::shared_ptr<const std::vector<std::uint32_t>> rows)
+{
+    if (rows == nullptr && m_review == nullptr)
+        return;
+    m_review = std::move(rows);
+    announce(line);
+    Q_EMIT filterChanged(filter());
 }
 
 QString FindBar::countsText() const

@@ -4,6 +4,9 @@
 
 #include <QWidget>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 class ElidedLabel;
 class QLineEdit;
@@ -25,11 +28,20 @@ public:
     void setMarkedOnly(bool on);
     void showCounts(std::size_t shown, std::size_t all, std::size_t marked);
     // One line of news about the list (a changed setting, say), shown until
-    // the next one.
+    // the next one. A term of the text that is not understood is news too,
+    // until it is mended.
     void announce(const QString& line);
+    // Shows only these rows (by load index) besides what the text finds,
+    // announcing what they are; none ends the review.
+    void setReview(const QString& line, std::shared_ptr<const std::vector<std::uint32_t>> rows);
+    bool isReviewing() const { return m_review != nullptr; }
 
     QLineEdit& textBox() { return *m_text; }
     QToolButton& markedOnlyButton() { return *m_markedOnly; }
+    QToolButton& markAllButton() { return *m_markAll; }
+    QToolButton& unmarkAllButton() { return *m_unmarkAll; }
+    // On: a letter typed in the list opens the bar with that letter.
+    QToolButton& typingFindsButton() { return *m_typingFinds; }
     QToolButton& closeButton() { return *m_close; }
     QString countsText() const;
     QString announcement() const;
@@ -42,11 +54,25 @@ protected:
 Q_SIGNALS:
     void filterChanged(const RowFilter& filter);
     void closeRequested();
+    void markAllRequested();
+    void unmarkAllRequested();
+    void typingFindsChanged(bool on);
+    // Down or Enter in the text box: on to the rows found.
+    void resultsRequested();
+    // The Menu key or Shift+F10 in the bar: the list's popup.
+    void popupRequested();
 
 private:
+    void explainTerms();
+
     QLineEdit* m_text;
     QToolButton* m_markedOnly;
+    QToolButton* m_markAll;
+    QToolButton* m_unmarkAll;
+    QToolButton* m_typingFinds;
     ElidedLabel* m_counts;
     ElidedLabel* m_news;
     QToolButton* m_close;
+    std::shared_ptr<const std::vector<std::uint32_t>> m_review;
+    bool m_explainsTerm = false;
 };

@@ -1,9 +1,11 @@
 #include "ui/form1.h"
 
+#include "fetch/table_fetcher.h"
 #include "songdata/files/database_loader.h"
 #include "songdata/files/jukebox_export.h"
 #include "songdata/files/listed_rows.h"
 #include "songdata/files/saved_list.h"
+#include "ui/busy_cursor.h"
 #include "ui/continued_lists.h"
 #include "ui/display_encoding_choice.h"
 #include "ui/dropped_files.h"
@@ -14,6 +16,7 @@
 #include "ui/form2.h"
 #include "ui/mark_history.h"
 #include "ui/outer_geometry.h"
+#include "ui/table_dialog.h"
 #include "ui/twips.h"
 
 #include <QAction>
@@ -21,6 +24,7 @@
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
@@ -33,6 +37,35 @@ FlagCheckBox* hiddenFlag(QWidget* parent)
     auto* box = new FlagCheckBox(parent);
     box->hide();
     return box;
+}
+
+// A difficulty table in a drop: a page or JSON file, or an http or https
+// address dragged from a browser.
+bool droppedTable(const QMimeData* data, QString& address)
+{
+    if (data == nullptr)
+        return false;
+    // An address selected as text (in a browser's address bar, a chat).
+    const QString text = data->hasUrls() ? QString() : data->text().trimmed();
+    const bool webText =
+        (text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://"))) &&
+        !text.contains(u'\n') && !text.contains(u' ');
+    if (!webText && (!data->hasUrls() || data->urls().size() != 1))
+        return false;
+    const QUrl url = webText ? QUrl(text) : data->urls().front();
+    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
+        // A database or a list on the web is no table, nor a file to open.
+        address = url.toString();
+        return !isDatabaseName(url.path()) && !isJukeboxListName(url.path());
+    }
+    if (!url.isLocalFile())
+        return false;
+    address = url.toLocalFile();
+    for (const char* suffix : {".html", ".htm", ".json"}) {
+        if (address.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -73,6 +106,14 @@ Form1::Form1(DialogServices& dialogs, QWidget* parent)
     connect(m_listView, &ListView1::columnClick, this, &Form1::ListView1_ColumnClick);
     connect(m_listView, &ListView1::itemClick, this, &Form1::ListView1_ItemClick);
     connect(m_listView, &ListView1::popupKey, this, &Form1::showPopup);
+    connect(m_listView, &ListView1::rangeClick, this, &Form1::ListView1_RangeClick);
+    connect(m_listView, &ListView1::typed, this, &Form1::findTyped);
+    connect(m_findBar, &FindBar::markAllRequested, this, &Form1::markEveryShownRow);
+    connect(m_findBar, &FindBar::unmarkAllRequested, this, &Form1::unmarkEveryShownRow);
+    connect(m_findBar, &FindBar::typingFindsChanged, m_listView, &ListView1::setTypingFinds);
+    connect(m_findBar, &FindBar::resultsRequested, this, &Form1::enterResults);
+    connect(m_findBar, &FindBar::popupRequested, this,
+            [this] { showPopup(m_listView->popupPosition()); });
     m_timer1->setInterval(100);
     connect(m_timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
     m_timer1->start();
@@ -117,8 +158,21 @@ void Form1::addShortcuts()
             &Form1::continueListFromDialog);
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_E)}), &QAction::triggered, this,
             &Form1::nextForeignEncoding);
+    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_T)}), &QAction::triggered, this,
+            &Form1::openTableDialog);
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_8)}), &QAction::triggered, this,
             &Form1::toggleUtf8Recognition);
+    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)}), &QAction::triggered,
+            this, &Form1::markEveryShownRow);
+    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)}), &QAction::triggered,
+            this, &Form1::unmarkEveryShownRow);
+    // Alt and the keys 1 to 9, 0 and - in a row: a click on the header of
+    // columns 1 to 11.
+    const int sortKeys[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5,    Qt::Key_6,
+                            Qt::Key_7, Qt::Key_8, Qt::Key_9, Qt::Key_0, Qt::Key_Minus};
+    for (int column = 1; column <= cell::Count; ++column)
+        connect(addShortcut({QKeySequence(Qt::ALT | sortKeys[column - 1])}), &QAction::triggered,
+                this, [this, column] { ListView1_ColumnClick(column); });
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_Z)}), &QAction::triggered, this,
             &Form1::undoMarks);
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
@@ -181,6 +235,7 @@ void Form1::Form_Load(const QString& argument)
 
 FileResult Form1::readDatabase(SongList& loaded) const
 {
+    const BusyCursor busy;
     return loadDatabase(m_currentFile, loaded, MissingDatabase::Fail);
 }
 
@@ -190,9 +245,14 @@ void Form1::showDatabase(SongList loaded)
     if (!isJukeboxListName(m_currentFile))
         m_libraryFile = m_currentFile;
     m_history->clear();
-    if (m_listView->setSongs(std::move(loaded)) == ListView1::SortOutcome::OutOfMemory)
+    // Rows picked for review from a table named rows of the old list.
+    m_findBar->setReview({}, nullptr);
+    if (underBusyCursor([&] { return m_listView->setSongs(std::move(loaded)); }) ==
+        ListView1::SortOutcome::OutOfMemory)
         sortFailed(
             QStringLiteral("並べ替えに必要なメモリが足りないため、読み込んだ順に表示しています。"));
+    if (m_tableDialog != nullptr)
+        m_tableDialog->databaseChanged();
 }
 
 void Form1::sizeWindowToTwips(double width, double height)
@@ -275,6 +335,7 @@ void Form1::closeFindBar()
     m_findBar->hide();
     // Every row shows again, and the bar opens on them next time too.
     m_findBar->setMarkedOnly(false);
+    m_findBar->setReview({}, nullptr);
     m_closeFind->setEnabled(false);
     applyFilter({});
     Form_Resize();
@@ -302,7 +363,8 @@ void Form1::showInEncoding(DisplayEncoding shown)
 {
     if (!m_findBar->isVisible())
         openFindBar();
-    if (m_listView->setDisplayEncoding(shown) == ListView1::SortOutcome::OutOfMemory)
+    if (underBusyCursor([&] { return m_listView->setDisplayEncoding(shown); }) ==
+        ListView1::SortOutcome::OutOfMemory)
         sortFailed(QStringLiteral("並べ替えに必要なメモリが足りません。並び順はそのままです。"));
     m_findBar->announce(displayEncodingLine(songs().displayEncoding()));
     showCounts();
@@ -321,6 +383,35 @@ void Form1::showCounts()
     m_findBar->showCounts(model.shownCount(), songs().recordCount(), model.markedCount());
 }
 
+void Form1::openTableDialog()
+{
+    if (m_tableDialog == nullptr) {
+        if (m_tableSource == nullptr)
+            m_tableSource = new TableFetcher(this);
+        m_tableDialog =
+            new TableDialog(m_listView->songModel(), *m_history, m_dialogs, *m_tableSource, this);
+        connect(m_tableDialog, &TableDialog::reviewRequested, this,
+                [this](const QString& line, const std::vector<LoadIndex>& rows) {
+                    auto indexes = std::make_shared<std::vector<std::uint32_t>>();
+                    indexes->reserve(rows.size());
+                    for (const LoadIndex row : rows)
+                        indexes->push_back(row.value);
+                    openFindBar();
+                    m_findBar->setReview(QStringLiteral("%1 (%2 曲)").arg(line).arg(rows.size()),
+                                         std::move(indexes));
+                });
+    }
+    m_tableDialog->show();
+    m_tableDialog->raise();
+    m_tableDialog->activateWindow();
+}
+
+void Form1::openTable(const QString& address)
+{
+    openTableDialog();
+    m_tableDialog->openAddress(address);
+}
+
 void Form1::continueListFromDialog()
 {
     m_dialogs.showOpen(m_listOpen, this);
@@ -335,11 +426,13 @@ void Form1::continueList(const QString& path)
 
 void Form1::continueLists(const QStringList& paths)
 {
+    std::optional<BusyCursor> busy(std::in_place);
     ContinuedLists done;
     std::vector<SavedList> saved(std::size_t(paths.size()));
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const FileResult result = readSavedList(paths[i], saved[std::size_t(i)]);
         if (!result.ok()) {
+            busy.reset();
             m_dialogs.messageBox(fileMessage(result), messageStyle::warning,
                                  fixedText::programTitle, this);
             return;
@@ -371,6 +464,7 @@ void Form1::continueLists(const QStringList& paths)
     }
     m_history->toggle(std::move(newlyMarked));
     refreshMarkedOnly();
+    busy.reset();
     m_dialogs.messageBox(continuedMessage(done), messageStyle::information, fixedText::programTitle,
                          this);
 }
@@ -397,12 +491,18 @@ void Form1::refreshMarkedOnly()
 
 void Form1::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!droppedFiles(event->mimeData()).isEmpty())
+    QString address;
+    if (droppedTable(event->mimeData(), address) || !droppedFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void Form1::dropEvent(QDropEvent* event)
 {
+    if (QString address; droppedTable(event->mimeData(), address)) {
+        event->acceptProposedAction();
+        openTable(address);
+        return;
+    }
     const DroppedFiles files = droppedFiles(event->mimeData());
     if (files.isEmpty())
         return;
@@ -470,7 +570,8 @@ bool Form1::writeMarkedRows()
                              QStringLiteral("警告"), this);
         return false;
     }
-    const FileResult result = exportMarkedRows(songs(), m_listFile);
+    const FileResult result =
+        underBusyCursor([&] { return exportMarkedRows(songs(), m_listFile); });
     if (!result.ok()) {
         m_dialogs.messageBox(fileMessage(result), messageStyle::warning, fixedText::programTitle,
                              this);
@@ -551,7 +652,8 @@ void Form1::fatal(const QString& message)
 void Form1::ListView1_ColumnClick(int index)
 {
     const int order = m_listView->sortOrder() == 0 ? 1 : 0;
-    if (m_listView->setSort(index - 1, order) == ListView1::SortOutcome::OutOfMemory)
+    if (underBusyCursor([&] { return m_listView->setSort(index - 1, order); }) ==
+        ListView1::SortOutcome::OutOfMemory)
         sortFailed(QStringLiteral("並べ替えに必要なメモリが足りません。並び順はそのままです。"));
 }
 
@@ -566,6 +668,49 @@ void Form1::ListView1_ItemClick(int index)
     const SongListModel& model = m_listView->songModel();
     if (const std::optional<ShownRow> row = model.shownRow(ItemNumber{index}))
         m_history->toggle({model.loadIndex(*row)});
+}
+
+void Form1::ListView1_RangeClick(int fromIndex, int toIndex)
+{
+    const SongListModel& model = m_listView->songModel();
+    const std::optional<ShownRow> from = model.shownRow(ItemNumber{fromIndex});
+    const std::optional<ShownRow> to = model.shownRow(ItemNumber{toIndex});
+    if (from && to)
+        setMarksOfShown(*from, *to, !songs().isMarked(model.listRow(*to).value));
+}
+
+void Form1::markEveryShownRow()
+{
+    if (!m_findBar->isVisible())
+        openFindBar();
+    const std::size_t shown = m_listView->songModel().shownCount();
+    if (shown > 0)
+        setMarksOfShown(ShownRow{0}, ShownRow{shown - 1}, true);
+}
+
+void Form1::unmarkEveryShownRow()
+{
+    if (!m_findBar->isVisible())
+        openFindBar();
+    const std::size_t shown = m_listView->songModel().shownCount();
+    if (shown > 0)
+        setMarksOfShown(ShownRow{0}, ShownRow{shown - 1}, false);
+}
+
+void Form1::setMarksOfShown(ShownRow from, ShownRow to, bool marked)
+{
+    m_history->toggle(m_listView->songModel().loadIndexesToMark(from, to, marked));
+}
+
+void Form1::findTyped(const QString& text)
+{
+    openFindBar();
+    m_findBar->textBox().setText(text);
+}
+
+void Form1::enterResults()
+{
+    m_listView->enterRows();
 }
 
 void Form1::Timer1_Timer()
@@ -620,6 +765,8 @@ bool Form1::setTimerEnabled(bool enabled)
         m_timer1->start();
     else
         m_timer1->stop();
+    // Without the highlight, marked rows are drawn in their own style.
+    m_listView->setMarkedRowsStyled(!enabled);
     return true;
 }
 

@@ -10,6 +10,8 @@
 
 class QAction;
 class FindBar;
+class TableDialog;
+class TableSource;
 class FlagCheckBox;
 class MarkHistory;
 class QMenu;
@@ -42,6 +44,10 @@ public:
     QTimer& timer() { return *m_timer1; }
     FindBar& findBar() { return *m_findBar; }
     MarkHistory& markHistory() { return *m_history; }
+    // Where tables come from: the network and files unless a test puts a
+    // script in their place before the dialog first opens.
+    void setTableSource(TableSource& source) { m_tableSource = &source; }
+    TableDialog* tableDialog() { return m_tableDialog; }
     SettingsValues settingsValues() const;
 
     // SettingsDialogHost
@@ -75,6 +81,12 @@ public Q_SLOTS:
     void ListView1_MouseDown(int button);
     void ListView1_ColumnClick(int index);
     void ListView1_ItemClick(int index);
+    // Shift with a click or Space: every shown row from fromIndex to toIndex
+    // (1-based, either first) gets the mark that toIndex's row gets.
+    void ListView1_RangeClick(int fromIndex, int toIndex);
+    // Every row the list shows, marked or unmarked as one step.
+    void markEveryShownRow();
+    void unmarkEveryShownRow();
     void Timer1_Timer();
     void openFindBar();
     void closeFindBar();
@@ -90,6 +102,9 @@ public Q_SLOTS:
     void continueListFromDialog();
     void undoMarks();
     void redoMarks();
+    // The difficulty table dialog (Ctrl+T), empty or fetching address.
+    void openTableDialog();
+    void openTable(const QString& address);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -105,6 +120,9 @@ private:
     void addShortcuts();
     QAction* addShortcut(const QList<QKeySequence>& keys);
     void applyFilter(const RowFilter& filter);
+    void setMarksOfShown(ShownRow from, ShownRow to, bool marked);
+    void findTyped(const QString& text);
+    void enterResults();
     void showInEncoding(DisplayEncoding shown);
     void showCounts();
     void refreshMarkedOnly();
@@ -133,6 +151,8 @@ private:
     FindBar* m_findBar;
     MarkHistory* m_history;
     QAction* m_closeFind = nullptr;
+    TableSource* m_tableSource = nullptr;
+    TableDialog* m_tableDialog = nullptr;
     FileDialogState m_listOpen; // the saved list to continue
     FileDialogState m_cd;
     FileDialogState m_cd2;

@@ -26,7 +26,7 @@ namespace {
 class SelectedRowsDelegate final : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit SelectedRowsDelegate(ListView1* list) : QStyledItemDelegate(list), m_list(*list) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override
@@ -35,6 +35,8 @@ public:
         const QPalette& palette = option.palette;
         if (selected)
             painter->fillRect(option.rect, palette.brush(QPalette::Active, QPalette::Highlight));
+        else if (m_list.markedRowsStyled() && isMarked(index))
+            paintMarked(painter, option, index);
         painter->setPen(
             palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text));
         painter->setFont(option.font);
@@ -43,6 +45,44 @@ public:
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           index.data(Qt::DisplayRole).toString());
     }
+
+private:
+    bool isMarked(const QModelIndex& index) const
+    {
+        SongListModel& model = m_list.songModel();
+        return model.songs().isMarked(model.listRow(ShownRow{std::size_t(index.row())}).value);
+    }
+
+    // A quarter of the highlight over the background, and the highlight's
+    // bar at the row's start: the first shown column, however narrow.
+    void paintMarked(QPainter* painter, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) const
+    {
+        const QColor base = option.palette.color(QPalette::Base);
+        const QColor highlight = option.palette.color(QPalette::Active, QPalette::Highlight);
+        const auto mix = [](int a, int b) { return (3 * a + b) / 4; };
+        painter->fillRect(option.rect, QColor(mix(base.red(), highlight.red()),
+                                              mix(base.green(), highlight.green()),
+                                              mix(base.blue(), highlight.blue())));
+        const int logical = index.column();
+        const QHeaderView& header = *m_list.horizontalHeader();
+        if (header.visualIndex(logical) == firstShownColumn(header)) {
+            const int bar = std::min(3, option.rect.width());
+            painter->fillRect(
+                QRect(option.rect.left(), option.rect.top(), bar, option.rect.height()), highlight);
+        }
+    }
+
+    static int firstShownColumn(const QHeaderView& header)
+    {
+        for (int visual = 0; visual < header.count(); ++visual) {
+            if (!header.isSectionHidden(header.logicalIndex(visual)))
+                return visual;
+        }
+        return 0;
+    }
+
+    ListView1& m_list;
 };
 
 int buttonNumber(Qt::MouseButton button)
@@ -80,6 +120,16 @@ bool isNavigation(int key)
     }
 }
 
+// A printable character typed without Ctrl, Alt or Meta; Space marks.
+bool isTypedLetter(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers other =
+        event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    const QString text = event.text();
+    return other == Qt::NoModifier && !text.isEmpty() && text.front().isPrint() &&
+           !text.front().isSpace();
+}
+
 constexpr int maxColumnWidth = 32767;
 constexpr qsizetype maxFontNameLength = 255;
 
@@ -92,6 +142,14 @@ ListView1::ListView1(QWidget* parent)
     setModel(m_model);
     setAccessibleName(QStringLiteral("曲の一覧"));
     setItemDelegate(new SelectedRowsDelegate(this));
+    // A mark changes the mark column only, but the marked style covers the
+    // whole row.
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                if (m_markedRowsStyled && topLeft.column() <= cell::Mark &&
+                    cell::Mark <= bottomRight.column())
+                    viewport()->update();
+            });
     setSelectionMode(QAbstractItemView::NoSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -154,6 +212,7 @@ ListView1::SortOutcome ListView1::setSongs(SongList songs)
 {
     const SortOutcome outcome = m_model->setSongs(std::move(songs));
     m_anchor = 0;
+    m_lastClicked.reset();
     return outcome;
 }
 
@@ -298,15 +357,37 @@ void ListView1::paintEvent(QPaintEvent* event)
     const QRect cellRect = visualRect(current);
     if (!cellRect.isValid() || !viewport()->rect().intersects(cellRect))
         return;
-    QStyleOptionFocusRect focus;
-    focus.initFrom(viewport());
-    focus.state |= QStyle::State_KeyboardFocusChange;
-    focus.backgroundColor =
-        palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, QPalette::Window);
+    // Drawn by hand in the colour of the row's text, so that it shows on a
+    // highlighted row as well as on a plain one; the style's own frame
+    // vanishes into the highlight.
     const QRect row(-header()->offset(), cellRect.top(), header()->length(), cellRect.height());
-    focus.rect = QStyle::visualRect(layoutDirection(), viewport()->rect(), row);
+    const bool selected = m_model->isSelected(ShownRow{std::size_t(current.row())});
     QPainter painter(viewport());
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    QPen pen(
+        palette().color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text));
+    pen.setStyle(Qt::DotLine);
+    pen.setWidth(1);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(
+        QStyle::visualRect(layoutDirection(), viewport()->rect(), row).adjusted(0, 0, -1, -1));
+}
+
+void ListView1::enterRows()
+{
+    setFocus(Qt::OtherFocusReason);
+    if (!currentIndex().isValid() && m_model->rowCount() > 0)
+        selectionModel()->setCurrentIndex(m_model->index(0, 0), QItemSelectionModel::NoUpdate);
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+}
+
+void ListView1::setMarkedRowsStyled(bool styled)
+{
+    if (styled == m_markedRowsStyled)
+        return;
+    m_markedRowsStyled = styled;
+    viewport()->update();
 }
 
 QModelIndex ListView1::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
@@ -394,7 +475,22 @@ void ListView1::mousePressEvent(QMouseEvent* event)
     const auto row = std::size_t(index.row());
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     userSelects(row, event->modifiers(), true);
-    Q_EMIT itemClick(int(row) + 1);
+    clicked(row, event->modifiers());
+}
+
+void ListView1::clicked(std::size_t row, Qt::KeyboardModifiers modifiers)
+{
+    std::optional<ShownRow> from;
+    if ((modifiers & Qt::ShiftModifier) && m_lastClicked) {
+        if (const std::optional<ListRow> last = m_model->listRow(*m_lastClicked))
+            from = m_model->shownRow(*last);
+    }
+    m_lastClicked = m_model->loadIndex(ShownRow{row});
+    // A last row that a filter hides, or none yet, makes no range.
+    if (from)
+        Q_EMIT rangeClick(int(from->value) + 1, int(row) + 1);
+    else
+        Q_EMIT itemClick(int(row) + 1);
 }
 
 void ListView1::mouseDoubleClickEvent(QMouseEvent* event)
@@ -409,7 +505,11 @@ void ListView1::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Space && current.isValid()) {
         if (!(event->modifiers() & Qt::ControlModifier))
             userSelects(std::size_t(current.row()), event->modifiers(), false);
-        Q_EMIT itemClick(current.row() + 1);
+        clicked(std::size_t(current.row()), event->modifiers());
+        return;
+    }
+    if (m_typingFinds && isTypedLetter(*event)) {
+        Q_EMIT typed(event->text());
         return;
     }
     if (event->matches(QKeySequence::SelectAll)) {

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The report list of the main window: the song list in eleven columns, with
@@ -79,9 +80,29 @@ public:
 
     static const std::vector<int>& startWidths();
 
+    // Marked rows that are not drawn selected are drawn in a marked style
+    // (a tint across the row and a bar at its start), so that marks show in
+    // every column width while the highlight does not show them.
+    void setMarkedRowsStyled(bool styled);
+    bool markedRowsStyled() const { return m_markedRowsStyled; }
+    // Typing a letter in the list raises typed() instead of moving to the
+    // row that starts with it.
+    void setTypingFinds(bool finds) { m_typingFinds = finds; }
+    bool typingFinds() const { return m_typingFinds; }
+    // Takes the focus to the rows, at the current row when it is shown and
+    // at the first row otherwise.
+    void enterRows();
+    // Where the popup opens from the keyboard: under the current row.
+    QPoint popupPosition() const;
+
 Q_SIGNALS:
     // Raised by the user only, never by the program's own sets.
-    void itemClick(int index);   // 1-based row
+    void itemClick(int index); // 1-based row
+    // Shift with a click or with Space: the rows from the last row clicked
+    // (or marked with Space) to this one, both 1-based, either first.
+    void rangeClick(int fromIndex, int toIndex);
+    // A letter typed while typingFinds().
+    void typed(const QString& text);
     void columnClick(int index); // 1-based column
     void mouseDown(int button);  // 1 left, 2 right, 4 middle, on the rows or the headers
     // The Menu key or Shift+F10: the popup at the current row.
@@ -106,10 +127,15 @@ private:
     void fitRowHeight();
     void scrollSideways(int direction);
     void userSelects(std::size_t row, Qt::KeyboardModifiers modifiers, bool toggle);
-    QPoint popupPosition() const;
+    // A click on the row, or Space on it: with Shift the range from the
+    // last one, without it the row alone.
+    void clicked(std::size_t row, Qt::KeyboardModifiers modifiers);
 
     SongListModel* m_model;
     std::size_t m_anchor = 0;
+    std::optional<LoadIndex> m_lastClicked; // named so that a sort or a filter keeps it
+    bool m_markedRowsStyled = false;
+    bool m_typingFinds = true;
     QString m_fontName;
     double m_fontSize = 0;
     std::int32_t m_backColor = std::int32_t(0x80000005u); // the window background

@@ -85,7 +85,9 @@ SongListModel::SortOutcome SongListModel::setSongs(SongList songs)
         }
     }
     std::vector<std::uint8_t> cleared(songs.recordCount(), 0);
-    ShownRows shown = ShownRows::applied(songs, m_filter, {}, {});
+    // Rows picked for review named rows of the old list.
+    m_filter.onlyLoaded.reset();
+    ShownRows shown = ShownRows::applied(songs, m_filter, {}, {}, load);
     const std::size_t marked = songs.markedCount();
     beginResetModel();
     m_songs = std::move(songs);
@@ -198,7 +200,7 @@ void SongListModel::rowsChanged(ListSpan rows, int firstColumn, int lastColumn,
 
 void SongListModel::setFilter(RowFilter filter)
 {
-    ShownRows shown = ShownRows::applied(m_songs, filter, m_shown, m_filter);
+    ShownRows shown = ShownRows::applied(m_songs, filter, m_shown, m_filter, m_load);
     beginResetModel();
     m_shown = std::move(shown);
     m_filter = std::move(filter);
@@ -222,7 +224,7 @@ void SongListModel::setDisplayEncoding(DisplayEncoding shown)
     if (isFiltering() && !SongQuery(m_filter.text).isEmpty()) {
         ShownRows found;
         try {
-            found = ShownRows::applied(m_songs, m_filter, {}, {});
+            found = ShownRows::applied(m_songs, m_filter, {}, {}, m_load);
         } catch (...) {
             m_songs.setDisplayEncoding(before);
             throw;
@@ -267,6 +269,23 @@ void SongListModel::toggleMarksOfLoaded(const std::vector<LoadIndex>& loadIndexe
     }
     rowsChanged(changed, cell::Mark, cell::Mark, {Qt::DisplayRole});
     Q_EMIT markedCountChanged(m_markedCount);
+}
+
+std::vector<LoadIndex> SongListModel::loadIndexesToMark(ShownRow from, ShownRow to,
+                                                        bool marked) const
+{
+    std::vector<LoadIndex> differing;
+    const std::size_t count = shownCount();
+    if (count == 0)
+        return differing;
+    const std::size_t first = std::min(std::min(from.value, to.value), count - 1);
+    const std::size_t last = std::min(std::max(from.value, to.value), count - 1);
+    for (std::size_t shown = first; shown <= last; ++shown) {
+        const std::size_t row = m_shown.listRow(shown);
+        if (m_songs.isMarked(row) != marked)
+            differing.push_back(LoadIndex{m_load.loadIndex(row)});
+    }
+    return differing;
 }
 
 namespace {

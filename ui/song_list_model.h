@@ -104,8 +104,19 @@ public:
     // A row's name that no sort changes.
     LoadIndex loadIndex(ShownRow row) const { return loadIndex(listRow(row)); }
     LoadIndex loadIndex(ListRow row) const { return LoadIndex{m_load.loadIndex(row.value)}; }
+    // Where the row loaded at load is now; none past the rows there are.
+    std::optional<ListRow> listRow(LoadIndex load) const
+    {
+        if (load.value >= m_songs.recordCount())
+            return std::nullopt;
+        return ListRow{m_load.rowOf(load.value)};
+    }
     // Toggles the marks of the rows loaded at these indexes, in one change.
     void toggleMarksOfLoaded(const std::vector<LoadIndex>& loadIndexes);
+    // The shown rows from one to the other (either first, both included)
+    // whose mark is not yet marked: toggling them, as one change, gives every
+    // row of the range that mark and leaves the others as they are.
+    std::vector<LoadIndex> loadIndexesToMark(ShownRow from, ShownRow to, bool marked) const;
 
     void toggleMark(ShownRow row);
     bool isSelected(ShownRow row) const { return m_selected[listRow(row).value] != 0; }

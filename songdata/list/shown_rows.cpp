@@ -6,7 +6,7 @@
 
 bool RowFilter::passesEverything() const
 {
-    return !markedOnly && SongQuery(text).isEmpty();
+    return !markedOnly && !onlyLoaded && SongQuery(text).isEmpty();
 }
 
 std::optional<std::size_t> ShownRows::shownPosition(std::size_t listRow) const
@@ -45,10 +45,29 @@ std::vector<std::uint32_t> markedRows(const SongList& list)
     return rows;
 }
 
+// The list rows of the rows loaded at these indexes, top to bottom; marked
+// ones only when asked.
+std::vector<std::uint32_t> listRowsOf(const SongList& list,
+                                      const std::vector<std::uint32_t>& loaded,
+                                      const LoadOrder& load, bool markedOnly)
+{
+    std::vector<std::uint32_t> rows;
+    rows.reserve(loaded.size());
+    for (const std::uint32_t index : loaded) {
+        const std::size_t row = load.rowOf(index);
+        if (row < list.recordCount() && (!markedOnly || list.isMarked(row)))
+            rows.push_back(std::uint32_t(row));
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
 } // namespace
 
 ShownRows ShownRows::applied(const SongList& list, const RowFilter& filter,
-                             const ShownRows& previous, const RowFilter& previousFilter)
+                             const ShownRows& previous, const RowFilter& previousFilter,
+                             const LoadOrder& load)
 {
     ShownRows shown;
     if (filter.passesEverything())
@@ -59,9 +78,13 @@ ShownRows ShownRows::applied(const SongList& list, const RowFilter& filter,
     // are taken afresh only then; a word typed on checks only the rows left.
     const bool narrowing = previous.isFiltering() &&
                            filter.markedOnly == previousFilter.markedOnly &&
+                           filter.onlyLoaded == previousFilter.onlyLoaded &&
                            query.narrows(SongQuery(previousFilter.text));
     if (narrowing)
         shown.m_rows = filterRows(list, query, previous.m_rows);
+    else if (filter.onlyLoaded)
+        shown.m_rows =
+            filterRows(list, query, listRowsOf(list, *filter.onlyLoaded, load, filter.markedOnly));
     else if (filter.markedOnly)
         shown.m_rows = filterRows(list, query, markedRows(list));
     else

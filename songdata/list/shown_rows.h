@@ -1,20 +1,30 @@
 #pragma once
 
+#include "songdata/list/load_order.h"
 #include "songdata/list/song_list.h"
 #include "songdata/list/song_query.h"
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 // What the find bar lets through: the rows matching the typed text, and with
-// markedOnly only those marked when it was applied.
+// markedOnly only those marked when it was applied; with onlyLoaded, only
+// the rows loaded at those indexes (rows picked for review, which no sort
+// changes).
 struct RowFilter
 {
+    RowFilter(QString text = {}, bool markedOnly = false,
+              std::shared_ptr<const std::vector<std::uint32_t>> onlyLoaded = {})
+        : text(std::move(text)), markedOnly(markedOnly), onlyLoaded(std::move(onlyLoaded))
+    {}
+
     QString text;
     bool markedOnly = false;
+    std::shared_ptr<const std::vector<std::uint32_t>> onlyLoaded;
 
     bool passesEverything() const;
 };
@@ -39,10 +49,12 @@ public:
                                                                  std::size_t last) const;
     const std::vector<std::uint32_t>& rows() const { return m_rows; }
 
-    // The rows filter lets through in list. Typing on narrows the rows kept
-    // by previous rather than checking every row again.
+    // The rows filter lets through in list, whose rows were loaded in the
+    // order load gives. Typing on narrows the rows kept by previous rather
+    // than checking every row again.
     static ShownRows applied(const SongList& list, const RowFilter& filter,
-                             const ShownRows& previous, const RowFilter& previousFilter);
+                             const ShownRows& previous, const RowFilter& previousFilter,
+                             const LoadOrder& load = {});
     // The same rows after the list was reordered: newRowOf[old] is the row
     // that old became.
     ShownRows reordered(const std::vector<std::uint32_t>& newRowOf) const;

@@ -8,6 +8,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The rows of the list in display order, top row first.
@@ -47,6 +48,10 @@ public:
     // how many there are; for sorting and output without a QString each.
     int cellUnits(std::size_t row, int column, char16_t* out) const;
     static constexpr int maxCellLength = 100;
+    // The whole number a number cell (level, rank, BPM, picture, MIDI,
+    // player) shows, read as the list's sort reads it; none for a cell that
+    // is not a number (a BPM cell of "NaN").
+    std::optional<int> cellNumber(std::size_t row, int column) const;
     // The loaded bytes of a text field (title, artist, genre or location),
     // without the spaces that pad it.
     QByteArrayView fieldBytes(std::size_t row, int column) const;

@@ -1,9 +1,10 @@
 #include "songdata/list/song_query.h"
 
-#include "songdata/text/search_fold.h"
 #include "songdata/list/song_row.h"
+#include "songdata/text/search_fold.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -41,6 +42,17 @@ public:
         return {m_units[index], std::size_t(m_length[index])};
     }
 
+    bool holds(const query::Term& term)
+    {
+        if (term.field != query::Field::Any)
+            return field(query::columnOf(term.field)).find(term.text) != std::u16string_view::npos;
+        for (int f = 0; f < fieldCount; ++f) {
+            if (field(f).find(term.text) != std::u16string_view::npos)
+                return true;
+        }
+        return false;
+    }
+
 private:
     const SongList& m_list;
     std::size_t m_row;
@@ -49,8 +61,8 @@ private:
     char16_t m_units[fieldCount][SongList::maxCellLength];
 };
 
-// Whether the byte screen's answer holds for the row: it reads bytes as
-// code page 932.
+// Whether a byte screen's answer holds for the row: it reads bytes as code
+// page 932.
 bool screenHolds(const SongList& list, std::size_t row, DisplayEncoding shown)
 {
     if (list.textShownAsCp932(row, shown))
@@ -63,53 +75,104 @@ bool screenHolds(const SongList& list, std::size_t row, DisplayEncoding shown)
     return true;
 }
 
-bool isSpace(char16_t u)
+// Every row that later matches also matches earlier.
+bool implies(const query::Term& later, const query::Term& earlier)
 {
-    return u == u' ' || u == u'\t';
+    if (later.excluded != earlier.excluded)
+        return false;
+    const bool laterNumber = query::isNumberField(later.field);
+    if (laterNumber || query::isNumberField(earlier.field)) {
+        if (later.field != earlier.field)
+            return false;
+        return later.excluded ? earlier.range.within(later.range)
+                              : later.range.within(earlier.range);
+    }
+    const auto within = [](query::Field inner, query::Field outer) {
+        return inner == outer || outer == query::Field::Any;
+    };
+    if (later.excluded)
+        return within(earlier.field, later.field) &&
+               earlier.text.find(later.text) != std::u16string::npos;
+    return within(later.field, earlier.field) &&
+           later.text.find(earlier.text) != std::u16string::npos;
 }
 
 } // namespace
 
 SongQuery::SongQuery(QStringView text)
 {
-    std::u16string folded(std::size_t(text.size()), u'\0');
-    folded.resize(searchFold::fold(reinterpret_cast<const char16_t*>(text.utf16()),
-                                   std::size_t(text.size()), folded.data()));
-    std::size_t i = 0;
-    while (i < folded.size()) {
-        while (i < folded.size() && isSpace(folded[i]))
-            ++i;
-        std::size_t end = i;
-        while (end < folded.size() && !isSpace(folded[end]))
-            ++end;
-        if (end > i)
-            m_words.emplace_back(folded, i, end - i);
-        i = end;
+    query::Parsed parsed = query::parse(text);
+    m_terms = std::move(parsed.terms);
+    m_problems = std::move(parsed.problems);
+    std::vector<std::u16string> required;
+    for (const query::Term& term : m_terms) {
+        if (query::isNumberField(term.field)) {
+            m_numberTerms.push_back(term);
+            continue;
+        }
+        m_textTerms.push_back(term);
+        if (term.excluded) {
+            m_absent.emplace_back(std::vector<std::u16string>{term.text});
+        } else {
+            required.push_back(term.text);
+            if (term.field == query::Field::Any)
+                m_words.push_back(term.text);
+        }
     }
-    m_screen = ByteScreen(m_words);
+    // Excluded terms last: a row is then ruled out by the cheaper looks first.
+    std::stable_partition(m_textTerms.begin(), m_textTerms.end(),
+                          [](const query::Term& t) { return !t.excluded; });
+    m_screen = ByteScreen(required);
+}
+
+bool SongQuery::numbersHold(const SongList& list, std::size_t row) const
+{
+    for (const query::Term& term : m_numberTerms) {
+        const std::optional<int> n = list.cellNumber(row, query::columnOf(term.field));
+        if ((n && term.range.holds(*n)) == term.excluded)
+            return false;
+    }
+    return true;
 }
 
 bool SongQuery::matches(const SongList& list, std::size_t row, DisplayEncoding shown) const
 {
-    if (!m_screen.mayMatch(list, row) && screenHolds(list, row, shown))
+    if (!numbersHold(list, row))
+        return false;
+    if (m_textTerms.empty())
+        return true;
+    std::optional<bool> screened;
+    const auto screenedOut = [&](const ByteScreen& screen) {
+        if (screen.mayMatch(list, row))
+            return false;
+        if (!screened)
+            screened = screenHolds(list, row, shown);
+        return *screened;
+    };
+    if (screenedOut(m_screen))
         return false;
     FoldedFields fields(list, row, shown);
-    for (const std::u16string& word : m_words) {
-        bool found = false;
-        for (int f = 0; f < fieldCount && !found; ++f)
-            found = fields.field(f).find(word) != std::u16string_view::npos;
-        if (!found)
+    std::size_t excluded = 0;
+    for (const query::Term& term : m_textTerms) {
+        if (term.excluded) {
+            if (screenedOut(m_absent[excluded++]))
+                continue;
+            if (fields.holds(term))
+                return false;
+        } else if (!fields.holds(term)) {
             return false;
+        }
     }
     return true;
 }
 
 bool SongQuery::narrows(const SongQuery& previous) const
 {
-    return std::all_of(
-        previous.m_words.begin(), previous.m_words.end(), [this](const std::u16string& old) {
-            return std::any_of(m_words.begin(), m_words.end(), [&old](const std::u16string& word) {
-                return word.find(old) != std::u16string::npos;
-            });
-        });
+    return std::all_of(previous.m_terms.begin(), previous.m_terms.end(),
+                       [this](const query::Term& earlier) {
+                           return std::any_of(m_terms.begin(), m_terms.end(),
+                                              [&earlier](const query::Term& later) {
+                                                  return implies(later, earlier);
+                                              });
+                       });
 }

@@ -1,26 +1,31 @@
 #pragma once
 
 #include "songdata/list/byte_screen.h"
-#include "songdata/text/display_decoding.h"
+#include "songdata/list/query_terms.h"
 #include "songdata/list/song_list.h"
+#include "songdata/text/display_decoding.h"
 
 #include <QStringView>
 #include <string>
 #include <vector>
 
-// What the find bar looks for: the words of the typed text, split at
-// half- and full-width spaces and folded as searchFold folds them. A row
-// matches when every word is found in its title, artist, genre or location
-// as they are shown in the display encoding given; the empty query matches
-// every row.
+// What the find bar looks for: the terms of the typed text (see
+// query_terms.h), folded as searchFold folds them. A row matches when every
+// word is found in its title, artist, genre or location as they are shown in
+// the display encoding given, every field holds its value, and no excluded
+// word or field matches; the empty query matches every row. Terms that are
+// not understood are left out and listed as problems.
 class SongQuery
 {
 public:
     SongQuery() = default;
     explicit SongQuery(QStringView text);
 
-    bool isEmpty() const { return m_words.empty(); }
+    bool isEmpty() const { return m_terms.empty(); }
+    // The words searched in all four text fields that a row has to hold.
     const std::vector<std::u16string>& words() const { return m_words; }
+    const std::vector<query::Term>& terms() const { return m_terms; }
+    const std::vector<query::Problem>& problems() const { return m_problems; }
 
     bool matches(const SongList& list, std::size_t row, DisplayEncoding shown) const;
     // As the list shows its rows.
@@ -35,6 +40,15 @@ public:
     bool narrows(const SongQuery& previous) const;
 
 private:
+    bool numbersHold(const SongList& list, std::size_t row) const;
+
+    std::vector<query::Term> m_terms;
+    std::vector<query::Problem> m_problems;
     std::vector<std::u16string> m_words;
+    std::vector<query::Term> m_numberTerms;
+    std::vector<query::Term> m_textTerms;
+    // The texts a row must hold, looked for among its bytes first; and for
+    // each excluded text, the same look telling that a row cannot hold it.
     ByteScreen m_screen;
+    std::vector<ByteScreen> m_absent;
 };
