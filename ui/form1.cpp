@@ -5,6 +5,7 @@
 #include "songdata/files/jukebox_export.h"
 #include "songdata/files/listed_rows.h"
 #include "songdata/files/saved_list.h"
+#include "ui/busy_cursor.h"
 #include "ui/continued_lists.h"
 #include "ui/display_encoding_choice.h"
 #include "ui/dropped_files.h"
@@ -234,6 +235,7 @@ void Form1::Form_Load(const QString& argument)
 
 FileResult Form1::readDatabase(SongList& loaded) const
 {
+    const BusyCursor busy;
     return loadDatabase(m_currentFile, loaded, MissingDatabase::Fail);
 }
 
@@ -245,7 +247,8 @@ void Form1::showDatabase(SongList loaded)
     m_history->clear();
     // Rows picked for review from a table named rows of the old list.
     m_findBar->setReview({}, nullptr);
-    if (m_listView->setSongs(std::move(loaded)) == ListView1::SortOutcome::OutOfMemory)
+    if (underBusyCursor([&] { return m_listView->setSongs(std::move(loaded)); }) ==
+        ListView1::SortOutcome::OutOfMemory)
         sortFailed(
             QStringLiteral("並べ替えに必要なメモリが足りないため、読み込んだ順に表示しています。"));
     if (m_tableDialog != nullptr)
@@ -360,7 +363,8 @@ void Form1::showInEncoding(DisplayEncoding shown)
 {
     if (!m_findBar->isVisible())
         openFindBar();
-    if (m_listView->setDisplayEncoding(shown) == ListView1::SortOutcome::OutOfMemory)
+    if (underBusyCursor([&] { return m_listView->setDisplayEncoding(shown); }) ==
+        ListView1::SortOutcome::OutOfMemory)
         sortFailed(QStringLiteral("並べ替えに必要なメモリが足りません。並び順はそのままです。"));
     m_findBar->announce(displayEncodingLine(songs().displayEncoding()));
     showCounts();
@@ -422,11 +426,13 @@ void Form1::continueList(const QString& path)
 
 void Form1::continueLists(const QStringList& paths)
 {
+    std::optional<BusyCursor> busy(std::in_place);
     ContinuedLists done;
     std::vector<SavedList> saved(std::size_t(paths.size()));
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const FileResult result = readSavedList(paths[i], saved[std::size_t(i)]);
         if (!result.ok()) {
+            busy.reset();
             m_dialogs.messageBox(fileMessage(result), messageStyle::warning,
                                  fixedText::programTitle, this);
             return;
@@ -458,6 +464,7 @@ void Form1::continueLists(const QStringList& paths)
     }
     m_history->toggle(std::move(newlyMarked));
     refreshMarkedOnly();
+    busy.reset();
     m_dialogs.messageBox(continuedMessage(done), messageStyle::information, fixedText::programTitle,
                          this);
 }
@@ -563,7 +570,8 @@ bool Form1::writeMarkedRows()
                              QStringLiteral("警告"), this);
         return false;
     }
-    const FileResult result = exportMarkedRows(songs(), m_listFile);
+    const FileResult result =
+        underBusyCursor([&] { return exportMarkedRows(songs(), m_listFile); });
     if (!result.ok()) {
         m_dialogs.messageBox(fileMessage(result), messageStyle::warning, fixedText::programTitle,
                              this);
@@ -644,7 +652,8 @@ void Form1::fatal(const QString& message)
 void Form1::ListView1_ColumnClick(int index)
 {
     const int order = m_listView->sortOrder() == 0 ? 1 : 0;
-    if (m_listView->setSort(index - 1, order) == ListView1::SortOutcome::OutOfMemory)
+    if (underBusyCursor([&] { return m_listView->setSort(index - 1, order); }) ==
+        ListView1::SortOutcome::OutOfMemory)
         sortFailed(QStringLiteral("並べ替えに必要なメモリが足りません。並び順はそのままです。"));
 }
 

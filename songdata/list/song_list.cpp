@@ -418,14 +418,40 @@ RecordBytes SongList::loadedRow(std::size_t index) const
 
 void SongList::reorder(const std::vector<std::uint32_t>& order)
 {
-    // Gathering rows from all over the list waits on memory: every core
-    // takes a part.
+    // The text moves with its rows, so that whatever reads the rows top to
+    // bottom afterwards (the find bar, the CSV, the next sort) reads memory
+    // in order too, not a row from anywhere in the text each time. Gathering
+    // rows and text from all over the list waits on memory: every core takes
+    // a part, in two passes over the same parts, as in appendEncodedRecords.
+    constexpr std::size_t rowsPerPart = 65536;
     UnsetVector<PackedRow> rows(order.size());
-    parallelFor(order.size(), 65536, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k)
+    UnsetVector<char> text(m_text.size());
+    const Parts parts(order.size(), rowsPerPart);
+    std::vector<std::size_t> partStart(parts.size() + 1, 0);
+    parallelFor(parts, [&](std::size_t p, std::size_t begin, std::size_t end) {
+        std::size_t bytes = 0;
+        for (std::size_t k = begin; k < end; ++k) {
             rows[k] = m_rows[order[k]];
+            bytes += std::size_t(rows[k].textLength());
+        }
+        partStart[p + 1] = bytes;
+    });
+    for (std::size_t p = 1; p < partStart.size(); ++p)
+        partStart[p] += partStart[p - 1];
+    parallelFor(parts, [&](std::size_t p, std::size_t begin, std::size_t end) {
+        std::size_t at = partStart[p];
+        for (std::size_t k = begin; k < end; ++k) {
+            PackedRow& row = rows[k];
+            const auto length = std::size_t(row.textLength());
+            // A list of blank rows has no text at all, and then the data is null.
+            if (length > 0)
+                std::memcpy(text.data() + at, m_text.data() + row.text(), length);
+            row.setText(at);
+            at += length;
+        }
     });
     m_rows.swap(rows);
+    m_text.swap(text);
 }
 
 void SongList::keepRows(const std::vector<std::uint32_t>& rows)
