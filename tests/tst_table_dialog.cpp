@@ -272,6 +272,13 @@ private Q_SLOTS:
         QCOMPARE(sorted, QStringList({"Alone", "Twin", "Twin"}));
         QTest::mouseClick(&d.matchedButton(), Qt::LeftButton);
         QCOMPARE(shownTitles(*w), QStringList({"Alpha", "Beta"}));
+        // A double click on a level: its matches alone.
+        QTreeWidget& levels = d.levelList();
+        const QPoint at = levels.visualItemRect(levels.topLevelItem(1)).center();
+        QTest::mouseClick(levels.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(levels.viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(shownTitles(*w), QStringList({"Beta"}));
+        QVERIFY(w->findBar().announcement().contains(QStringLiteral("☆2 の一致 (1 曲)")));
         QVERIFY(w->songs().markedCount() == 0); // a review marks nothing
         w->closeFindBar();
         QCOMPARE(shownTitles(*w).size(), 5);
