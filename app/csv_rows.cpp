@@ -66,20 +66,19 @@ char* putField(const char* begin, const char* end, char* out)
 // written a second time, quoted, from a copy.
 char* putCell(const SongList& list, std::size_t row, int column, char* out)
 {
-    char* end = out;
-    if (cell::isText(column)) {
-        const SongList::EncodedText field = list.encodedText(row, column);
-        const DisplayEncoding shown = list.textShownAsCp932(row, list.displayEncoding())
-                                          ? codePage932Only
-                                          : list.displayEncoding();
-        end = fieldUtf8(field.bytes, field.length, out, shown);
-        end = std::fill_n(end, field.trailingSpaces, ' ');
-    } else {
-        // Numbers and the mark: ASCII only.
+    if (!cell::isText(column)) {
+        // Numbers and the mark: digits, spaces, a sign, "on" or "off",
+        // never anything a field is quoted for.
         char16_t units[SongList::maxCellLength];
         const int n = list.cellUnits(row, column, units);
-        end = std::copy(units, units + n, out);
+        return std::copy(units, units + n, out);
     }
+    const SongList::EncodedText field = list.encodedText(row, column);
+    const DisplayEncoding shown = list.textShownAsCp932(row, list.displayEncoding())
+                                      ? codePage932Only
+                                      : list.displayEncoding();
+    char* end = fieldUtf8(field.bytes, field.length, out, shown);
+    end = std::fill_n(end, field.trailingSpaces, ' ');
     if (!anySpecial(out, end))
         return end;
     char text[3 * SongList::maxCellLength];

@@ -1,5 +1,7 @@
 #include "app/english_table_message.h"
 
+#include "app/english_file_message.h"
+
 QString englishTableMessage(const TableProblem& problem)
 {
     const QString& at = problem.address;
@@ -36,7 +38,7 @@ QString englishTableMessage(const TableProblem& problem)
     case TableError::NetworkFailed:
         return QStringLiteral("%1 cannot be fetched: %2").arg(at, problem.detail);
     case TableError::FileFailed:
-        return QStringLiteral("%1 cannot be read: %2").arg(at, problem.detail);
+        return englishFileMessage(problem.file);
     case TableError::Cancelled:
         return QStringLiteral("fetching %1 was cancelled").arg(at);
     }

@@ -5,6 +5,7 @@
 #include "songdata/files/saved_list.h"
 #include "songdata/list/song_filter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
@@ -233,24 +234,33 @@ void BM_EncodeEveryRowYardstick(benchmark::State& state)
 }
 BENCHMARK(BM_EncodeEveryRowYardstick)->Unit(benchmark::kMillisecond);
 
-// Continuing a list of 10,000 scattered records: read it, find its rows,
-// mark them.
-void BM_ContinueList10k(benchmark::State& state)
+// A jukebox list of count scattered records of the generated database,
+// written once per count for this process.
+QString scatteredList(SongList list, std::size_t count)
 {
-    SongList list = generated();
-    SongList picked = list;
     std::mt19937 rng(11);
     std::uniform_int_distribution<std::size_t> pick(0, list.recordCount() - 1);
-    for (std::size_t marked = 0; marked < 10000;) {
+    for (std::size_t marked = 0; marked < count;) {
         const std::size_t row = pick(rng);
-        if (!picked.isMarked(row)) {
-            picked.toggleMark(row);
+        if (!list.isMarked(row)) {
+            list.toggleMark(row);
             ++marked;
         }
     }
-    const QString path = QDir::temp().filePath(QStringLiteral("torvin-bench-continue.zjl"));
-    if (!exportMarkedRows(picked, path).ok())
+    const QString path = QDir::temp().filePath(QStringLiteral("torvin-bench-continue-%1-%2.zjl")
+                                                   .arg(count)
+                                                   .arg(QCoreApplication::applicationPid()));
+    if (!exportMarkedRows(list, path).ok())
         std::abort();
+    return path;
+}
+
+// Continuing a list of scattered records: read it, find its rows, mark
+// them. Argument: how many records the list holds.
+void BM_ContinueList(benchmark::State& state)
+{
+    SongList list = generated();
+    const QString path = scatteredList(list, std::size_t(state.range(0)));
     std::size_t found = 0;
     for (auto _ : state) {
         SavedList saved;
@@ -260,9 +270,24 @@ void BM_ContinueList10k(benchmark::State& state)
         markListedRows(list, listed);
         found = listed.found;
     }
+    QFile::remove(path);
     state.SetLabel(std::to_string(found) + " found");
 }
-BENCHMARK(BM_ContinueList10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContinueList)->Arg(10000)->Arg(500000)->Unit(benchmark::kMillisecond);
+
+// The reading alone, of the same lists.
+void BM_ReadSavedList(benchmark::State& state)
+{
+    const QString path = scatteredList(generated(), std::size_t(state.range(0)));
+    for (auto _ : state) {
+        SavedList saved;
+        if (!readSavedList(path, saved).ok())
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(saved.entries.data());
+    }
+    QFile::remove(path);
+}
+BENCHMARK(BM_ReadSavedList)->Arg(10000)->Arg(500000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

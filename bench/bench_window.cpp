@@ -2,6 +2,7 @@
 // the highlight tick and repaints.
 #include "bench/database_generator.h"
 #include "bench/no_dialogs.h"
+#include "bench/pack_locations.h"
 #include "bench/real_titles_database.h"
 #include "songdata/files/jukebox_export.h"
 #include "songdata/list/song_list.h"
@@ -119,6 +120,45 @@ void BM_FirstTitleClick(benchmark::State& state)
 }
 BENCHMARK(BM_FirstTitleClick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The worst header click: 場所 (location) after 曲 (title), every chart with
+// a location of its own under one long shared folder
+// (D:\BMS\library\packs\0000001\…), so that every key ties far past its
+// first units. Each timed click is a first click in its column. Argument:
+// the data set.
+void BM_LocationClickAfterTitle(benchmark::State& state)
+{
+    const auto window = shownWindow(packLocationsDatabase(dataSet(state.range(0))));
+    for (auto _ : state) {
+        state.PauseTiming();
+        window->ListView1_ColumnClick(1);
+        window->listView().viewport()->repaint();
+        state.ResumeTiming();
+        window->ListView1_ColumnClick(4);
+        window->listView().viewport()->repaint();
+    }
+}
+BENCHMARK(BM_LocationClickAfterTitle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// Every column in turn, each click after a click on another column, on the
+// data with long shared locations. Arguments: the column, the data set.
+void BM_ClickAfterAnotherColumn(benchmark::State& state)
+{
+    const auto window = shownWindow(packLocationsDatabase(dataSet(state.range(1))));
+    const int column = int(state.range(0));
+    const int other = column == 1 ? 7 : 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window->ListView1_ColumnClick(other);
+        state.ResumeTiming();
+        window->ListView1_ColumnClick(column);
+        window->listView().viewport()->repaint();
+    }
+}
+BENCHMARK(BM_ClickAfterAnotherColumn)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 11, 1), {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
 // Ctrl+E: the find bar's line and a repaint; with argument 1 the list is
 // sorted by title and sorted again by the shown text.
 void BM_EncodingKey(benchmark::State& state)
@@ -219,31 +259,39 @@ void BM_SelectAllAndBack(benchmark::State& state)
 }
 BENCHMARK(BM_SelectAllAndBack)->Unit(benchmark::kMillisecond);
 
-// Typing one more letter, then taking it back: both re-filter every row
-// (the second cannot narrow) and repaint.
-void BM_FindKeystroke(benchmark::State& state)
+// A common letter typed in the find bar and taken back, each a filter of
+// every row and a repaint: "a" is in most rows of the real titles (their
+// genres are "insane" and "overjoy"). Arguments: 1 for a list sorted by
+// title first, whose rows are then visited in their new order; the data set.
+void BM_FindCommonLetter(benchmark::State& state)
 {
-    const auto window = shownWindow();
+    const auto window = shownWindow(dataSet(state.range(1)));
+    if (state.range(0) != 0)
+        window->ListView1_ColumnClick(1);
     window->openFindBar();
     QLineEdit& text = window->findBar().textBox();
     for (auto _ : state) {
-        text.setText(text.text().isEmpty() ? QStringLiteral("ﾈ") : QString());
+        text.setText(text.text().isEmpty() ? QStringLiteral("a") : QString());
         window->listView().viewport()->repaint();
     }
 }
-BENCHMARK(BM_FindKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FindCommonLetter)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
-// The share of the keystroke that is the model's: the same filter on a
-// model that no view shows.
+// The share of the keystroke that is the model's: the same filter ("a"
+// after a title sort) on a model that no view shows.
 void BM_FindKeystrokeModelOnly(benchmark::State& state)
 {
     const auto window = shownWindow();
+    window->ListView1_ColumnClick(1);
     SongListModel model;
     model.setSongs(window->songs());
     bool typed = false;
     for (auto _ : state) {
         typed = !typed;
-        model.setFilter({typed ? QStringLiteral("ﾈ") : QString(), false});
+        model.setFilter({typed ? QStringLiteral("a") : QString(), false});
     }
 }
 BENCHMARK(BM_FindKeystrokeModelOnly)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -281,10 +329,50 @@ void BM_UndoAClick(benchmark::State& state)
 }
 BENCHMARK(BM_UndoAClick)->Unit(benchmark::kMicrosecond);
 
-void BM_ContinueAList10k(benchmark::State& state)
+// Marks set on every shown row at once, after a sort by title so that the
+// rows are far from their load order, with the repaint each asks for.
+// Arguments: 0 every shown row marked (100,000 were), 1 every shown row
+// unmarked (all were), 2 a Shift range from the first row to the last
+// (100,000 were marked). Each step is undone untimed between iterations.
+void BM_MarkEveryShownRow(benchmark::State& state)
 {
     const auto window = shownWindow();
-    markScattered(*window, 10000);
+    window->ListView1_ColumnClick(1);
+    window->openFindBar();
+    const std::size_t rows = window->songs().recordCount();
+    if (state.range(0) == 1)
+        window->markEveryShownRow();
+    else
+        markScattered(*window, 100000);
+    window->markHistory().clear();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0:
+            window->markEveryShownRow();
+            break;
+        case 1:
+            window->unmarkEveryShownRow();
+            break;
+        default:
+            window->ListView1_RangeClick(1, int(rows));
+        }
+        QApplication::processEvents();
+        state.PauseTiming();
+        window->markHistory().undo();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::to_string(window->songs().markedCount()) + " marked after the undo");
+}
+BENCHMARK(BM_MarkEveryShownRow)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Ctrl+L with a list of scattered records: read, find, one undo step,
+// repaint. Argument: how many records the list holds.
+void BM_ContinueAList(benchmark::State& state)
+{
+    const auto window = shownWindow();
+    markScattered(*window, std::size_t(state.range(0)));
     QTemporaryDir dir;
     const QString list = dir.filePath(QStringLiteral("picks.zjl"));
     if (!exportMarkedRows(window->songs(), list).ok())
@@ -301,6 +389,6 @@ void BM_ContinueAList10k(benchmark::State& state)
         window->listView().viewport()->repaint();
     }
 }
-BENCHMARK(BM_ContinueAList10k)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ContinueAList)->Arg(10000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -133,14 +133,15 @@ void TableFetcher::readLocal(const QUrl& url)
     const QString path = url.toLocalFile();
     QFile file;
     if (const FileResult opened = openForReading(file, path); !opened.ok())
-        return fail(TableError::FileFailed, url, opened.reason);
+        return failReading(opened);
     const qint64 limit = limitOf(m_document);
     if (file.size() > limit)
         return fail(TableError::TooLarge, url);
     // A file may grow while it is read: never read more than the limit.
     const QByteArray bytes = file.read(limit + 1);
     if (file.error() != QFileDevice::NoError)
-        return fail(TableError::FileFailed, url, file.errorString());
+        return failReading(
+            FileResult::failure(FileError::Failed, FileAction::Read, path, file.errorString()));
     if (bytes.size() > limit)
         return fail(TableError::TooLarge, url);
     Q_EMIT progress(m_document, bytes.size(), bytes.size());
@@ -239,7 +240,16 @@ void TableFetcher::fail(TableError kind, const QUrl& url, const QString& detail)
     result.problem = {kind,
                       url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile())
                                         : url.toDisplayString(),
-                      detail};
+                      detail,
+                      {}};
+    finish(std::move(result));
+}
+
+void TableFetcher::failReading(const FileResult& read)
+{
+    FetchedTable result;
+    result.problem = {TableError::FileFailed, QDir::toNativeSeparators(read.path), read.reason,
+                      read};
     finish(std::move(result));
 }
 

@@ -52,6 +52,7 @@ private:
     void timedOut();
     void documentRead(const QUrl& url, const QByteArray& bytes);
     void fail(TableError kind, const QUrl& url, const QString& detail = QString());
+    void failReading(const FileResult& read);
     void finish(FetchedTable result);
     void dropReply();
     qint64 limitOf(int document) const;

@@ -1,6 +1,7 @@
 #include "songdata/compare/cell_compare.h"
 #include "songdata/compare/sort_key.h"
 #include "songdata/list/song_sort.h"
+#include "songdata/parallel/parallel_for.h"
 #include "tests/record_fixture.h"
 
 #include <QTest>
@@ -269,6 +270,57 @@ private Q_SLOTS:
                 list.toggleMark(std::size_t(i));
         }
         return list;
+    }
+
+    // Locations under one long folder, as a real library has them: every
+    // key ties far past its first units, so long runs are sorted again by
+    // later units. Among them the folder itself (a text the key holds
+    // whole), texts that differ in case only or end in spaces, identical
+    // locations, one character in both of its code page 932 codes, a byte
+    // 0 inside, and numbered ones that tie again further on.
+    void sharedPrefixesMatchAWholeSort_data()
+    {
+        QTest::addColumn<QByteArray>("folder");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("long folder") << QByteArray("D:\\BMS\\library\\packs\\") << 40000;
+        QTest::newRow("folder of eight") << QByteArray("D:\\BMS\\l") << 40000;
+        QTest::newRow("no shared folder") << QByteArray() << 20000;
+    }
+
+    void sharedPrefixesMatchAWholeSort()
+    {
+        QFETCH(QByteArray, folder);
+        QFETCH(int, rows);
+        const QList<QByteArray> odd{
+            "",    "\\",  "\\\x87\x54", "\\\xFA\x4A", QByteArrayLiteral("\\x\x00y"),
+            "\\X", "\\x", "\\x ",       "\\song.bms", "\\SONG.BMS"};
+        SongList list;
+        for (int i = 0; i < rows; ++i) {
+            RawRecord r = song(QString(), (i * 31) % 13, float((i * 53) % 7) * 30.0f);
+            const int pack = (i * 7919) % (rows / 8);
+            QByteArray location = folder + QByteArray::number(pack).rightJustified(7, '0');
+            if (i % 5 == 0)
+                location = folder + odd[(i / 5) % odd.size()];
+            else if (i % 3 == 0)
+                location += "\\" + QByteArray::number(i % 11) + ".bms";
+            list.appendEncoded(r.location(location).bytes.constData());
+        }
+        // The same order on any number of threads.
+        static std::size_t workers = 1;
+        setWorkerCountForTesting([] { return workers; });
+        for (const std::size_t count : {1, 2, 3, 15}) {
+            workers = count;
+            for (const SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
+                // After another column, so that nothing is in order already.
+                list.reorder(sortedOrder(list, cell::Bpm, SortOrder::Descending));
+                const bool same = sortedOrder(list, cell::Location, order) ==
+                                  wholeStableSort(list, cell::Location, order);
+                if (!same)
+                    setWorkerCountForTesting(nullptr);
+                QVERIFY2(same, qPrintable(QStringLiteral("%1 workers").arg(count)));
+            }
+        }
+        setWorkerCountForTesting(nullptr);
     }
 
     static std::vector<std::uint32_t> wholeStableSort(const SongList& list, int column,

@@ -979,6 +979,36 @@ private Q_SLOTS:
         QCOMPARE(title(w, 0), QStringLiteral("main1"));
     }
 
+    // The rows move under the wait cursor: a sort, a reload, continuing a
+    // list and an export can take a moment with a million rows. It is gone
+    // once the work is done, whether it went well or not.
+    void busyCursorWhileRowsMove()
+    {
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_other);
+        QList<int> shapes;
+        const auto seen = [&shapes] {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            shapes << (cursor ? int(cursor->shape()) : -1);
+        };
+        QAbstractItemModel* model = w.listView().model();
+        connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, seen);
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, seen);
+        w.ListView1_ColumnClick(1);
+        dialogs.openAnswers = {m_db};
+        w.filee_Click();
+        QVERIFY(shapes.size() >= 2); // the sort, then the reload and its sort
+        QCOMPARE(shapes.count(Qt::WaitCursor), shapes.size());
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+
+        w.ListView1_ItemClick(1);
+        dialogs.saveAnswers = {path(QStringLiteral("picks.zjl"))};
+        w.makee_Click();
+        w.continueList(path(QStringLiteral("missing.zjl")));
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
     void headerClickFromTheUser()
     {
         ScriptedDialogs dialogs;

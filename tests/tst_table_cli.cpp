@@ -130,7 +130,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("message");
         QTest::newRow("no such table") << QStringList{"table", "nothing.json", "library.sdb"} << 1
-                                       << QByteArray("nothing.json cannot be read");
+                                       << QByteArray("nothing.json: no such file");
         QTest::newRow("not a table") << QStringList{"table", "library.sdb", "library.sdb"} << 1
                                      << QByteArray("is not a difficulty table");
         QTest::newRow("no such level")
@@ -141,7 +141,7 @@ private Q_SLOTS:
             << QByteArray("--charts wants PREFIX=DIR");
         QTest::newRow("export with a table that fails")
             << QStringList{"export", "library.sdb", "out.zjl", "--marks-from-table", "none.json"}
-            << 1 << QByteArray("none.json cannot be read");
+            << 1 << QByteArray("none.json: no such file");
         QTest::newRow("--level without a table")
             << QStringList{"export", "library.sdb", "out.zjl", "--mark", "1", "--level", "1"} << 2
             << QByteArray("--level goes with --marks-from-table");

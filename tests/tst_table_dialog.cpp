@@ -53,7 +53,7 @@ public:
             return;
         m_running = false;
         FetchedTable cancelled;
-        cancelled.problem = {TableError::Cancelled, asked.back(), {}};
+        cancelled.problem = {TableError::Cancelled, asked.back(), {}, {}};
         Q_EMIT fetched(cancelled);
     }
     bool isFetching() const override { return m_running; }
@@ -272,6 +272,13 @@ private Q_SLOTS:
         QCOMPARE(sorted, QStringList({"Alone", "Twin", "Twin"}));
         QTest::mouseClick(&d.matchedButton(), Qt::LeftButton);
         QCOMPARE(shownTitles(*w), QStringList({"Alpha", "Beta"}));
+        // A double click on a level: its matches alone.
+        QTreeWidget& levels = d.levelList();
+        const QPoint at = levels.visualItemRect(levels.topLevelItem(1)).center();
+        QTest::mouseClick(levels.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(levels.viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(shownTitles(*w), QStringList({"Beta"}));
+        QVERIFY(w->findBar().announcement().contains(QStringLiteral("☆2 の一致 (1 曲)")));
         QVERIFY(w->songs().markedCount() == 0); // a review marks nothing
         w->closeFindBar();
         QCOMPARE(shownTitles(*w).size(), 5);
@@ -309,8 +316,10 @@ private Q_SLOTS:
         ScriptedTableSource source;
         source.answers.push_back(m_table);
         FetchedTable failed;
-        failed.problem = {TableError::HttpStatus, QStringLiteral("https://example.invalid/x"),
-                          QStringLiteral("404")};
+        failed.problem = {TableError::HttpStatus,
+                          QStringLiteral("https://example.invalid/x"),
+                          QStringLiteral("404"),
+                          {}};
         source.answers.push_back(failed);
         const auto w = shownWindow(dialogs, &source);
         QVERIFY(w);
@@ -378,6 +387,12 @@ private Q_SLOTS:
         QVERIFY(dropOn(*w, QUrl::fromLocalFile(other)));
         QTRY_VERIFY(!d.isBusy());
         QCOMPARE(levelLines(d), QStringList({"A 1/0/0/1", "B 1/1/0/0"}));
+        // A file that is gone: the file messages' Japanese sentence.
+        d.openAddress(path(QStringLiteral("gone.json")));
+        QTRY_VERIFY(!d.isBusy());
+        QVERIFY2(d.statusText().contains(QStringLiteral("見つかりません")),
+                 qPrintable(d.statusText()));
+        QCOMPARE(levelLines(d).size(), 2);
     }
 };
 

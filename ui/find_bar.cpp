@@ -19,14 +19,17 @@ FindBar::FindBar(QWidget* parent)
     m_text->setAccessibleName(QStringLiteral("検索する文字"));
     m_text->setPlaceholderText(QStringLiteral("曲名・アーティスト・ジャンル・場所"));
     m_text->setClearButtonEnabled(true);
+    m_text->setToolTip(QStringLiteral(
+        "語はスペースで区切ります。項目: title: artist: genre: location: lv: rank: bpm: player:"
+        "（lv:10-12、bpm:>=170、genre:trance）、除外: -語 -genre:…、語句: \"…\""));
     m_markedOnly->setText(QStringLiteral("マークのみ"));
     m_markedOnly->setCheckable(true);
     m_markedOnly->setToolTip(QStringLiteral("マークした曲だけを表示 (Ctrl+M)"));
-    m_markAll->setText(QStringLiteral("すべてマーク"));
+    m_markAll->setText(QStringLiteral("全マーク"));
     m_markAll->setToolTip(QStringLiteral("表示中の曲をすべてマーク (Ctrl+Shift+M)"));
-    m_unmarkAll->setText(QStringLiteral("すべて外す"));
+    m_unmarkAll->setText(QStringLiteral("全解除"));
     m_unmarkAll->setToolTip(QStringLiteral("表示中の曲のマークをすべて外す (Ctrl+Shift+O)"));
-    m_typingFinds->setText(QStringLiteral("入力で検索"));
+    m_typingFinds->setText(QStringLiteral("入力検索"));
     m_typingFinds->setCheckable(true);
     m_typingFinds->setChecked(true);
     m_typingFinds->setToolTip(QStringLiteral("一覧で文字を打つと検索バーで探す"));

@@ -5,6 +5,7 @@
 #include "songdata/files/jukebox_export.h"
 #include "songdata/files/listed_rows.h"
 #include "songdata/files/saved_list.h"
+#include "ui/busy_cursor.h"
 #include "ui/continued_lists.h"
 #include "ui/display_encoding_choice.h"
 #include "ui/dropped_files.h"
@@ -26,7 +27,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QTimer>
+#include <QUndoStack>
 #include <optional>
 
 namespace {
@@ -98,6 +101,12 @@ Form1::Form1(DialogServices& dialogs, QWidget* parent)
     m_listView->move(0, 0);
     connect(m_findBar, &FindBar::filterChanged, this, &Form1::applyFilter);
     connect(m_findBar, &FindBar::closeRequested, this, &Form1::closeFindBar);
+    // Marks changed any other way than in the list itself (a list, a
+    // table, an undo) show in marked-only at once.
+    connect(&m_history->stack(), &QUndoStack::indexChanged, this, [this] {
+        if (!m_markingInList)
+            refreshMarkedOnly();
+    });
     const SongListModel* model = &m_listView->songModel();
     connect(model, &SongListModel::markedCountChanged, this, &Form1::showCounts);
     connect(model, &SongListModel::modelReset, this, &Form1::showCounts);
@@ -172,11 +181,11 @@ void Form1::addShortcuts()
     for (int column = 1; column <= cell::Count; ++column)
         connect(addShortcut({QKeySequence(Qt::ALT | sortKeys[column - 1])}), &QAction::triggered,
                 this, [this, column] { ListView1_ColumnClick(column); });
-    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_Z)}), &QAction::triggered, this,
-            &Form1::undoMarks);
+    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_Z)}), &QAction::triggered, m_history,
+            &MarkHistory::undo);
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
                          QKeySequence(Qt::CTRL | Qt::Key_Y)}),
-            &QAction::triggered, this, &Form1::redoMarks);
+            &QAction::triggered, m_history, &MarkHistory::redo);
 }
 
 void Form1::Form_Load(const QString& argument)
@@ -234,6 +243,7 @@ void Form1::Form_Load(const QString& argument)
 
 FileResult Form1::readDatabase(SongList& loaded) const
 {
+    const BusyCursor busy;
     return loadDatabase(m_currentFile, loaded, MissingDatabase::Fail);
 }
 
@@ -245,7 +255,8 @@ void Form1::showDatabase(SongList loaded)
     m_history->clear();
     // Rows picked for review from a table named rows of the old list.
     m_findBar->setReview({}, nullptr);
-    if (m_listView->setSongs(std::move(loaded)) == ListView1::SortOutcome::OutOfMemory)
+    if (underBusyCursor([&] { return m_listView->setSongs(std::move(loaded)); }) ==
+        ListView1::SortOutcome::OutOfMemory)
         sortFailed(
             QStringLiteral("並べ替えに必要なメモリが足りないため、読み込んだ順に表示しています。"));
     if (m_tableDialog != nullptr)
@@ -360,7 +371,8 @@ void Form1::showInEncoding(DisplayEncoding shown)
 {
     if (!m_findBar->isVisible())
         openFindBar();
-    if (m_listView->setDisplayEncoding(shown) == ListView1::SortOutcome::OutOfMemory)
+    if (underBusyCursor([&] { return m_listView->setDisplayEncoding(shown); }) ==
+        ListView1::SortOutcome::OutOfMemory)
         sortFailed(QStringLiteral("並べ替えに必要なメモリが足りません。並び順はそのままです。"));
     m_findBar->announce(displayEncodingLine(songs().displayEncoding()));
     showCounts();
@@ -422,11 +434,13 @@ void Form1::continueList(const QString& path)
 
 void Form1::continueLists(const QStringList& paths)
 {
+    std::optional<BusyCursor> busy(std::in_place);
     ContinuedLists done;
     std::vector<SavedList> saved(std::size_t(paths.size()));
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const FileResult result = readSavedList(paths[i], saved[std::size_t(i)]);
         if (!result.ok()) {
+            busy.reset();
             m_dialogs.messageBox(fileMessage(result), messageStyle::warning,
                                  fixedText::programTitle, this);
             return;
@@ -457,21 +471,9 @@ void Form1::continueLists(const QStringList& paths)
         }
     }
     m_history->toggle(std::move(newlyMarked));
-    refreshMarkedOnly();
+    busy.reset();
     m_dialogs.messageBox(continuedMessage(done), messageStyle::information, fixedText::programTitle,
                          this);
-}
-
-void Form1::undoMarks()
-{
-    m_history->undo();
-    refreshMarkedOnly();
-}
-
-void Form1::redoMarks()
-{
-    m_history->redo();
-    refreshMarkedOnly();
 }
 
 void Form1::refreshMarkedOnly()
@@ -563,7 +565,8 @@ bool Form1::writeMarkedRows()
                              QStringLiteral("警告"), this);
         return false;
     }
-    const FileResult result = exportMarkedRows(songs(), m_listFile);
+    const FileResult result =
+        underBusyCursor([&] { return exportMarkedRows(songs(), m_listFile); });
     if (!result.ok()) {
         m_dialogs.messageBox(fileMessage(result), messageStyle::warning, fixedText::programTitle,
                              this);
@@ -644,7 +647,8 @@ void Form1::fatal(const QString& message)
 void Form1::ListView1_ColumnClick(int index)
 {
     const int order = m_listView->sortOrder() == 0 ? 1 : 0;
-    if (m_listView->setSort(index - 1, order) == ListView1::SortOutcome::OutOfMemory)
+    if (underBusyCursor([&] { return m_listView->setSort(index - 1, order); }) ==
+        ListView1::SortOutcome::OutOfMemory)
         sortFailed(QStringLiteral("並べ替えに必要なメモリが足りません。並び順はそのままです。"));
 }
 
@@ -658,7 +662,13 @@ void Form1::ListView1_ItemClick(int index)
 {
     const SongListModel& model = m_listView->songModel();
     if (const std::optional<ShownRow> row = model.shownRow(ItemNumber{index}))
-        m_history->toggle({model.loadIndex(*row)});
+        markInList({model.loadIndex(*row)});
+}
+
+void Form1::markInList(std::vector<LoadIndex> loadIndexes)
+{
+    const QScopedValueRollback<bool> inList(m_markingInList, true);
+    m_history->toggle(std::move(loadIndexes));
 }
 
 void Form1::ListView1_RangeClick(int fromIndex, int toIndex)
@@ -690,7 +700,7 @@ void Form1::unmarkEveryShownRow()
 
 void Form1::setMarksOfShown(ShownRow from, ShownRow to, bool marked)
 {
-    m_history->toggle(m_listView->songModel().loadIndexesToMark(from, to, marked));
+    markInList(m_listView->songModel().loadIndexesToMark(from, to, marked));
 }
 
 void Form1::findTyped(const QString& text)

@@ -124,9 +124,15 @@ TableDialog::TableDialog(SongListModel& model, MarkHistory& history, DialogServi
     connect(m_charts, &QLineEdit::editingFinished, this, &TableDialog::matchAgain);
     connect(m_levels, &QTreeWidget::itemChanged, this, &TableDialog::updateButtons);
     connect(m_mark, &QPushButton::clicked, this, &TableDialog::markChecked);
-    connect(m_showMatched, &QPushButton::clicked, this, [this] { review(EntryStatus::Found); });
+    connect(m_showMatched, &QPushButton::clicked, this,
+            [this] { review(EntryStatus::Found, checkedLevels()); });
     connect(m_showCandidates, &QPushButton::clicked, this,
-            [this] { review(EntryStatus::Ambiguous); });
+            [this] { review(EntryStatus::Ambiguous, checkedLevels()); });
+    // A double click on a level shows what it matched, checked or not.
+    connect(m_levels, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (!m_matches.empty())
+            review(EntryStatus::Found, {item->data(LevelName, Qt::UserRole).toString()});
+    });
     connect(m_saveMissing, &QPushButton::clicked, this, &TableDialog::saveMissing);
     connect(&m_source, &TableSource::progress, this, &TableDialog::showProgress);
     connect(&m_source, &TableSource::fetched, this, &TableDialog::fetched);
@@ -379,9 +385,8 @@ void TableDialog::markChecked()
     setStatus(text);
 }
 
-void TableDialog::review(EntryStatus status)
+void TableDialog::review(EntryStatus status, const QStringList& levels)
 {
-    const QStringList levels = checkedLevels();
     std::vector<LoadIndex> rows;
     for (std::size_t e = 0; e < m_matches.size(); ++e) {
         if (m_matches[e].status == status && levels.contains(m_table.entries[e].level)) {

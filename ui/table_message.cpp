@@ -1,5 +1,7 @@
 #include "ui/table_message.h"
 
+#include "ui/file_message.h"
+
 QString tableMessage(const TableProblem& problem)
 {
     const QString at = QStringLiteral("「%1」").arg(problem.address);
@@ -36,7 +38,7 @@ QString tableMessage(const TableProblem& problem)
     case TableError::NetworkFailed:
         return QStringLiteral("%1を取得できません (%2)。").arg(at, problem.detail);
     case TableError::FileFailed:
-        return QStringLiteral("%1を読み込めません (%2)。").arg(at, problem.detail);
+        return fileMessage(problem.file);
     case TableError::Cancelled:
         return QStringLiteral("%1の取得を中止しました。").arg(at);
     }

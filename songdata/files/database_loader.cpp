@@ -3,11 +3,8 @@
 #include "songdata/files/file_open.h"
 
 #include <QFile>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <new>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -65,105 +62,46 @@ private:
 // expected to be small). A take that returns false ends the reading there,
 // as a success; a read that fails ends it after the records read before.
 //
-// The device is read on a thread of its own into two buffers in turn, so
-// that the kernel's copy of one run overlaps the packing of the one before:
-// on one thread the copies alone are a fifth of a large load.
+// One buffer on the calling thread: reading the next run on a thread of its
+// own while this one is packed was measured and bought nothing (see
+// BENCHMARKS.md), and a thread that cannot be started would have been one
+// more way for a load to fail.
 template <typename Take>
 FileResult readRecords(QIODevice& device, qint64 expectedSize, const QString& path,
                        const Take& take)
 {
-    // A small file needs no 16 MB buffers; one that grows while it is read
+    // A small file needs no 16 MB buffer; one that grows while it is read
     // still gets read whole, a buffer at a time.
     const qint64 records = expectedSize > 0
                                ? std::min(recordsPerRead, expectedSize / recordLayout::size + 1)
                                : recordsPerRead;
     const qint64 capacity = records * recordLayout::size;
-    AlignedBuffer buffers[2] = {AlignedBuffer(std::size_t(capacity)),
-                                AlignedBuffer(std::size_t(capacity))};
-    struct Handover
-    {
+    AlignedBuffer buffer{std::size_t(capacity)};
+    // The buffer holds a whole number of records, so it is handed over
+    // either full of records or as the last one, with at most a cut record
+    // at its end that is left out.
+    for (;;) {
         qint64 filled = 0;
-        bool full = false; // written by the reader, not yet taken
         bool last = false;
-    };
-    Handover slots[2];
-    std::mutex lock;
-    std::condition_variable changed;
-    bool stop = false;
-    QString failure;
-
-    // Each buffer holds a whole number of records, so a buffer is handed
-    // over either full of records or as the last one, with at most a cut
-    // record at its end that is left out.
-    const auto readAhead = [&] {
-        for (int k = 0;; k ^= 1) {
-            {
-                std::unique_lock<std::mutex> held(lock);
-                changed.wait(held, [&] { return stop || !slots[k].full; });
-                if (stop)
-                    return;
-            }
-            char* const data = buffers[k].data();
-            qint64 filled = 0;
-            bool last = false;
-            QString error;
-            while (filled < capacity) {
-                const qint64 got = device.read(data + filled, capacity - filled);
-                if (got <= 0) {
-                    last = true;
-                    if (got < 0)
-                        error = device.errorString();
-                    break;
-                }
-                filled += got;
-            }
-            const std::lock_guard<std::mutex> held(lock);
-            slots[k] = {filled, true, last};
-            if (!error.isEmpty())
-                failure = error;
-            changed.notify_all();
-            if (last)
-                return;
-        }
-    };
-
-    std::thread reader(readAhead);
-    // However the taking ends, the reader stops before the buffers go.
-    const auto joinReader = [&] {
-        {
-            const std::lock_guard<std::mutex> held(lock);
-            stop = true;
-        }
-        changed.notify_all();
-        reader.join();
-    };
-    try {
-        for (int k = 0;; k ^= 1) {
-            Handover slot;
-            {
-                std::unique_lock<std::mutex> held(lock);
-                changed.wait(held, [&] { return slots[k].full; });
-                slot = slots[k];
-            }
-            const qint64 whole = slot.filled / recordLayout::size;
-            if (whole > 0 && !take(buffers[k].data(), std::size_t(whole)))
+        QString failure;
+        while (filled < capacity) {
+            const qint64 got = device.read(buffer.data() + filled, capacity - filled);
+            if (got <= 0) {
+                last = true;
+                if (got < 0)
+                    failure = device.errorString();
                 break;
-            if (slot.last)
-                break;
-            {
-                const std::lock_guard<std::mutex> held(lock);
-                slots[k].full = false;
             }
-            changed.notify_all();
+            filled += got;
         }
-    } catch (...) {
-        joinReader();
-        throw;
+        const qint64 whole = filled / recordLayout::size;
+        if (whole > 0 && !take(buffer.data(), std::size_t(whole)))
+            return FileResult::success();
+        if (!failure.isEmpty())
+            return FileResult::failure(FileError::Failed, FileAction::Read, path, failure);
+        if (last)
+            return FileResult::success();
     }
-    joinReader();
-    if (!failure.isEmpty())
-        return FileResult::failure(FileError::Failed, FileAction::Read, path, failure);
-    return FileResult::success();
 }
 
 FileResult readAll(QIODevice& device, qint64 size, const QString& path, SongList& list)

@@ -1,70 +1,69 @@
 #include "songdata/files/saved_list.h"
 
 #include "songdata/files/file_open.h"
+#include "songdata/files/record_index.h"
 
 #include <QFile>
 #include <cstring>
 #include <new>
-#include <string_view>
-#include <unordered_set>
 
 namespace {
 
 constexpr qint64 recordsPerRead = 1024;
 constexpr char emptyList[] = "0\r\n";
 
-// Entries by their bytes. The set holds entry numbers, so it stays valid
+// Entries by their bytes. The index holds entry numbers, so it stays valid
 // while the entries grow.
 class Collector
 {
 public:
-    explicit Collector(SavedList& list)
-        : m_list(list), m_index(64, Hash{&list.entries}, Same{&list.entries})
-    {}
-
-    void add(const char* bytes)
+    // Room for as many entries as the file holds records, so that half a
+    // million of them are not copied again and again as the list grows.
+    Collector(SavedList& list, qint64 records) : m_list(list)
     {
-        ++m_list.recordCount;
-        SavedList::Entry entry;
-        std::memcpy(entry.bytes.data(), bytes, recordLayout::size);
-        entry.copies = 1;
-        m_list.entries.push_back(entry);
-        const auto [at, added] = m_index.insert(m_list.entries.size() - 1);
-        if (!added) {
-            m_list.entries.pop_back();
-            ++m_list.entries[*at].copies;
+        m_list.entries.reserve(std::size_t(records));
+        m_index.reserve(std::size_t(records));
+    }
+
+    // Adds count records one after the other; their hashes come first, so
+    // that each one's slot is on its way before it is looked at.
+    void add(const char* records, std::size_t count)
+    {
+        m_hashes.resize(count);
+        for (std::size_t r = 0; r < count; ++r) {
+            m_hashes[r] = RecordIndex::hashOf(records + r * recordLayout::size);
+            m_index.prefetch(m_hashes[r]);
         }
+        for (std::size_t r = 0; r < count; ++r)
+            addOne(records + r * recordLayout::size, m_hashes[r]);
     }
 
 private:
-    using Entries = std::vector<SavedList::Entry>;
-    struct Hash
+    void addOne(const char* bytes, std::uint64_t hash)
     {
-        const Entries* entries;
-        std::size_t operator()(std::size_t i) const
-        {
-            const RecordBytes& b = (*entries)[i].bytes;
-            return std::hash<std::string_view>()(std::string_view(b.data(), b.size()));
+        ++m_list.recordCount;
+        SavedList::Entry& entry = m_list.entries.emplace_back();
+        std::memcpy(entry.bytes.data(), bytes, recordLayout::size);
+        entry.copies = 1;
+        const auto added = std::uint32_t(m_list.entries.size() - 1);
+        const std::uint32_t held = m_index.insert(
+            added, hash, [this](std::uint32_t i) { return m_list.entries[i].bytes.data(); });
+        if (held != added) {
+            m_list.entries.pop_back();
+            ++m_list.entries[held].copies;
         }
-    };
-    struct Same
-    {
-        const Entries* entries;
-        bool operator()(std::size_t a, std::size_t b) const
-        {
-            return (*entries)[a].bytes == (*entries)[b].bytes;
-        }
-    };
+    }
 
     SavedList& m_list;
-    std::unordered_set<std::size_t, Hash, Same> m_index;
+    RecordIndex m_index;
+    std::vector<std::uint64_t> m_hashes;
 };
 
 FileResult readRecords(QFile& file, const QString& path, SavedList& list)
 {
     qint64 left = file.size();
     std::vector<char> buffer(recordsPerRead * recordLayout::size);
-    Collector collector(list);
+    Collector collector(list, left / recordLayout::size);
     qint64 filled = 0;
     while (left > 0) {
         const qint64 got =
@@ -77,8 +76,7 @@ FileResult readRecords(QFile& file, const QString& path, SavedList& list)
         left -= got;
         filled += got;
         const qint64 whole = filled / recordLayout::size;
-        for (qint64 r = 0; r < whole; ++r)
-            collector.add(buffer.data() + r * recordLayout::size);
+        collector.add(buffer.data(), std::size_t(whole));
         const qint64 rest = filled - whole * recordLayout::size;
         std::memmove(buffer.data(), buffer.data() + whole * recordLayout::size, std::size_t(rest));
         filled = rest;

@@ -4,6 +4,7 @@
 #include "songdata/compare/sort_key.h"
 #include "songdata/list/presorted_order.h"
 #include "songdata/list/uninitialized_allocator.h"
+#include "songdata/parallel/bucket_scatter.h"
 #include "songdata/parallel/parallel_for.h"
 
 #include <algorithm>
@@ -105,6 +106,52 @@ public:
         return compareExactCells(x.group, y.group);
     }
 
+    // The key of a text row's folded units from offset on (its trailing
+    // spaces among them), eight of them, read as 0 past the end. Rows whose
+    // units before offset are the same compare by these as by their texts,
+    // or tie.
+    void deeperKey(const SortItem& item, int offset, std::uint64_t& high, std::uint64_t& low) const
+    {
+        char16_t scratch[sortKeyUnits];
+        const char16_t* text;
+        int length, trailing;
+        foldedOf(item, text, length, trailing, scratch);
+        high = 0;
+        low = 0;
+        for (int i = 0; i < sortKeyUnits; ++i) {
+            const int at = offset + i;
+            const std::uint64_t unit = at < length ? text[at] : at < length + trailing ? u' ' : 0;
+            (i < 4 ? high : low) |= unit << (16 * (3 - i % 4));
+        }
+    }
+
+    // How many first folded units the two text rows share, and the length
+    // of the first (trailing spaces counted).
+    int sharedUnits(const SortItem& x, const SortItem& y, int& xLength) const
+    {
+        char16_t sx[sortKeyUnits], sy[sortKeyUnits];
+        const char16_t *a, *b;
+        int an, at, bn, bt;
+        foldedOf(x, a, an, at, sx);
+        foldedOf(y, b, bn, bt, sy);
+        xLength = an + at;
+        const int n = std::min(an, bn);
+        int shared = 0;
+        while (shared < n && a[shared] == b[shared])
+            ++shared;
+        if (shared < n)
+            return shared;
+        // Past one text's units: the other's trailing spaces or units.
+        while (shared < std::min(an + at, bn + bt)) {
+            const int ua = shared < an ? a[shared] : u' ';
+            const int ub = shared < bn ? b[shared] : u' ';
+            if (ua != ub)
+                break;
+            ++shared;
+        }
+        return shared;
+    }
+
     // Rows that certainly hold identical cells; cells of different bytes
     // may still be identical, which compareTied tells.
     static bool identical(const SortItem& x, const SortItem& y)
@@ -158,12 +205,29 @@ private:
         arena.insert(arena.end(), units, units + trimmed);
     }
 
+    // Eight bytes at a time: a byte at a time was a fifth of a header click.
+    // Only which rows share a hash matters, never the hash itself.
     static std::uint64_t hashOf(const SongList::EncodedText& text)
     {
-        std::uint64_t h = 14695981039346656037ULL ^ std::uint64_t(text.trailingSpaces);
-        for (int i = 0; i < text.length; ++i)
-            h = (h ^ static_cast<unsigned char>(text.bytes[i])) * 1099511628211ULL;
-        return h;
+        constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15ULL;
+        std::uint64_t h =
+            (std::uint64_t(text.length) << 8 | std::uint64_t(text.trailingSpaces)) * multiplier;
+        const auto mix = [&h](std::uint64_t word) {
+            h = (h ^ word) * multiplier;
+            h ^= h >> 29;
+        };
+        int i = 0;
+        for (; i + 8 <= text.length; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.bytes + i, 8);
+            mix(word);
+        }
+        if (i < text.length) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.bytes + i, std::size_t(text.length - i));
+            mix(word);
+        }
+        return h ^ (h >> 32);
     }
 
     bool sameBytes(std::size_t a, std::size_t b) const
@@ -186,46 +250,26 @@ private:
         const std::size_t shares = parts;
         const auto shareOf = [&](std::uint64_t h) { return std::size_t(h >> 40) % shares; };
         UnsetVector<std::uint64_t> hashes(n);
-        // starts[part * shares + share]: where that part's rows of the share go.
-        std::vector<std::size_t> starts(parts * shares, 0);
-        parallelFor(m_parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-            std::vector<std::size_t> counts(shares, 0);
-            for (std::size_t i = begin; i < end; ++i) {
-                hashes[i] = hashOf(m_list.encodedText(i, m_column));
-                ++counts[shareOf(hashes[i])];
-            }
-            std::copy(counts.begin(), counts.end(), starts.begin() + std::ptrdiff_t(part * shares));
+        const BucketScatter byHash(m_parts, shares, [&](std::size_t i) {
+            hashes[i] = hashOf(m_list.encodedText(i, m_column));
+            return shareOf(hashes[i]);
         });
-        std::vector<std::size_t> shareStart(shares + 1, 0);
-        std::size_t at = 0;
-        for (std::size_t share = 0; share < shares; ++share) {
-            shareStart[share] = at;
-            for (std::size_t part = 0; part < parts; ++part)
-                at += std::exchange(starts[part * shares + share], at);
-        }
-        shareStart[shares] = n;
+        const auto shareOfRow = [&](std::size_t i) { return shareOf(hashes[i]); };
         UnsetVector<std::uint32_t> byShare(n);
-        parallelFor(m_parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-            std::vector<std::size_t> next(starts.begin() + std::ptrdiff_t(part * shares),
-                                          starts.begin() + std::ptrdiff_t((part + 1) * shares));
-            for (std::size_t i = begin; i < end; ++i)
-                byShare[next[shareOf(hashes[i])]++] = std::uint32_t(i);
-        });
+        byHash.place(shareOfRow,
+                     [&](std::size_t i, std::size_t at) { byShare[at] = std::uint32_t(i); });
         // Each share's groups in the share's order, then handed to the rows
         // in theirs: both passes go through memory in order.
         UnsetVector<std::uint32_t> groups(n);
         parallelFor(shares, 1, [&](std::size_t first, std::size_t last) {
-            for (std::size_t share = first; share < last; ++share)
-                groupShare(hashes, byShare.data() + shareStart[share],
-                           groups.data() + shareStart[share],
-                           shareStart[share + 1] - shareStart[share]);
+            for (std::size_t share = first; share < last; ++share) {
+                const std::size_t start = byHash.bucketStart(share);
+                groupShare(hashes, byShare.data() + start, groups.data() + start,
+                           byHash.bucketStart(share + 1) - start);
+            }
         });
-        parallelFor(m_parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-            std::vector<std::size_t> next(starts.begin() + std::ptrdiff_t(part * shares),
-                                          starts.begin() + std::ptrdiff_t((part + 1) * shares));
-            for (std::size_t i = begin; i < end; ++i)
-                m_items[i].group = groups[next[shareOf(hashes[i])]++];
-        });
+        byHash.place(shareOfRow,
+                     [&](std::size_t i, std::size_t at) { m_items[i].group = groups[at]; });
     }
 
     // rows are in their order, so the first of identical bytes comes first.
@@ -329,14 +373,15 @@ private:
 // that cut the sorted order into one bucket per part; every part sends its
 // items to their buckets, and the buckets are sorted side by side, each by
 // one thread. Equal keys are told apart by their row, so even a column of
-// one value splits evenly.
-template <typename Before> void parallelSort(SortItems& items, const Before& before)
+// one value splits evenly. whole, when given, is the vector that items
+// fills: it takes the sorted copy instead of the copy going back.
+template <typename Before>
+void parallelSort(SortItem* items, std::size_t n, const Before& before, SortItems* whole)
 {
-    const std::size_t n = items.size();
     const Parts rowParts(n, rowsPerPart);
     const std::size_t parts = rowParts.size();
     if (parts == 1) {
-        std::sort(items.begin(), items.end(), before);
+        std::sort(items, items + n, before);
         return;
     }
     constexpr std::size_t samplesPerBucket = 64;
@@ -348,47 +393,36 @@ template <typename Before> void parallelSort(SortItems& items, const Before& bef
     for (std::size_t b = 1; b < parts; ++b)
         splitters[b - 1] = sample[b * samplesPerBucket];
 
-    // counts[part * parts + bucket], then where that part's share of the
-    // bucket starts.
-    std::vector<std::size_t> counts(parts * parts, 0);
     UnsetVector<std::uint16_t> bucketOf(n);
-    const auto bucketFor = [&](const SortItem& item) {
-        return std::size_t(std::upper_bound(splitters.begin(), splitters.end(), item, before) -
-                           splitters.begin());
-    };
-    parallelFor(rowParts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-        std::vector<std::size_t> mine(parts, 0);
-        for (std::size_t i = begin; i < end; ++i) {
-            const std::size_t b = bucketFor(items[i]);
-            bucketOf[i] = std::uint16_t(b);
-            ++mine[b];
-        }
-        std::copy(mine.begin(), mine.end(), counts.begin() + std::ptrdiff_t(part * parts));
+    const BucketScatter buckets(rowParts, parts, [&](std::size_t i) {
+        const auto b =
+            std::size_t(std::upper_bound(splitters.begin(), splitters.end(), items[i], before) -
+                        splitters.begin());
+        bucketOf[i] = std::uint16_t(b);
+        return b;
     });
-    std::vector<std::size_t> bucketStart(parts + 1, 0);
-    std::size_t at = 0;
-    for (std::size_t b = 0; b < parts; ++b) {
-        bucketStart[b] = at;
-        for (std::size_t part = 0; part < parts; ++part) {
-            const std::size_t count = counts[part * parts + b];
-            counts[part * parts + b] = at;
-            at += count;
-        }
-    }
-    bucketStart[parts] = n;
     SortItems bucketed(n);
-    parallelFor(rowParts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-        std::vector<std::size_t> next(counts.begin() + std::ptrdiff_t(part * parts),
-                                      counts.begin() + std::ptrdiff_t((part + 1) * parts));
-        for (std::size_t i = begin; i < end; ++i)
-            bucketed[next[bucketOf[i]]++] = items[i];
-    });
+    buckets.place([&](std::size_t i) { return std::size_t(bucketOf[i]); },
+                  [&](std::size_t i, std::size_t at) { bucketed[at] = items[i]; });
     parallelFor(parts, 1, [&](std::size_t first, std::size_t last) {
         for (std::size_t b = first; b < last; ++b)
-            std::sort(bucketed.begin() + std::ptrdiff_t(bucketStart[b]),
-                      bucketed.begin() + std::ptrdiff_t(bucketStart[b + 1]), before);
+            std::sort(bucketed.begin() + std::ptrdiff_t(buckets.bucketStart(b)),
+                      bucketed.begin() + std::ptrdiff_t(buckets.bucketStart(b + 1)), before);
     });
-    items.swap(bucketed);
+    if (whole) {
+        whole->swap(bucketed);
+        return;
+    }
+    parallelFor(rowParts, [&](std::size_t, std::size_t begin, std::size_t end) {
+        std::copy(bucketed.begin() + std::ptrdiff_t(begin), bucketed.begin() + std::ptrdiff_t(end),
+                  items + begin);
+    });
+}
+
+// Sorts the whole vector, which then holds the sorted items.
+template <typename Before> void parallelSort(SortItems& items, const Before& before)
+{
+    parallelSort(items.data(), items.size(), before, &items);
 }
 
 // Puts a run of rows whose keys tie, now in the order of their rows, in
@@ -492,46 +526,153 @@ private:
     std::vector<SortItem> m_placed;
 };
 
-// Rows whose keys are equal lie side by side once the keys are sorted; each
-// such run is then put in the order of its cells. Parts of the rows are
-// shared out, not runs, since long runs come together (titles numbered in
-// turn tie past their eighth unit): a part takes every run that starts in
-// it, to its end.
-void settleTies(const ColumnKeys& keys, SortItems& items, bool descending)
+// The strict order of the sort: the keys in the direction asked for, ties
+// by row, so that the result is the same whatever the number of threads.
+auto keyOrder(bool descending)
 {
-    const std::size_t n = items.size();
-    const auto tied = [&](std::size_t a, std::size_t b) {
-        return compareSortKeys(items[a], items[b]) == 0;
+    return [descending](const SortItem& a, const SortItem& b) {
+        const int c = descending ? compareSortKeys(b, a) : compareSortKeys(a, b);
+        return c != 0 ? c < 0 : a.row < b.row;
     };
-    // Where each part's first run starts, found before any run moves, so
-    // that no part reads rows another part is moving. A part inside one
-    // long run has none, and starts where the next part does.
-    const Parts rowParts(n, rowsPerPart);
-    const std::size_t parts = rowParts.size();
-    std::vector<std::size_t> starts(parts + 1, n);
-    parallelFor(rowParts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-        std::size_t first = begin;
-        while (first > 0 && first < end && tied(first - 1, first))
-            ++first;
-        starts[part] = first < end ? first : n;
-    });
-    for (std::size_t part = parts; part-- > 0;)
-        starts[part] = std::min(starts[part], starts[part + 1]);
-    parallelFor(parts, 1, [&](std::size_t from, std::size_t to) {
-        TieRun run(keys, descending);
-        for (std::size_t part = from; part < to; ++part) {
-            const std::size_t limit = starts[part + 1];
-            for (std::size_t first = starts[part]; first < limit;) {
-                std::size_t last = first + 1;
-                while (last < limit && tied(first, last))
-                    ++last;
-                if (last - first > 1)
-                    run.settle(items.data() + first, items.data() + last);
-                first = last;
-            }
-        }
-    });
 }
+
+// Runs of tied keys at least this long are settled by sorting them again,
+// on every core, by the next units of their texts: one thread comparing a
+// long run's texts among themselves was the whole of a header click when
+// every location starts with the same folder.
+constexpr std::size_t longRun = rowsPerPart;
+
+struct Run
+{
+    std::size_t first;
+    std::size_t last;
+};
+
+// The first key of a run that is being sorted again by later units.
+struct RunKey
+{
+    std::uint64_t high;
+    std::uint64_t low;
+};
+
+class TieSettling
+{
+public:
+    TieSettling(const ColumnKeys& keys, bool descending) : m_keys(keys), m_descending(descending) {}
+
+    // Rows whose keys are equal lie side by side once the keys are sorted;
+    // each such run is then put in the order of its cells. Parts of the rows
+    // are shared out, not runs, since long runs come together (titles
+    // numbered in turn tie past their eighth unit): a part takes every run
+    // that starts in it, to its end. The keys hold the units of the texts
+    // before offset; those of a run sorted again by later units hold them
+    // from where its rows differ, and runKey is then the run's first key.
+    void settle(SortItem* items, std::size_t n, int offset, const RunKey* runKey) const
+    {
+        const auto tied = [&](std::size_t a, std::size_t b) {
+            return compareSortKeys(items[a], items[b]) == 0;
+        };
+        // Where each part's first run starts, found before any run moves,
+        // so that no part reads rows another part is moving. A part inside
+        // one long run has none, and starts where the next part does.
+        const Parts rowParts(n, rowsPerPart);
+        const std::size_t parts = rowParts.size();
+        std::vector<std::size_t> starts(parts + 1, n);
+        parallelFor(rowParts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+            std::size_t first = begin;
+            while (first > 0 && first < end && tied(first - 1, first))
+                ++first;
+            starts[part] = first < end ? first : n;
+        });
+        for (std::size_t part = parts; part-- > 0;)
+            starts[part] = std::min(starts[part], starts[part + 1]);
+        std::vector<std::vector<Run>> longRuns(parts);
+        parallelFor(parts, 1, [&](std::size_t from, std::size_t to) {
+            TieRun run(m_keys, m_descending);
+            for (std::size_t part = from; part < to; ++part) {
+                const std::size_t limit = starts[part + 1];
+                for (std::size_t first = starts[part]; first < limit;) {
+                    std::size_t last = first + 1;
+                    while (last < limit && tied(first, last))
+                        ++last;
+                    if (last - first >= longRun && items[first].isText) {
+                        longRuns[part].push_back({first, last});
+                    } else if (last - first > 1) {
+                        if (runKey)
+                            restore(items + first, last - first, *runKey);
+                        run.settle(items + first, items + last);
+                    }
+                    first = last;
+                }
+            }
+        });
+        for (const std::vector<Run>& runs : longRuns) {
+            for (const Run& run : runs)
+                refine(items + run.first, run.last - run.first, offset,
+                       runKey ? *runKey : RunKey{items[run.first].high, items[run.first].low});
+        }
+    }
+
+private:
+    // A long run of text rows whose units before offset tie: sorted again
+    // by the units after all those its rows share, then settled the same
+    // way. A run whose folded texts are all the same is left to TieRun,
+    // which tells identical bytes apart by a table instead of by sorting.
+    void refine(SortItem* items, std::size_t n, int offset, const RunKey& runKey) const
+    {
+        // A row's folded text is read from its key when the key holds all
+        // of it: the run's own key.
+        restore(items, n, runKey);
+        int shared = 0;
+        int longest = 0;
+        commonUnits(items, n, shared, longest);
+        const int from = std::max(offset, shared);
+        if (shared >= longest || from >= SongList::maxCellLength) {
+            TieRun(m_keys, m_descending).settle(items, items + n);
+            return;
+        }
+        parallelFor(n, rowsPerPart, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                m_keys.deeperKey(items[i], from, items[i].high, items[i].low);
+        });
+        parallelSort(items, n, keyOrder(m_descending), nullptr);
+        settle(items, n, from + sortKeyUnits, &runKey);
+    }
+
+    static void restore(SortItem* items, std::size_t n, const RunKey& runKey)
+    {
+        parallelFor(n, rowsPerPart, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                items[i].high = runKey.high;
+                items[i].low = runKey.low;
+            }
+        });
+    }
+
+    // The units every row of the run starts with, and the longest text.
+    void commonUnits(const SortItem* items, std::size_t n, int& shared, int& longest) const
+    {
+        const Parts rowParts(n, rowsPerPart);
+        std::vector<int> sharedOf(rowParts.size(), SongList::maxCellLength);
+        std::vector<int> longestOf(rowParts.size(), 0);
+        parallelFor(rowParts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+            int common = SongList::maxCellLength;
+            int most = 0;
+            for (std::size_t i = begin; i < end; ++i) {
+                int length = 0;
+                common = std::min(common, m_keys.sharedUnits(items[i], items[0], length));
+                most = std::max(most, length);
+            }
+            sharedOf[part] = common;
+            longestOf[part] = most;
+        });
+        shared = *std::min_element(sharedOf.begin(), sharedOf.end());
+        longest = *std::max_element(longestOf.begin(), longestOf.end());
+    }
+
+    const ColumnKeys& m_keys;
+    const bool m_descending;
+};
 
 } // namespace
 
@@ -543,12 +684,9 @@ std::vector<std::uint32_t> sortedOrder(const SongList& list, int column, SortOrd
     SortItems& items = keys.items();
     const bool descending = order == SortOrder::Descending;
     // Identical cells keep their order in both directions: ties of the
-    // keys go by row first, and settleTies keeps that for identical cells.
-    parallelSort(items, [&](const SortItem& a, const SortItem& b) {
-        const int c = descending ? compareSortKeys(b, a) : compareSortKeys(a, b);
-        return c != 0 ? c < 0 : a.row < b.row;
-    });
-    settleTies(keys, items, descending);
+    // keys go by row first, and TieSettling keeps that for identical cells.
+    parallelSort(items, keyOrder(descending));
+    TieSettling(keys, descending).settle(items.data(), items.size(), sortKeyUnits, nullptr);
     std::vector<std::uint32_t> rows(items.size());
     parallelFor(items.size(), rowsPerPart, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "songdata/files/file_result.h"
+
 #include <QString>
 
 // Why a difficulty table could not be read. Each kind is worded by the
@@ -18,7 +20,7 @@ enum class TableError {
     TimedOut,          // no answer within the time limit
     TooManyRedirects,  // more redirects than allowed
     NetworkFailed,     // any other network failure; detail says what
-    FileFailed,        // a local file that cannot be read; detail says what
+    FileFailed,        // a local file that cannot be read; file says why
     Cancelled,         // the user stopped the fetch
 };
 
@@ -27,6 +29,7 @@ struct TableProblem
     TableError kind = TableError::None;
     QString address; // the document concerned
     QString detail;  // an HTTP status, the system's words …
+    FileResult file; // FileFailed: the failed read, for the file messages
 
     bool ok() const { return kind == TableError::None; }
 };

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QGuiApplication>
+
+// The wait cursor over the program while work runs on the window's thread
+// (a sort, a load, continuing a list, an export): the window cannot answer
+// meanwhile, and with a million rows that can take a moment. Messages are
+// shown after it has gone.
+class BusyCursor
+{
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// What work returns, the work done under the wait cursor.
+template <typename Work> auto underBusyCursor(const Work& work)
+{
+    const BusyCursor busy;
+    return work();
+}
