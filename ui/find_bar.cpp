@@ -19,6 +19,9 @@ FindBar::FindBar(QWidget* parent)
     m_text->setAccessibleName(QStringLiteral("検索する文字"));
     m_text->setPlaceholderText(QStringLiteral("曲名・アーティスト・ジャンル・場所"));
     m_text->setClearButtonEnabled(true);
+    m_text->setToolTip(QStringLiteral(
+        "語はスペースで区切ります。項目: title: artist: genre: location: lv: rank: bpm: player:"
+        "（lv:10-12、bpm:>=170、genre:trance）、除外: -語 -genre:…、語句: \"…\""));
     m_markedOnly->setText(QStringLiteral("マークのみ"));
     m_markedOnly->setCheckable(true);
     m_markedOnly->setToolTip(QStringLiteral("マークした曲だけを表示 (Ctrl+M)"));

@@ -4,6 +4,7 @@
 #include "songdata/compare/sort_key.h"
 #include "songdata/list/presorted_order.h"
 #include "songdata/list/uninitialized_allocator.h"
+#include "songdata/parallel/bucket_scatter.h"
 #include "songdata/parallel/parallel_for.h"
 
 #include <algorithm>
@@ -249,46 +250,26 @@ private:
         const std::size_t shares = parts;
         const auto shareOf = [&](std::uint64_t h) { return std::size_t(h >> 40) % shares; };
         UnsetVector<std::uint64_t> hashes(n);
-        // starts[part * shares + share]: where that part's rows of the share go.
-        std::vector<std::size_t> starts(parts * shares, 0);
-        parallelFor(m_parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-            std::vector<std::size_t> counts(shares, 0);
-            for (std::size_t i = begin; i < end; ++i) {
-                hashes[i] = hashOf(m_list.encodedText(i, m_column));
-                ++counts[shareOf(hashes[i])];
-            }
-            std::copy(counts.begin(), counts.end(), starts.begin() + std::ptrdiff_t(part * shares));
+        const BucketScatter byHash(m_parts, shares, [&](std::size_t i) {
+            hashes[i] = hashOf(m_list.encodedText(i, m_column));
+            return shareOf(hashes[i]);
         });
-        std::vector<std::size_t> shareStart(shares + 1, 0);
-        std::size_t at = 0;
-        for (std::size_t share = 0; share < shares; ++share) {
-            shareStart[share] = at;
-            for (std::size_t part = 0; part < parts; ++part)
-                at += std::exchange(starts[part * shares + share], at);
-        }
-        shareStart[shares] = n;
+        const auto shareOfRow = [&](std::size_t i) { return shareOf(hashes[i]); };
         UnsetVector<std::uint32_t> byShare(n);
-        parallelFor(m_parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-            std::vector<std::size_t> next(starts.begin() + std::ptrdiff_t(part * shares),
-                                          starts.begin() + std::ptrdiff_t((part + 1) * shares));
-            for (std::size_t i = begin; i < end; ++i)
-                byShare[next[shareOf(hashes[i])]++] = std::uint32_t(i);
-        });
+        byHash.place(shareOfRow,
+                     [&](std::size_t i, std::size_t at) { byShare[at] = std::uint32_t(i); });
         // Each share's groups in the share's order, then handed to the rows
         // in theirs: both passes go through memory in order.
         UnsetVector<std::uint32_t> groups(n);
         parallelFor(shares, 1, [&](std::size_t first, std::size_t last) {
-            for (std::size_t share = first; share < last; ++share)
-                groupShare(hashes, byShare.data() + shareStart[share],
-                           groups.data() + shareStart[share],
-                           shareStart[share + 1] - shareStart[share]);
+            for (std::size_t share = first; share < last; ++share) {
+                const std::size_t start = byHash.bucketStart(share);
+                groupShare(hashes, byShare.data() + start, groups.data() + start,
+                           byHash.bucketStart(share + 1) - start);
+            }
         });
-        parallelFor(m_parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-            std::vector<std::size_t> next(starts.begin() + std::ptrdiff_t(part * shares),
-                                          starts.begin() + std::ptrdiff_t((part + 1) * shares));
-            for (std::size_t i = begin; i < end; ++i)
-                m_items[i].group = groups[next[shareOf(hashes[i])]++];
-        });
+        byHash.place(shareOfRow,
+                     [&](std::size_t i, std::size_t at) { m_items[i].group = groups[at]; });
     }
 
     // rows are in their order, so the first of identical bytes comes first.
@@ -412,45 +393,21 @@ void parallelSort(SortItem* items, std::size_t n, const Before& before, SortItem
     for (std::size_t b = 1; b < parts; ++b)
         splitters[b - 1] = sample[b * samplesPerBucket];
 
-    // counts[part * parts + bucket], then where that part's share of the
-    // bucket starts.
-    std::vector<std::size_t> counts(parts * parts, 0);
     UnsetVector<std::uint16_t> bucketOf(n);
-    const auto bucketFor = [&](const SortItem& item) {
-        return std::size_t(std::upper_bound(splitters.begin(), splitters.end(), item, before) -
-                           splitters.begin());
-    };
-    parallelFor(rowParts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-        std::vector<std::size_t> mine(parts, 0);
-        for (std::size_t i = begin; i < end; ++i) {
-            const std::size_t b = bucketFor(items[i]);
-            bucketOf[i] = std::uint16_t(b);
-            ++mine[b];
-        }
-        std::copy(mine.begin(), mine.end(), counts.begin() + std::ptrdiff_t(part * parts));
+    const BucketScatter buckets(rowParts, parts, [&](std::size_t i) {
+        const auto b =
+            std::size_t(std::upper_bound(splitters.begin(), splitters.end(), items[i], before) -
+                        splitters.begin());
+        bucketOf[i] = std::uint16_t(b);
+        return b;
     });
-    std::vector<std::size_t> bucketStart(parts + 1, 0);
-    std::size_t at = 0;
-    for (std::size_t b = 0; b < parts; ++b) {
-        bucketStart[b] = at;
-        for (std::size_t part = 0; part < parts; ++part) {
-            const std::size_t count = counts[part * parts + b];
-            counts[part * parts + b] = at;
-            at += count;
-        }
-    }
-    bucketStart[parts] = n;
     SortItems bucketed(n);
-    parallelFor(rowParts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-        std::vector<std::size_t> next(counts.begin() + std::ptrdiff_t(part * parts),
-                                      counts.begin() + std::ptrdiff_t((part + 1) * parts));
-        for (std::size_t i = begin; i < end; ++i)
-            bucketed[next[bucketOf[i]]++] = items[i];
-    });
+    buckets.place([&](std::size_t i) { return std::size_t(bucketOf[i]); },
+                  [&](std::size_t i, std::size_t at) { bucketed[at] = items[i]; });
     parallelFor(parts, 1, [&](std::size_t first, std::size_t last) {
         for (std::size_t b = first; b < last; ++b)
-            std::sort(bucketed.begin() + std::ptrdiff_t(bucketStart[b]),
-                      bucketed.begin() + std::ptrdiff_t(bucketStart[b + 1]), before);
+            std::sort(bucketed.begin() + std::ptrdiff_t(buckets.bucketStart(b)),
+                      bucketed.begin() + std::ptrdiff_t(buckets.bucketStart(b + 1)), before);
     });
     if (whole) {
         whole->swap(bucketed);
