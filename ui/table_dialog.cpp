@@ -45,10 +45,14 @@ QString sizeText(qint64 bytes)
                         : QStringLiteral("%1 KB").arg((bytes + 1023) / 1024);
 }
 
+// No button is the default: Enter presses the command that has the focus,
+// fetches from the address box and does nothing elsewhere, so that Enter on
+// the levels or in the chart folders never fetches the table again and
+// throws its checked levels away.
 QPushButton* button(const QString& text, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
-    b->setAutoDefault(false);
+    b->setAutoDefault(true);
     return b;
 }
 
@@ -83,7 +87,6 @@ TableDialog::TableDialog(SongListModel& model, MarkHistory& history, DialogServi
     m_progress->setTextVisible(false);
     m_progress->hide();
     m_cancel->setEnabled(false);
-    m_fetch->setDefault(true);
 
     m_levels->setColumnCount(ColumnCount);
     m_levels->setHeaderLabels({QStringLiteral("レベル"), QStringLiteral("曲数"),
@@ -199,8 +202,8 @@ void TableDialog::fetched(const FetchedTable& result)
     m_levels->clear();
     const QString name = m_table.name.isEmpty() ? QStringLiteral("(名前のない表)") : m_table.name;
     m_title->setText(m_table.symbol.isEmpty()
-                         ? QStringLiteral("%1 · %2 譜面").arg(name).arg(m_table.entries.size())
-                         : QStringLiteral("%1 (%2) · %3 譜面")
+                         ? QStringLiteral("%1・%2 譜面").arg(name).arg(m_table.entries.size())
+                         : QStringLiteral("%1 (%2)・%3 譜面")
                                .arg(name, m_table.symbol)
                                .arg(m_table.entries.size()));
     matchAgain();
@@ -286,7 +289,7 @@ void TableDialog::chartsRead(std::vector<EntryMatch> matches)
         ambiguous += match.status == EntryStatus::Ambiguous ? 1 : 0;
         missing += match.status == EntryStatus::Missing ? 1 : 0;
     }
-    setStatus(QStringLiteral("%1 譜面のうち あり %2 · 複数候補 %3 · なし %4")
+    setStatus(QStringLiteral("%1 譜面のうち あり %2・複数候補 %3・なし %4")
                   .arg(m_matches.size())
                   .arg(found)
                   .arg(ambiguous)
