@@ -128,6 +128,13 @@ Form1::Form1(DialogServices& dialogs, QWidget* parent)
     resize(twipsToPixels(2805, *this), twipsToPixels(2430, *this));
 }
 
+Form1::~Form1()
+{
+    // The history's stack says it is cleared while the window's children go,
+    // when the rest of the window is gone already.
+    disconnect(&m_history->stack(), nullptr, this, nullptr);
+}
+
 void Form1::buildMenu()
 {
     connect(m_pmenu->addAction(QStringLiteral("違うﾌｧｲﾙ読み込み")), &QAction::triggered, this,

@@ -246,8 +246,8 @@ void TableDialog::matchAgain()
                          locations = chartLocations(), stop = m_stopReading] {
             std::vector<EntryMatch> matches = settleByCharts(
                 table, candidates,
-                [&locations](const QString& location) {
-                    return readChartDigest(locations.chartPath(location));
+                [&locations](const QString& location, bool withSha256) {
+                    return readChartDigest(locations.chartPath(location), withSha256);
                 },
                 stop.get());
             if (stop->load())
