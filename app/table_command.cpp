@@ -65,8 +65,8 @@ bool matchChosenEntries(const DifficultyTable& table, const SongList& list,
     }
     const ChartLocations& charts = choice.charts;
     const std::vector<EntryMatch> found =
-        matchTable(asked, list, [&charts](const QString& location) {
-            return readChartDigest(charts.chartPath(location));
+        matchTable(asked, list, [&charts](const QString& location, bool withSha256) {
+            return readChartDigest(charts.chartPath(location), withSha256);
         });
     matches.assign(table.entries.size(), EntryMatch{});
     for (std::size_t k = 0; k < at.size(); ++k)

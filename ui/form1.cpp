@@ -229,9 +229,10 @@ void Form1::Form_Load(const QString& argument)
             sizeWindowToTwips(10000, 10000);
             return;
         }
-        if (result.kind == FileError::NotFound) {
-            // A typo, a moved library or two names in one argument: say so
-            // and let the user choose, rather than create an empty database.
+        if (result.kind == FileError::NotFound || result.kind == FileError::FolderNotFound) {
+            // A typo, a moved library (its folder often gone with it) or two
+            // names in one argument: say so and let the user choose, rather
+            // than create an empty database.
             m_dialogs.messageBox(fileMessage(result), messageStyle::warning,
                                  fixedText::programTitle, nullptr);
             chooseInstead = true;
