@@ -15,6 +15,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 #ifdef Q_OS_WIN
 #include <fcntl.h>
@@ -87,6 +88,13 @@ int loadSorted(const QString& path, const SortChoice& sort, DisplayEncoding show
                                   .arg(path));
     }
     return Success;
+}
+
+// Whether two names reach one existing file, by any spelling or link.
+bool namesTheSameFile(const QString& a, const QString& b)
+{
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
 }
 
 // The start of a text for a one-line message: a list read from a file may
@@ -320,6 +328,10 @@ int exportRows(const QStringList& args, const QCommandLineParser& parser, const 
                                           "[--encoding auto|cp932|cp949|gbk]"));
     if (args[2].isEmpty())
         return fail(Usage, QStringLiteral("the name of the output file is empty"));
+    if (namesTheSameFile(args[1], args[2]))
+        return fail(BadInput, QStringLiteral("%1 is the database itself: the list would replace "
+                                             "it; name another file")
+                                  .arg(args[2]));
     for (const QString& option : {QStringLiteral("level"), QStringLiteral("charts")}) {
         if (!fromTable && parser.isSet(option))
             return fail(Usage, QStringLiteral("--%1 goes with --marks-from-table").arg(option));

@@ -743,6 +743,35 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("missing.sdb"))));
     }
 
+    // An export named after the database itself (a slip of the keyboard, a
+    // link) would replace the library with a short list: it is refused,
+    // and the database stays as it was.
+    void theDatabaseIsNeverTheOutput_data()
+    {
+        QTest::addColumn<QString>("out");
+        QTest::newRow("the same name") << QStringLiteral("library.sdb");
+        QTest::newRow("another spelling of it") << QStringLiteral("./sub/../library.sdb");
+#ifndef Q_OS_WIN
+        QTest::newRow("a symbolic link to it") << QStringLiteral("link.zjl");
+#endif
+    }
+    void theDatabaseIsNeverTheOutput()
+    {
+        QFETCH(QString, out);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        const QString db = dir.filePath(QStringLiteral("library.sdb"));
+        const QByteArray bytes = readFile(m_db);
+        QVERIFY(writeFile(db, bytes));
+        QVERIFY(QFile::link(db, dir.filePath(QStringLiteral("link.zjl"))));
+        const Run r = run({QStringLiteral("export"), db, dir.filePath(out),
+                           QStringLiteral("--mark"), QStringLiteral("1")});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains("is the database itself"), r.err.constData());
+        QCOMPARE(r.err.count('\n'), 1);
+        QCOMPARE(readFile(db), bytes);
+    }
+
     // Names from Japanese archives often arrive as code page 932 bytes,
     // which are not UTF-8: "\x82\xa0" is the kana A.
     void namesThatAreNotUtf8AreRefused_data()

@@ -61,7 +61,9 @@ class TestTableMatching : public QObject
 
     ChartReader reader() const
     {
-        return [](const QString& location) { return readChartDigest(location); };
+        return [](const QString& location, bool withSha256) {
+            return readChartDigest(location, withSha256);
+        };
     }
 
 private Q_SLOTS:
@@ -185,9 +187,9 @@ private Q_SLOTS:
             listOf({chart("Song", "Maker", m_pathA), chart("Other", "Maker", "other.bms"),
                     chart("Song", "Maker", m_pathB)});
         QStringList read;
-        const auto matches = matchTable(table, list, [&read](const QString& location) {
-            read << location;
-            return readChartDigest(location);
+        const auto matches = matchTable(table, list, [&read](const QString& location, bool sha) {
+            read << location + (sha ? QStringLiteral(" +sha256") : QString());
+            return readChartDigest(location, sha);
         });
         read.sort();
         QCOMPARE(read,
