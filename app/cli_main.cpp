@@ -38,17 +38,31 @@ struct SortChoice
     SortOrder order = SortOrder::Ascending;
 };
 
-std::optional<SortChoice> sortChoice(const QCommandLineParser& parser)
+// The sort asked for; one column at most, and a direction only with it,
+// since a second column or a direction alone would be taken silently.
+std::optional<SortChoice> sortChoice(const QCommandLineParser& parser, QString& error)
 {
     SortChoice choice;
-    if (parser.isSet(QStringLiteral("descending")))
+    const QStringList columns = parser.values(QStringLiteral("sort"));
+    if (columns.size() > 1) {
+        error = QStringLiteral("--sort is given twice; a list sorts by one column");
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("descending"))) {
+        if (columns.isEmpty()) {
+            error = QStringLiteral("--descending goes with --sort");
+            return std::nullopt;
+        }
         choice.order = SortOrder::Descending;
-    if (!parser.isSet(QStringLiteral("sort")))
+    }
+    if (columns.isEmpty())
         return choice;
     bool ok = false;
-    const int column = parser.value(QStringLiteral("sort")).toInt(&ok);
-    if (!ok || column < 1 || column > cell::Count)
+    const int column = columns.front().toInt(&ok);
+    if (!ok || column < 1 || column > cell::Count) {
+        error = QStringLiteral("--sort wants a column from 1 to 11");
         return std::nullopt;
+    }
     choice.column = column - 1;
     return choice;
 }
@@ -488,9 +502,10 @@ int main(int argc, char* argv[])
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
 
-    const auto sort = sortChoice(parser);
+    QString sortError;
+    const auto sort = sortChoice(parser, sortError);
     if (!sort)
-        return fail(Usage, QStringLiteral("--sort wants a column from 1 to 11"));
+        return fail(Usage, sortError);
     const auto shown = encodingChoice(parser);
     if (!shown)
         return fail(Usage, QStringLiteral("--encoding wants auto, cp932, cp949 or gbk, not \"%1\"")

@@ -648,6 +648,11 @@ private Q_SLOTS:
         QTest::newRow("unknown command") << QStringList{"list", db} << 2 << QStringLiteral("list");
         QTest::newRow("bad column")
             << QStringList{"rows", db, "--sort", "12"} << 2 << QStringLiteral("--sort");
+        QTest::newRow("two sort columns") << QStringList{"rows", db, "--sort", "1", "--sort", "2"}
+                                          << 2 << QStringLiteral("--sort is given twice");
+        QTest::newRow("descending without a sort")
+            << QStringList{"export", db, out, "--mark", "1", "--descending"} << 2
+            << QStringLiteral("--descending goes with --sort");
         QTest::newRow("bad list") << QStringList{"export", db, out, "--mark", "a"} << 2
                                   << QStringLiteral("--mark");
         QTest::newRow("missing list file") << QStringList{"export", db, out, "--mark", "@@missing"}
