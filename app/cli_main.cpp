@@ -15,6 +15,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 #ifdef Q_OS_WIN
@@ -102,6 +103,31 @@ int loadSorted(const QString& path, const SortChoice& sort, DisplayEncoding show
                                   .arg(path));
     }
     return Success;
+}
+
+// The option taking text, not a file name, whose bytes do not survive the
+// way into text (not UTF-8): a mistyped command, said as such.
+std::optional<QString> textOptionNotUtf8(int argc, char* argv[])
+{
+#ifdef Q_OS_UNIX
+    const QStringList textOptions{QStringLiteral("filter"), QStringLiteral("sort"),
+                                  QStringLiteral("encoding"), QStringLiteral("level")};
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        if (QFile::encodeName(QFile::decodeName(bytes)) == bytes)
+            continue;
+        for (const QString& option : textOptions) {
+            const QByteArray name = "--" + option.toLatin1();
+            if (bytes.startsWith(name + '=') || (i > 1 && QByteArray(argv[i - 1]) == name))
+                return option;
+        }
+    }
+#else
+    // Arguments reach the program as text there.
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+#endif
+    return std::nullopt;
 }
 
 // Whether two names reach one existing file, by any spelling or link.
@@ -430,6 +456,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("torvin-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TORVIN_VERSION));
 
+    if (const auto option = textOptionNotUtf8(argc, argv))
+        return fail(Usage, QStringLiteral("--%1: its text is not valid UTF-8").arg(*option));
     if (const auto unusable = firstUnusableArgument(argc, argv))
         return fail(BadInput, englishFileMessage(FileResult::failure(FileError::UnusableName,
                                                                      FileAction::Read, *unusable)));
