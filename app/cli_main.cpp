@@ -15,6 +15,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 #ifdef Q_OS_WIN
@@ -38,17 +39,31 @@ struct SortChoice
     SortOrder order = SortOrder::Ascending;
 };
 
-std::optional<SortChoice> sortChoice(const QCommandLineParser& parser)
+// The sort asked for; one column at most, and a direction only with it,
+// since a second column or a direction alone would be taken silently.
+std::optional<SortChoice> sortChoice(const QCommandLineParser& parser, QString& error)
 {
     SortChoice choice;
-    if (parser.isSet(QStringLiteral("descending")))
+    const QStringList columns = parser.values(QStringLiteral("sort"));
+    if (columns.size() > 1) {
+        error = QStringLiteral("--sort is given twice; a list sorts by one column");
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("descending"))) {
+        if (columns.isEmpty()) {
+            error = QStringLiteral("--descending goes with --sort");
+            return std::nullopt;
+        }
         choice.order = SortOrder::Descending;
-    if (!parser.isSet(QStringLiteral("sort")))
+    }
+    if (columns.isEmpty())
         return choice;
     bool ok = false;
-    const int column = parser.value(QStringLiteral("sort")).toInt(&ok);
-    if (!ok || column < 1 || column > cell::Count)
+    const int column = columns.front().toInt(&ok);
+    if (!ok || column < 1 || column > cell::Count) {
+        error = QStringLiteral("--sort wants a column from 1 to 11");
         return std::nullopt;
+    }
     choice.column = column - 1;
     return choice;
 }
@@ -88,6 +103,31 @@ int loadSorted(const QString& path, const SortChoice& sort, DisplayEncoding show
                                   .arg(path));
     }
     return Success;
+}
+
+// The option taking text, not a file name, whose bytes do not survive the
+// way into text (not UTF-8): a mistyped command, said as such.
+std::optional<QString> textOptionNotUtf8(int argc, char* argv[])
+{
+#ifdef Q_OS_UNIX
+    const QStringList textOptions{QStringLiteral("filter"), QStringLiteral("sort"),
+                                  QStringLiteral("encoding"), QStringLiteral("level")};
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        if (QFile::encodeName(QFile::decodeName(bytes)) == bytes)
+            continue;
+        for (const QString& option : textOptions) {
+            const QByteArray name = "--" + option.toLatin1();
+            if (bytes.startsWith(name + '=') || (i > 1 && QByteArray(argv[i - 1]) == name))
+                return option;
+        }
+    }
+#else
+    // Arguments reach the program as text there.
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+#endif
+    return std::nullopt;
 }
 
 // Whether two names reach one existing file, by any spelling or link.
@@ -416,6 +456,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("torvin-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TORVIN_VERSION));
 
+    if (const auto option = textOptionNotUtf8(argc, argv))
+        return fail(Usage, QStringLiteral("--%1: its text is not valid UTF-8").arg(*option));
     if (const auto unusable = firstUnusableArgument(argc, argv))
         return fail(BadInput, englishFileMessage(FileResult::failure(FileError::UnusableName,
                                                                      FileAction::Read, *unusable)));
@@ -488,9 +530,10 @@ int main(int argc, char* argv[])
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
 
-    const auto sort = sortChoice(parser);
+    QString sortError;
+    const auto sort = sortChoice(parser, sortError);
     if (!sort)
-        return fail(Usage, QStringLiteral("--sort wants a column from 1 to 11"));
+        return fail(Usage, sortError);
     const auto shown = encodingChoice(parser);
     if (!shown)
         return fail(Usage, QStringLiteral("--encoding wants auto, cp932, cp949 or gbk, not \"%1\"")

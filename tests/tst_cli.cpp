@@ -648,6 +648,11 @@ private Q_SLOTS:
         QTest::newRow("unknown command") << QStringList{"list", db} << 2 << QStringLiteral("list");
         QTest::newRow("bad column")
             << QStringList{"rows", db, "--sort", "12"} << 2 << QStringLiteral("--sort");
+        QTest::newRow("two sort columns") << QStringList{"rows", db, "--sort", "1", "--sort", "2"}
+                                          << 2 << QStringLiteral("--sort is given twice");
+        QTest::newRow("descending without a sort")
+            << QStringList{"export", db, out, "--mark", "1", "--descending"} << 2
+            << QStringLiteral("--descending goes with --sort");
         QTest::newRow("bad list") << QStringList{"export", db, out, "--mark", "a"} << 2
                                   << QStringLiteral("--mark");
         QTest::newRow("missing list file") << QStringList{"export", db, out, "--mark", "@@missing"}
@@ -806,6 +811,36 @@ private Q_SLOTS:
         QVERIFY(p.readAllStandardOutput().isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"\uFFFD\uFFFD.sdb"});
         QCOMPARE(readFile(lookalike), song(QStringLiteral("another song")).bytes);
+    }
+
+    // Bytes that are not UTF-8 in a text option are a mistyped command
+    // (status 2), not a file name that cannot be used.
+    void textThatIsNotUtf8IsAUsageError_data()
+    {
+        QTest::addColumn<QString>("options"); // with TEXT for the bytes
+        QTest::addColumn<QByteArray>("says");
+        QTest::newRow("--filter") << QStringLiteral("--filter TEXT") << QByteArray("--filter");
+        QTest::newRow("--filter=") << QStringLiteral("--filter=TEXT") << QByteArray("--filter");
+        QTest::newRow("--sort") << QStringLiteral("--sort TEXT") << QByteArray("--sort");
+    }
+    void textThatIsNotUtf8IsAUsageError()
+    {
+        QFETCH(QString, options);
+        QFETCH(QByteArray, says);
+        const QString script =
+            QStringLiteral("exec '%1' rows '%2' %3")
+                .arg(QStringLiteral(TORVIN_CLI), m_db,
+                     QString(options).replace(QStringLiteral("TEXT"),
+                                              QStringLiteral("\"$(printf '\\202\\240')\"")));
+        QProcess p;
+        p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+        QVERIFY(p.waitForFinished(30000));
+        const QByteArray err = p.readAllStandardError();
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY2(err.contains(says + ": "), err.constData());
+        QVERIFY2(err.contains("not valid UTF-8"), err.constData());
+        QCOMPARE(err.count('\n'), 1);
+        QVERIFY(p.readAllStandardOutput().isEmpty());
     }
 
     void helpAndVersion()

@@ -27,6 +27,7 @@ enum class Setup {
     LinksInACircle,
     LinksToAFileNotThereYet,
     PipeWithReader,
+    Socket,
     FileInReadOnlyFolder,
     Folder,
     GarbledName,
@@ -127,6 +128,8 @@ private Q_SLOTS:
             << Setup::LinksToAFileNotThereYet << Needs::Anyone << FileError::None << true;
         QTest::newRow("a pipe with a reader")
             << Setup::PipeWithReader << Needs::Anyone << FileError::None << false;
+        QTest::newRow("a socket") << Setup::Socket << Needs::Anyone << FileError::NotOrdinary
+                                  << false;
         QTest::newRow("a writable file in a read-only folder")
             << Setup::FileInReadOnlyFolder << Needs::NonRoot << FileError::None << false;
         QTest::newRow("a folder") << Setup::Folder << Needs::Anyone << FileError::IsFolder << false;
@@ -201,6 +204,9 @@ private Q_SLOTS:
             makeNode(QStringLiteral("target"), S_IFIFO | 0600);
             reader = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_NONBLOCK);
             QVERIFY(reader >= 0);
+            break;
+        case Setup::Socket:
+            makeNode(QStringLiteral("target"), S_IFSOCK | 0600);
             break;
         case Setup::FileInReadOnlyFolder:
             target = file;

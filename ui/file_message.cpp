@@ -16,7 +16,8 @@ QString sentence(FileError kind, bool reading)
     case FileError::IsFolder:
         return QStringLiteral("「%1」はファイルではなくフォルダです。");
     case FileError::NotOrdinary:
-        return QStringLiteral("「%1」は通常のファイルではないため読み込めません。");
+        return reading ? QStringLiteral("「%1」は通常のファイルではないため読み込めません。")
+                       : QStringLiteral("「%1」は通常のファイルではないため書き込めません。");
     case FileError::NoReader:
         return QStringLiteral("「%1」は読み出すプログラムのないパイプのため書き込めません。");
     case FileError::LinkLoop:

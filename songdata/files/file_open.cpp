@@ -46,7 +46,14 @@ FileError errnoKind(int error)
 FileResult errnoFailure(int error, FileAction action, const QString& path)
 {
     FileError kind = errnoKind(error);
-    if (kind == FileError::NotFound && isUnusableName(path))
+    // A socket answers an open as a pipe without a reader does (ENXIO), but
+    // no program reading it would make it a file to write.
+    struct stat st
+    {};
+    if (error == ENXIO && ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
+        S_ISSOCK(st.st_mode))
+        kind = FileError::NotOrdinary;
+    else if (kind == FileError::NotFound && isUnusableName(path))
         kind = FileError::UnusableName;
     else if (kind == FileError::NotFound && !QFileInfo(path).absoluteDir().exists())
         kind = FileError::FolderNotFound;
