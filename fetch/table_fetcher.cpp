@@ -11,6 +11,11 @@
 
 namespace {
 
+// What a reply may hold before it is read: without a bound, Qt Network
+// takes in a fast server's body as quickly as it comes, far past the
+// document's limit, before the limit is checked on the next read.
+constexpr qint64 readBufferBytes = 256 * 1024;
+
 bool isWeb(const QUrl& url)
 {
     return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
@@ -113,6 +118,7 @@ void TableFetcher::request(int document, const QUrl& url)
     request.setMaximumRedirectsAllowed(m_limits.redirects);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("torvin"));
     m_reply = m_network->get(request);
+    m_reply->setReadBufferSize(readBufferBytes);
     connect(m_reply, &QNetworkReply::readyRead, this, &TableFetcher::readReply);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);

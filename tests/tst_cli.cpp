@@ -677,6 +677,30 @@ private Q_SLOTS:
                  QByteArray("\x04\x03\x02"));
     }
 
+    // A list cut from the database itself holds the records as loaded (a
+    // tempo with a fraction, fields that begin with spaces): its rows are
+    // found, as they are in a list the export wrote.
+    void savedListsAsLoaded()
+    {
+        const QByteArray records =
+            joined({song("Half").bpm(150.5f), song("Other"),
+                    song("Padded").artist("  artist").genre(" genre").location("  a.bms")});
+        const QString db = path(QStringLiteral("own.sdb"));
+        const QString list = path(QStringLiteral("cut.zjl"));
+        QVERIFY(writeFile(db, records));
+        QVERIFY(writeFile(list, records.left(219) + records.mid(438)));
+        Run r = run({QStringLiteral("rows"), db, QStringLiteral("--marked-from"), list});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
+        QCOMPARE(r.out.count(",on,"), 2);
+        QVERIFY(r.out.startsWith("Half ") && r.out.contains("\nPadded "));
+        const QString out = path(QStringLiteral("continued.zjl"));
+        r = run({QStringLiteral("export"), db, out, QStringLiteral("--marks-from"), list});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
+        QCOMPARE(readFile(out).size(), 2 * 219);
+    }
+
     void exportWritesTheMarkedRows()
     {
         const QString out = path(QStringLiteral("out.zjl"));

@@ -604,6 +604,9 @@ private Q_SLOTS:
         QTest::newRow("a click there stays in view")
             << QStringList{"click 0"} << QStringList{"Rose", "Lily"}
             << QStringLiteral("表示 2 / 6 曲・マーク 1 曲");
+        QTest::newRow("every shown row unmarked there stays in view")
+            << QStringList{"unmark shown"} << QStringList{"Rose", "Lily"}
+            << QStringLiteral("表示 2 / 6 曲・マーク 0 曲");
         QTest::newRow("Ctrl+L") << QStringList{"continue"} << QStringList{"Rose", "Lily", "Iris"}
                                 << QStringLiteral("表示 3 / 6 曲・マーク 3 曲");
         QTest::newRow("undo") << QStringList{"undo"} << QStringList{"Rose"}
@@ -637,6 +640,8 @@ private Q_SLOTS:
                 clickRow(*w, step.mid(6).toInt());
             else if (step == QLatin1String("continue"))
                 w->continueList(list);
+            else if (step == QLatin1String("unmark shown"))
+                QTest::keyClick(w.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
             else if (step == QLatin1String("undo"))
                 QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
             else if (step == QLatin1String("redo"))

@@ -50,6 +50,37 @@ private Q_SLOTS:
         }
     }
 
+    // Every record comes back as loaded, and the quick test of whether the
+    // export writes the same bytes agrees with comparing them.
+    void loadedBytesComeBack_data()
+    {
+        QTest::addColumn<float>("bpm");
+        QTest::addColumn<QByteArray>("artist");
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        for (const float bpm : {0.0f, -0.0f, 150.0f, 150.5f, 999.0f, 1000.0f, -99.0f, -100.0f,
+                                -7.5f, 0.25f, 1e9f, nan, inf, -inf}) {
+            QTest::addRow("bpm %g", double(bpm)) << bpm << QByteArray("artist");
+            QTest::addRow("bpm %g, padded", double(bpm)) << bpm << QByteArray(" artist");
+        }
+    }
+
+    void loadedBytesComeBack()
+    {
+        QFETCH(float, bpm);
+        QFETCH(QByteArray, artist);
+        SongList list;
+        std::vector<RawRecord> records = awkwardRecords();
+        records.push_back(song(QStringLiteral("曲")).bpm(bpm).artist(artist));
+        for (const RawRecord& r : records)
+            list.appendEncoded(r.bytes.constData());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const RecordBytes loaded = list.loadedRow(i);
+            QCOMPARE(QByteArray(loaded.data(), int(loaded.size())), records[i].bytes);
+            QCOMPARE(list.exportsAsLoaded(i), loaded == list.encodedRow(i));
+        }
+    }
+
     void foreignTitlesGoBackOutByteForByte_data()
     {
         QTest::addColumn<QByteArray>("title");

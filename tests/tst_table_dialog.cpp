@@ -216,7 +216,9 @@ private Q_SLOTS:
         QTest::mouseClick(&d.fetchButton(), Qt::LeftButton);
         QTRY_VERIFY(!d.isBusy());
         QCOMPARE(source.asked, QStringList({"https://example.invalid/table/"}));
-        QCOMPARE(d.titleText(), QStringLiteral("Invented (☆) · 5 譜面"));
+        // Japanese text separates with "・", as the find bar's counts do.
+        QCOMPARE(d.titleText(), QStringLiteral("Invented (☆)・5 譜面"));
+        QCOMPARE(d.statusText(), QStringLiteral("5 譜面のうち あり 2・複数候補 2・なし 1"));
         QCOMPARE(levelLines(d), QStringList({"☆1 3/1/1/1", "☆2 2/1/1/0"}));
 
         check(d, 0);
@@ -246,6 +248,40 @@ private Q_SLOTS:
         QCOMPARE(markedTitles(*w), QStringList({"Beta"}));
     }
 
+    // The keyboard alone: Enter in the address box fetches, Enter on a
+    // command presses it, and Enter anywhere else fetches nothing again
+    // (a fetch there used to throw the checked levels away).
+    void enterPressesOnlyWhatHasTheFocus()
+    {
+        ScriptedDialogs dialogs;
+        ScriptedTableSource source;
+        source.answers.push_back(m_table);
+        const auto w = shownWindow(dialogs, &source);
+        QVERIFY(w);
+        QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
+        TableDialog& d = *w->tableDialog();
+        d.activateWindow();
+        QTRY_VERIFY(d.isActiveWindow());
+        d.addressBox().setFocus();
+        QTest::keyClicks(&d.addressBox(), QStringLiteral("table.html"));
+        QTest::keyClick(&d.addressBox(), Qt::Key_Return);
+        QTRY_VERIFY(!d.isBusy());
+        QCOMPARE(source.asked, QStringList({"table.html"}));
+        check(d, 0);
+        for (QWidget* focus : std::initializer_list<QWidget*>{&d.levelList(), &d.chartsBox()}) {
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_Return);
+            QTRY_VERIFY(!d.isBusy());
+        }
+        QCOMPARE(source.asked.size(), 1);
+        QCOMPARE(d.checkedLevels(), QStringList({"1"}));
+        d.markButton().setFocus();
+        QTest::keyClick(&d.markButton(), Qt::Key_Return);
+        QCOMPARE(markedTitles(*w), QStringList({"Alpha"}));
+        QCOMPARE(source.asked.size(), 1);
+        QVERIFY(d.isVisible());
+    }
+
     void reviewsInTheFindBar()
     {
         ScriptedDialogs dialogs;
@@ -272,6 +308,13 @@ private Q_SLOTS:
         QCOMPARE(sorted, QStringList({"Alone", "Twin", "Twin"}));
         QTest::mouseClick(&d.matchedButton(), Qt::LeftButton);
         QCOMPARE(shownTitles(*w), QStringList({"Alpha", "Beta"}));
+        // A double click on a level: its matches alone.
+        QTreeWidget& levels = d.levelList();
+        const QPoint at = levels.visualItemRect(levels.topLevelItem(1)).center();
+        QTest::mouseClick(levels.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(levels.viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(shownTitles(*w), QStringList({"Beta"}));
+        QVERIFY(w->findBar().announcement().contains(QStringLiteral("☆2 の一致 (1 曲)")));
         QVERIFY(w->songs().markedCount() == 0); // a review marks nothing
         w->closeFindBar();
         QCOMPARE(shownTitles(*w).size(), 5);

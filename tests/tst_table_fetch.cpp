@@ -4,8 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <future>
+#include <thread>
 
 Q_DECLARE_METATYPE(TableError)
 
@@ -136,6 +141,53 @@ private Q_SLOTS:
         QVERIFY(!fetcher.isFetching());
         QTest::qWait(50);
         QCOMPARE(spy.size(), 1); // nothing comes later
+    }
+
+    // A server on a thread of its own that sends a body without end as fast
+    // as it is taken: the fetch takes little more than its limit from it,
+    // whatever the speed (before the reply's buffer was bounded, Qt Network
+    // took in hundreds of megabytes before the limit was checked).
+    void aFastEndlessBodyIsTakenOnlyToTheLimit()
+    {
+        std::atomic<qint64> sent{0};
+        std::atomic<bool> stop{false};
+        std::promise<quint16> port;
+        std::thread sender([&] {
+            QTcpServer listener;
+            listener.listen(QHostAddress::LocalHost);
+            port.set_value(listener.serverPort());
+            if (!listener.waitForNewConnection(10000))
+                return;
+            QTcpSocket* socket = listener.nextPendingConnection();
+            while (!socket->readAll().contains("\r\n\r\n") && socket->waitForReadyRead(10000)) {
+            }
+            socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+            const QByteArray block(64 * 1024, ' ');
+            while (!stop && sent < qint64(4) * 1024 * 1024 * 1024 &&
+                   socket->state() == QAbstractSocket::ConnectedState) {
+                if (socket->write(block) != block.size())
+                    break;
+                sent += block.size();
+                while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(2000)) {
+                }
+                if (socket->bytesToWrite() > 0)
+                    break; // the client takes nothing more
+            }
+            delete socket;
+        });
+        const quint16 serverPort = port.get_future().get();
+        FetchLimits limits;
+        limits.firstDocumentBytes = 64 * 1024 * 1024; // as by default
+        TableFetcher fetcher;
+        fetcher.setLimits(limits);
+        const FetchedTable result =
+            fetchNow(fetcher, QStringLiteral("http://127.0.0.1:%1/endless").arg(serverPort));
+        stop = true;
+        sender.join();
+        QCOMPARE(result.problem.kind, TableError::TooLarge);
+        // The limit, what the reply may hold and the loopback's socket buffers.
+        QVERIFY2(sent < limits.firstDocumentBytes + 48 * 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 bytes sent").arg(sent.load())));
     }
 
     void localFiles()

@@ -13,6 +13,7 @@ void ElidedLabel::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    setAccessibleName(text); // the whole line, as a label would say it
     updateGeometry();
     updateToolTip();
     update();

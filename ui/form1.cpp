@@ -27,7 +27,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QTimer>
+#include <QUndoStack>
 #include <optional>
 
 namespace {
@@ -99,6 +101,12 @@ Form1::Form1(DialogServices& dialogs, QWidget* parent)
     m_listView->move(0, 0);
     connect(m_findBar, &FindBar::filterChanged, this, &Form1::applyFilter);
     connect(m_findBar, &FindBar::closeRequested, this, &Form1::closeFindBar);
+    // Marks changed any other way than in the list itself (a list, a
+    // table, an undo) show in marked-only at once.
+    connect(&m_history->stack(), &QUndoStack::indexChanged, this, [this] {
+        if (!m_markingInList)
+            refreshMarkedOnly();
+    });
     const SongListModel* model = &m_listView->songModel();
     connect(model, &SongListModel::markedCountChanged, this, &Form1::showCounts);
     connect(model, &SongListModel::modelReset, this, &Form1::showCounts);
@@ -173,11 +181,11 @@ void Form1::addShortcuts()
     for (int column = 1; column <= cell::Count; ++column)
         connect(addShortcut({QKeySequence(Qt::ALT | sortKeys[column - 1])}), &QAction::triggered,
                 this, [this, column] { ListView1_ColumnClick(column); });
-    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_Z)}), &QAction::triggered, this,
-            &Form1::undoMarks);
+    connect(addShortcut({QKeySequence(Qt::CTRL | Qt::Key_Z)}), &QAction::triggered, m_history,
+            &MarkHistory::undo);
     connect(addShortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
                          QKeySequence(Qt::CTRL | Qt::Key_Y)}),
-            &QAction::triggered, this, &Form1::redoMarks);
+            &QAction::triggered, m_history, &MarkHistory::redo);
 }
 
 void Form1::Form_Load(const QString& argument)
@@ -463,22 +471,9 @@ void Form1::continueLists(const QStringList& paths)
         }
     }
     m_history->toggle(std::move(newlyMarked));
-    refreshMarkedOnly();
     busy.reset();
     m_dialogs.messageBox(continuedMessage(done), messageStyle::information, fixedText::programTitle,
                          this);
-}
-
-void Form1::undoMarks()
-{
-    m_history->undo();
-    refreshMarkedOnly();
-}
-
-void Form1::redoMarks()
-{
-    m_history->redo();
-    refreshMarkedOnly();
 }
 
 void Form1::refreshMarkedOnly()
@@ -667,7 +662,13 @@ void Form1::ListView1_ItemClick(int index)
 {
     const SongListModel& model = m_listView->songModel();
     if (const std::optional<ShownRow> row = model.shownRow(ItemNumber{index}))
-        m_history->toggle({model.loadIndex(*row)});
+        markInList({model.loadIndex(*row)});
+}
+
+void Form1::markInList(std::vector<LoadIndex> loadIndexes)
+{
+    const QScopedValueRollback<bool> inList(m_markingInList, true);
+    m_history->toggle(std::move(loadIndexes));
 }
 
 void Form1::ListView1_RangeClick(int fromIndex, int toIndex)
@@ -699,7 +700,7 @@ void Form1::unmarkEveryShownRow()
 
 void Form1::setMarksOfShown(ShownRow from, ShownRow to, bool marked)
 {
-    m_history->toggle(m_listView->songModel().loadIndexesToMark(from, to, marked));
+    markInList(m_listView->songModel().loadIndexesToMark(from, to, marked));
 }
 
 void Form1::findTyped(const QString& text)

@@ -100,8 +100,6 @@ public Q_SLOTS:
     // Several lists at once are one undo step and one message.
     void continueLists(const QStringList& paths);
     void continueListFromDialog();
-    void undoMarks();
-    void redoMarks();
     // The difficulty table dialog (Ctrl+T), empty or fetching address.
     void openTableDialog();
     void openTable(const QString& address);
@@ -126,6 +124,9 @@ private:
     void showInEncoding(DisplayEncoding shown);
     void showCounts();
     void refreshMarkedOnly();
+    // Marks a click, Space, a Shift range or every shown row changes: a row
+    // they unmark stays in marked-only until the user looks again.
+    void markInList(std::vector<LoadIndex> loadIndexes);
     void loadDatabaseFile(const QString& path);
     bool setState(FlagCheckBox* box, int state);
     void sizeWindowToTwips(double width, double height);
@@ -166,6 +167,7 @@ private:
     bool m_restorePending = false; // asked for while maximized or minimized
     bool m_highlightApplied = false;
     std::uint64_t m_tickedAt = ~std::uint64_t(0);
+    bool m_markingInList = false;
     bool m_ended = false;
     int m_exitCode = 0;
 };

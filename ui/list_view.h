@@ -10,10 +10,12 @@
 #include <vector>
 
 // The report list of the main window: the song list in eleven columns, with
-// the list's font, colours and column widths and its sort key and direction.
-// Its rows, marks and selected flags belong to its model; selected rows are
-// drawn from those flags rather than from Qt's selection model (see
-// SongListModel), and the user's own clicks and keys set them directly.
+// the list's font, colours and column widths. Its rows, marks, selected
+// flags and sort key and direction belong to its model, which announces
+// every change; the list draws the sort indicator from the model's sort.
+// Selected rows are drawn from the model's flags rather than from Qt's
+// selection model (see SongListModel), and the user's own clicks and keys
+// set them directly.
 //
 // It is a table drawn as a report list (no grid, no row headers, one row
 // height, the focus around the whole row, Home and End going to the first

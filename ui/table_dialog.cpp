@@ -45,10 +45,14 @@ QString sizeText(qint64 bytes)
                         : QStringLiteral("%1 KB").arg((bytes + 1023) / 1024);
 }
 
+// No button is the default: Enter presses the command that has the focus,
+// fetches from the address box and does nothing elsewhere, so that Enter on
+// the levels or in the chart folders never fetches the table again and
+// throws its checked levels away.
 QPushButton* button(const QString& text, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
-    b->setAutoDefault(false);
+    b->setAutoDefault(true);
     return b;
 }
 
@@ -83,7 +87,6 @@ TableDialog::TableDialog(SongListModel& model, MarkHistory& history, DialogServi
     m_progress->setTextVisible(false);
     m_progress->hide();
     m_cancel->setEnabled(false);
-    m_fetch->setDefault(true);
 
     m_levels->setColumnCount(ColumnCount);
     m_levels->setHeaderLabels({QStringLiteral("レベル"), QStringLiteral("曲数"),
@@ -124,9 +127,15 @@ TableDialog::TableDialog(SongListModel& model, MarkHistory& history, DialogServi
     connect(m_charts, &QLineEdit::editingFinished, this, &TableDialog::matchAgain);
     connect(m_levels, &QTreeWidget::itemChanged, this, &TableDialog::updateButtons);
     connect(m_mark, &QPushButton::clicked, this, &TableDialog::markChecked);
-    connect(m_showMatched, &QPushButton::clicked, this, [this] { review(EntryStatus::Found); });
+    connect(m_showMatched, &QPushButton::clicked, this,
+            [this] { review(EntryStatus::Found, checkedLevels()); });
     connect(m_showCandidates, &QPushButton::clicked, this,
-            [this] { review(EntryStatus::Ambiguous); });
+            [this] { review(EntryStatus::Ambiguous, checkedLevels()); });
+    // A double click on a level shows what it matched, checked or not.
+    connect(m_levels, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (!m_matches.empty())
+            review(EntryStatus::Found, {item->data(LevelName, Qt::UserRole).toString()});
+    });
     connect(m_saveMissing, &QPushButton::clicked, this, &TableDialog::saveMissing);
     connect(&m_source, &TableSource::progress, this, &TableDialog::showProgress);
     connect(&m_source, &TableSource::fetched, this, &TableDialog::fetched);
@@ -193,8 +202,8 @@ void TableDialog::fetched(const FetchedTable& result)
     m_levels->clear();
     const QString name = m_table.name.isEmpty() ? QStringLiteral("(名前のない表)") : m_table.name;
     m_title->setText(m_table.symbol.isEmpty()
-                         ? QStringLiteral("%1 · %2 譜面").arg(name).arg(m_table.entries.size())
-                         : QStringLiteral("%1 (%2) · %3 譜面")
+                         ? QStringLiteral("%1・%2 譜面").arg(name).arg(m_table.entries.size())
+                         : QStringLiteral("%1 (%2)・%3 譜面")
                                .arg(name, m_table.symbol)
                                .arg(m_table.entries.size()));
     matchAgain();
@@ -280,7 +289,7 @@ void TableDialog::chartsRead(std::vector<EntryMatch> matches)
         ambiguous += match.status == EntryStatus::Ambiguous ? 1 : 0;
         missing += match.status == EntryStatus::Missing ? 1 : 0;
     }
-    setStatus(QStringLiteral("%1 譜面のうち あり %2 · 複数候補 %3 · なし %4")
+    setStatus(QStringLiteral("%1 譜面のうち あり %2・複数候補 %3・なし %4")
                   .arg(m_matches.size())
                   .arg(found)
                   .arg(ambiguous)
@@ -379,9 +388,8 @@ void TableDialog::markChecked()
     setStatus(text);
 }
 
-void TableDialog::review(EntryStatus status)
+void TableDialog::review(EntryStatus status, const QStringList& levels)
 {
-    const QStringList levels = checkedLevels();
     std::vector<LoadIndex> rows;
     for (std::size_t e = 0; e < m_matches.size(); ++e) {
         if (m_matches[e].status == status && levels.contains(m_table.entries[e].level)) {

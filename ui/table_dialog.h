@@ -74,7 +74,7 @@ private:
     void showLevels();
     void updateButtons();
     void markChecked();
-    void review(EntryStatus status);
+    void review(EntryStatus status, const QStringList& levels);
     void saveMissing();
     void setStatus(const QString& text);
     ChartLocations chartLocations() const;

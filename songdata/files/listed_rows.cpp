@@ -60,10 +60,10 @@ std::vector<Hit> hits(const SongList& list, const Index& index)
     return gatherInSlices<Hit>(list.recordCount(), [&](std::size_t begin, std::size_t end,
                                                        std::vector<Hit>& out) {
         for (std::size_t row = begin; row < end; ++row) {
-            const RecordBytes loaded = list.loadedRow(row);
             const RecordBytes exported = list.encodedRow(row);
-            const std::uint32_t asLoaded = index.entryOf(loaded);
-            const std::uint32_t asExported = exported == loaded ? noEntry : index.entryOf(exported);
+            const std::uint32_t asExported = index.entryOf(exported);
+            const std::uint32_t asLoaded =
+                list.exportsAsLoaded(row) ? noEntry : index.entryOf(list.loadedRow(row, exported));
             if (asLoaded != noEntry || asExported != noEntry)
                 out.push_back({std::uint32_t(row), asLoaded, asExported});
         }

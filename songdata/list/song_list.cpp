@@ -5,6 +5,7 @@
 #include "songdata/text/field_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace recordLayout;
@@ -87,6 +88,19 @@ int writeLatin1(const char* text, int length, char16_t* out)
     for (int i = 0; i < length; ++i)
         out[i] = static_cast<unsigned char>(text[i]);
     return length;
+}
+
+// The tempo as the export writes it: what its cell reads as.
+float exportedBpm(float bpm)
+{
+    // The cell holds the whole part itself from -99 to 999 (as 0 for minus
+    // zero); past that it holds only some of its characters.
+    const float whole = std::floor(bpm);
+    if (whole >= -99.0f && whole <= 999.0f)
+        return whole + 0.0f;
+    char16_t units[3];
+    const int n = writeLatin1(bpmCell(bpm).data(), 3, units);
+    return static_cast<float>(parseLeadingNumber(QStringView(units, n)));
 }
 
 void putField(const char* bytes, int length, char* field, int width)
@@ -384,27 +398,38 @@ RecordBytes SongList::encodedRow(std::size_t index) const
     putField(textOf(r, cell::Location), r.locationLength, b + locationOffset, locationWidth);
     b[levelOffset] = static_cast<char>(r.level);
     b[rankOffset] = static_cast<char>(r.rank);
-    char16_t units[3];
-    const int n = writeLatin1(bpmCell(bpmOfBits(r.bpmBits)).data(), 3, units);
-    writeBpm(static_cast<float>(parseLeadingNumber(QStringView(units, n))), b);
+    writeBpm(exportedBpm(bpmOfBits(r.bpmBits)), b);
     b[playerOffset] = static_cast<char>(r.player);
     b[midiOffset] = static_cast<char>(r.midi);
     b[bmpOffset] = static_cast<char>(r.bmp);
     return bytes;
 }
 
-RecordBytes SongList::loadedRow(std::size_t index) const
+bool SongList::exportsAsLoaded(std::size_t index) const
 {
     const PackedRow& r = m_rows[index];
-    RecordBytes bytes;
+    if (r.artistLead != 0 || r.genreLead != 0 || r.locationLead != 0)
+        return false;
+    // The cell's three characters hold -99 to 999; minus zero reads back
+    // as zero. A NaN fails every comparison.
+    const float bpm = bpmOfBits(r.bpmBits);
+    return bpm == std::floor(bpm) && bpm >= -99.0f && bpm <= 999.0f &&
+           !(bpm == 0.0f && std::signbit(bpm));
+}
+
+RecordBytes SongList::loadedRow(std::size_t index) const
+{
+    return loadedRow(index, encodedRow(index));
+}
+
+RecordBytes SongList::loadedRow(std::size_t index, const RecordBytes& exported) const
+{
+    const PackedRow& r = m_rows[index];
+    RecordBytes bytes = exported;
     char* b = bytes.data();
-    putField(textOf(r, cell::Title), r.titleLength, b + titleOffset, titleWidth);
-    b[levelOffset] = static_cast<char>(r.level);
-    b[rankOffset] = static_cast<char>(r.rank);
-    b[playerOffset] = static_cast<char>(r.player);
-    b[midiOffset] = static_cast<char>(r.midi);
-    b[bmpOffset] = static_cast<char>(r.bmp);
     const auto putLoaded = [&](int column, int lead, int length, char* field, int width) {
+        if (lead == 0)
+            return;
         std::memset(field, ' ', std::size_t(lead));
         putField(textOf(r, column), length, field + lead, width - lead);
     };

@@ -87,6 +87,12 @@ public:
     // The record exactly as it was loaded: the spaces a field began with and
     // the tempo's fraction, which the list does not show, included.
     RecordBytes loadedRow(std::size_t row) const;
+    // The same from the row's encodedRow, which it differs from only there.
+    RecordBytes loadedRow(std::size_t row, const RecordBytes& exported) const;
+    // True when loadedRow and encodedRow give the same bytes, as they do for
+    // most rows: no field began with spaces and the tempo is a whole number
+    // its cell holds.
+    bool exportsAsLoaded(std::size_t row) const;
 
     // Puts the rows in the order given: order[k] is the row that becomes row k.
     void reorder(const std::vector<std::uint32_t>& order);
