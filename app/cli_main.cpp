@@ -33,19 +33,31 @@ int fail(int status, const QString& message)
     return status;
 }
 
+// Options that take one value: a second one would silently replace the first.
+const QStringList singleOptions{QStringLiteral("sort"),       QStringLiteral("mark"),
+                                QStringLiteral("marks-from"), QStringLiteral("marks-from-table"),
+                                QStringLiteral("filter"),     QStringLiteral("marked-from"),
+                                QStringLiteral("encoding")};
+
 struct SortChoice
 {
     int column = -1; // no sorting
     SortOrder order = SortOrder::Ascending;
 };
 
-std::optional<SortChoice> sortChoice(const QCommandLineParser& parser)
+std::optional<SortChoice> sortChoice(const QCommandLineParser& parser, QString& error)
 {
     SortChoice choice;
+    error = QStringLiteral("--sort wants a column from 1 to 11");
     if (parser.isSet(QStringLiteral("descending")))
         choice.order = SortOrder::Descending;
-    if (!parser.isSet(QStringLiteral("sort")))
+    if (!parser.isSet(QStringLiteral("sort"))) {
+        if (parser.isSet(QStringLiteral("descending"))) {
+            error = QStringLiteral("--descending goes with --sort N");
+            return std::nullopt;
+        }
         return choice;
+    }
     bool ok = false;
     const int column = parser.value(QStringLiteral("sort")).toInt(&ok);
     if (!ok || column < 1 || column > cell::Count)
@@ -450,15 +462,47 @@ QString misplacedOption(const QString& command, const QCommandLineParser& parser
     return {};
 }
 
+// The option whose value argument index is, when that value is a text and
+// not a file name ("--filter TEXT", "--sort=N", "--mark 2,5"); empty otherwise.
+QString textOptionOf(int argc, char* argv[], int index)
+{
+    static const QStringList textOptions{QStringLiteral("filter"), QStringLiteral("sort"),
+                                         QStringLiteral("encoding"), QStringLiteral("level"),
+                                         QStringLiteral("mark")};
+    const QByteArray argument(argv[index]);
+    for (const QString& option : textOptions) {
+        const QByteArray flag = "--" + option.toLatin1();
+        QByteArray value;
+        if (argument.startsWith(flag + '='))
+            value = argument.mid(flag.size() + 1);
+        else if (index > 1 && index < argc && QByteArray(argv[index - 1]) == flag)
+            value = argument;
+        else
+            continue;
+        // "--mark @FILE" names a file.
+        if (option == QLatin1String("mark") && value.startsWith('@'))
+            return {};
+        return option;
+    }
+    return {};
+}
+
 int run(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("torvin-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TORVIN_VERSION));
 
-    if (const auto unusable = firstUnusableArgument(argc, argv))
-        return fail(BadInput, englishFileMessage(FileResult::failure(FileError::UnusableName,
-                                                                     FileAction::Read, *unusable)));
+    if (const auto unusable = firstUnusableArgumentIndex(argc, argv)) {
+        // A text that is not a file name is wrong usage; a name is refused,
+        // never taken for the file its mangled text would name.
+        if (const QString option = textOptionOf(argc, argv, *unusable); !option.isEmpty())
+            return fail(Usage,
+                        QStringLiteral("--%1 wants UTF-8 text; its bytes are not").arg(option));
+        return fail(BadInput, englishFileMessage(
+                                  FileResult::failure(FileError::UnusableName, FileAction::Read,
+                                                      QFile::decodeName(argv[*unusable]))));
+    }
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -528,9 +572,6 @@ int run(int argc, char* argv[])
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
 
-    const auto sort = sortChoice(parser);
-    if (!sort)
-        return fail(Usage, QStringLiteral("--sort wants a column from 1 to 11"));
     const auto shown = encodingChoice(parser);
     if (!shown)
         return fail(Usage, QStringLiteral("--encoding wants auto, cp932, cp949 or gbk, not \"%1\"")
@@ -540,6 +581,14 @@ int run(int argc, char* argv[])
         return fail(Usage, QStringLiteral("no command given; try --help"));
     if (const QString option = misplacedOption(args[0], parser); !option.isEmpty())
         return fail(Usage, QStringLiteral("--%1 does not go with %2").arg(option, args[0]));
+    for (const QString& option : singleOptions) {
+        if (parser.values(option).size() > 1)
+            return fail(Usage, QStringLiteral("--%1 is given more than once").arg(option));
+    }
+    QString sortError;
+    const auto sort = sortChoice(parser, sortError);
+    if (!sort)
+        return fail(Usage, sortError);
     if (args[0] == QLatin1String("rows"))
         return rows(args, parser, *sort, *shown);
     if (args[0] == QLatin1String("export"))

@@ -781,6 +781,17 @@ private Q_SLOTS:
         QTest::newRow("encoding without a name")
             << QStringList{"export", db, out, "--mark", "1", "--encoding"} << 2
             << QStringLiteral("encoding");
+        QTest::newRow("sort twice") << QStringList{"rows", db, "--sort", "1", "--sort", "2"} << 2
+                                    << QStringLiteral("--sort is given more than once");
+        QTest::newRow("filter twice") << QStringList{"rows", db, "--filter", "a", "--filter", "b"}
+                                      << 2 << QStringLiteral("--filter is given more than once");
+        QTest::newRow("mark twice") << QStringList{"export", db, out, "--mark", "1", "--mark", "2"}
+                                    << 2 << QStringLiteral("--mark is given more than once");
+        QTest::newRow("descending without sort")
+            << QStringList{"rows", db, "--descending"} << 2 << QStringLiteral("--descending");
+        QTest::newRow("descending without sort, export")
+            << QStringList{"export", db, out, "--mark", "1", "--descending"} << 2
+            << QStringLiteral("--descending");
     }
 
     // The first item of a list that is not a position is named by a short
@@ -847,16 +858,32 @@ private Q_SLOTS:
 
     // Names from Japanese archives often arrive as code page 932 bytes,
     // which are not UTF-8: "\x82\xa0" is the kana A.
+    // Bytes that are not UTF-8 in a text option are wrong usage, not a name.
     void namesThatAreNotUtf8AreRefused_data()
     {
-        QTest::addColumn<QString>("command"); // with NAME for the name's bytes
-        QTest::newRow("rows") << QStringLiteral("rows NAME");
-        QTest::newRow("export to it") << QStringLiteral("export DB NAME --mark 1");
+        QTest::addColumn<QString>("command"); // with NAME for the bytes
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("says");
+        QTest::newRow("rows") << QStringLiteral("rows NAME") << 1 << QByteArray("cannot be used");
+        QTest::newRow("export to it")
+            << QStringLiteral("export DB NAME --mark 1") << 1 << QByteArray("cannot be used");
+        QTest::newRow("positions from it") << QStringLiteral("export DB out.zjl --mark @NAME") << 1
+                                           << QByteArray("cannot be used");
+        QTest::newRow("filter") << QStringLiteral("rows DB --filter NAME") << 2
+                                << QByteArray("--filter wants UTF-8");
+        QTest::newRow("filter=") << QStringLiteral("rows DB --filter=NAME") << 2
+                                 << QByteArray("--filter wants UTF-8");
+        QTest::newRow("sort") << QStringLiteral("rows DB --sort NAME") << 2
+                              << QByteArray("--sort wants UTF-8");
+        QTest::newRow("positions") << QStringLiteral("export DB out.zjl --mark NAME") << 2
+                                   << QByteArray("--mark wants UTF-8");
     }
 
     void namesThatAreNotUtf8AreRefused()
     {
         QFETCH(QString, command);
+        QFETCH(int, status);
+        QFETCH(QByteArray, says);
         QTemporaryDir dir;
         // The name as Qt would decode the bytes: opening it would open this
         // other file.
@@ -873,8 +900,8 @@ private Q_SLOTS:
         p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
         QVERIFY(p.waitForFinished(30000));
         const QByteArray err = p.readAllStandardError();
-        QCOMPARE(p.exitCode(), 1);
-        QVERIFY2(err.contains("cannot be used"), err.constData());
+        QCOMPARE(p.exitCode(), status);
+        QVERIFY2(err.contains(says), err.constData());
         QCOMPARE(err.count('\n'), 1);
         QVERIFY(p.readAllStandardOutput().isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"\uFFFD\uFFFD.sdb"});

@@ -25,8 +25,6 @@ FileError errnoKind(int error)
         return FileError::FolderNotFound;
     case EISDIR:
         return FileError::IsFolder;
-    case ENXIO:
-        return FileError::NoReader;
     case ELOOP:
         return FileError::LinkLoop;
     case EACCES:
@@ -43,9 +41,22 @@ FileError errnoKind(int error)
     }
 }
 
+// ENXIO is what opening a named pipe that nobody reads for writing gives, and
+// also what opening a socket gives, or a device with nothing behind it.
+FileError noSuchDeviceKind(const QString& path)
+{
+    struct stat st
+    {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return FileError::Failed;
+    if (S_ISSOCK(st.st_mode))
+        return FileError::IsSocket;
+    return S_ISFIFO(st.st_mode) ? FileError::NoReader : FileError::Failed;
+}
+
 FileResult errnoFailure(int error, FileAction action, const QString& path)
 {
-    FileError kind = errnoKind(error);
+    FileError kind = error == ENXIO ? noSuchDeviceKind(path) : errnoKind(error);
     if (kind == FileError::NotFound && isUnusableName(path))
         kind = FileError::UnusableName;
     else if (kind == FileError::NotFound && !QFileInfo(path).absoluteDir().exists())
