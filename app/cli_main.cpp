@@ -17,6 +17,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 #ifdef Q_OS_WIN
 #include <fcntl.h>
@@ -34,10 +35,9 @@ int fail(int status, const QString& message)
 }
 
 // Options that take one value: a second one would silently replace the first.
-const QStringList singleOptions{QStringLiteral("sort"),       QStringLiteral("mark"),
-                                QStringLiteral("marks-from"), QStringLiteral("marks-from-table"),
-                                QStringLiteral("filter"),     QStringLiteral("marked-from"),
-                                QStringLiteral("encoding")};
+const QStringList singleOptions{
+    QStringLiteral("mark"),   QStringLiteral("marks-from"),  QStringLiteral("marks-from-table"),
+    QStringLiteral("filter"), QStringLiteral("marked-from"), QStringLiteral("encoding")};
 
 struct SortChoice
 {
@@ -45,25 +45,34 @@ struct SortChoice
     SortOrder order = SortOrder::Ascending;
 };
 
+// The sort asked for; one column at most, and a direction only with it,
+// since a second column or a direction alone would be taken silently.
 std::optional<SortChoice> sortChoice(const QCommandLineParser& parser, QString& error)
 {
     SortChoice choice;
-    error = QStringLiteral("--sort wants a column from 1 to 11");
-    if (parser.isSet(QStringLiteral("descending")))
-        choice.order = SortOrder::Descending;
-    if (!parser.isSet(QStringLiteral("sort"))) {
-        if (parser.isSet(QStringLiteral("descending"))) {
-            error = QStringLiteral("--descending goes with --sort N");
+    const QStringList columns = parser.values(QStringLiteral("sort"));
+    if (columns.size() > 1) {
+        error = QStringLiteral("--sort is given twice; a list sorts by one column");
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("descending"))) {
+        if (columns.isEmpty()) {
+            error = QStringLiteral("--descending goes with --sort");
             return std::nullopt;
         }
-        return choice;
+        choice.order = SortOrder::Descending;
     }
-    bool ok = false;
-    const int column = parser.value(QStringLiteral("sort")).toInt(&ok);
-    if (!ok || column < 1 || column > cell::Count)
-        return std::nullopt;
-    choice.column = column - 1;
-    return choice;
+    if (columns.isEmpty())
+        return choice;
+}
+bool ok = false;
+const int column = columns.front().toInt(&ok);
+if (!ok || column < 1 || column > cell::Count) {
+    error = QStringLiteral("--sort wants a column from 1 to 11");
+    return std::nullopt;
+}
+choice.column = column - 1;
+return choice;
 }
 
 // How --encoding asks the text to be shown: auto recognises UTF-8 over code
@@ -101,6 +110,13 @@ int loadSorted(const QString& path, const SortChoice& sort, DisplayEncoding show
                                   .arg(path));
     }
     return Success;
+}
+
+// Whether two names reach one existing file, by any spelling or link.
+bool namesTheSameFile(const QString& a, const QString& b)
+{
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
 }
 
 // The start of a text for a one-line message: a list read from a file may
@@ -394,6 +410,10 @@ int exportRows(const QStringList& args, const QCommandLineParser& parser, const 
                                           "[--encoding auto|cp932|cp949|gbk]"));
     if (args[2].isEmpty())
         return fail(Usage, QStringLiteral("the name of the output file is empty"));
+    if (namesTheSameFile(args[1], args[2]))
+        return fail(BadInput, QStringLiteral("%1 is the database itself: the list would replace "
+                                             "it; name another file")
+                                  .arg(args[2]));
     for (const QString& option : {QStringLiteral("level"), QStringLiteral("charts")}) {
         if (!fromTable && parser.isSet(option))
             return fail(Usage, QStringLiteral("--%1 goes with --marks-from-table").arg(option));

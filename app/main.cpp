@@ -2,11 +2,13 @@
 #include "songdata/parallel/thread_memory.h"
 #include "ui/file_message.h"
 #include "ui/form1.h"
+#include "ui/guarded_application.h"
 #include "ui/qt_dialog_services.h"
 #include "ui/qt_translations.h"
 
 #include <QApplication>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -41,7 +43,7 @@ int main(int argc, char* argv[])
         std::fputs(qPrintable(*text), stdout);
         return 0;
     }
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("torvin"));
     QApplication::setApplicationVersion(QStringLiteral(TORVIN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("io.github.torvin.Torvin"));
@@ -55,8 +57,18 @@ int main(int argc, char* argv[])
             nullptr);
         return 1;
     }
+    const auto reportOutOfMemory = [&dialogs] {
+        dialogs.errorReport(QStringLiteral("メモリが足りなくなったため、終了します。"), nullptr);
+    };
+    app.setOutOfMemoryReport(reportOutOfMemory);
     Form1 window(dialogs);
-    window.Form_Load(argumentPath(QApplication::arguments()));
+    try {
+        window.Form_Load(argumentPath(QApplication::arguments()));
+    } catch (const std::bad_alloc&) {
+        std::fputs("torvin: out of memory\n", stderr);
+        reportOutOfMemory();
+        return 1;
+    }
     if (window.ended())
         return window.exitCode();
     window.show();

@@ -40,6 +40,19 @@ const char* statusName(EntryStatus status)
     return "missing";
 }
 
+// A text from the table for a line on stderr: a table comes from anywhere,
+// and a line break or a terminal's escape in it must not break the line or
+// reach the terminal as a command. Other characters (★, kana) stay.
+QString printable(const QString& text)
+{
+    QString shown = text;
+    for (QChar& c : shown) {
+        if (c.category() == QChar::Other_Control)
+            c = u'?';
+    }
+    return shown;
+}
+
 } // namespace
 
 bool matchChosenEntries(const DifficultyTable& table, const SongList& list,
@@ -49,7 +62,7 @@ bool matchChosenEntries(const DifficultyTable& table, const SongList& list,
     for (const QString& level : choice.levels) {
         if (!table.levels.contains(level)) {
             message = QStringLiteral("the table has no level \"%1\"; its levels are %2")
-                          .arg(level, table.levels.join(QStringLiteral(", ")));
+                          .arg(level, printable(table.levels.join(QStringLiteral(", "))));
             return false;
         }
     }
@@ -65,8 +78,8 @@ bool matchChosenEntries(const DifficultyTable& table, const SongList& list,
     }
     const ChartLocations& charts = choice.charts;
     const std::vector<EntryMatch> found =
-        matchTable(asked, list, [&charts](const QString& location) {
-            return readChartDigest(charts.chartPath(location));
+        matchTable(asked, list, [&charts](const QString& location, bool withSha256) {
+            return readChartDigest(charts.chartPath(location), withSha256);
         });
     matches.assign(table.entries.size(), EntryMatch{});
     for (std::size_t k = 0; k < at.size(); ++k)
@@ -104,7 +117,7 @@ QStringList levelSummary(const DifficultyTable& table, const std::vector<EntryMa
         if (!chosen(choice, level.level))
             continue;
         lines << QStringLiteral("%1%2: %3 %4, %5 found, %6 ambiguous, %7 missing")
-                     .arg(table.symbol, level.level)
+                     .arg(printable(table.symbol), printable(level.level))
                      .arg(level.entries)
                      .arg(level.entries == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
                      .arg(level.found)

@@ -1,13 +1,16 @@
 #include "bench/database_generator.h"
 #include "songdata/files/database_loader.h"
 #include "songdata/tables/chart_digest.h"
+#include "songdata/tables/chart_locations.h"
 #include "songdata/tables/table_document.h"
 #include "songdata/tables/table_matching.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -91,9 +94,11 @@ const DifficultyTable& table()
 {
     static const DifficultyTable t = [] {
         const SongList& list = library();
-        std::vector<TableEntry> entries;
-        for (const RealEntry& real : realEntries())
-            entries.push_back({real.level, real.title, real.artist, real.md5, {}, {}, {}});
+        std::vector<TableEntry> real;
+        for (const RealEntry& entry : realEntries())
+            real.push_back({entry.level, entry.title, entry.artist, entry.md5, {}, {}, {}});
+        // The real tables list some charts twice; those count once.
+        std::vector<TableEntry> entries = assembleTable({}, real).entries;
         const std::size_t stride = list.recordCount() / tableEntries;
         for (std::size_t row = 7; entries.size() < tableEntries; row += stride) {
             TableEntry e;
@@ -112,7 +117,9 @@ ChartReader chartFiles()
 {
     // The locations name charts of another machine: each read is a failed
     // open, which is what a library without --charts costs.
-    return [](const QString& location) { return readChartDigest(location); };
+    return [](const QString& location, bool withSha256) {
+        return readChartDigest(location, withSha256);
+    };
 }
 
 void BM_LoadYardstick(benchmark::State& state)
@@ -180,6 +187,47 @@ void BM_MatchTable(benchmark::State& state)
     state.counters["ambiguous"] = ambiguous;
 }
 BENCHMARK(BM_MatchTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The real entries' charts on disk (32 KB each, as a small chart is), read
+// through a --charts remapping: every candidate's file hashed once.
+void BM_MatchTableReadingCharts(benchmark::State& state)
+{
+    static QTemporaryDir folder;
+    const std::vector<RealEntry> real = realEntries();
+    if (real.empty() || !folder.isValid()) {
+        state.SkipWithError("no real entries or no folder");
+        return;
+    }
+    std::vector<TableEntry> entries;
+    for (std::size_t i = 0; i < real.size(); ++i) {
+        QByteArray chart = "#TITLE " + QByteArray::number(qulonglong(i)) + "\n";
+        chart.resize(32 * 1024, '0');
+        QFile file(folder.filePath(QStringLiteral("%1.bms").arg(i)));
+        if (!file.exists() &&
+            (!file.open(QIODevice::WriteOnly) || file.write(chart) != chart.size()))
+            state.SkipWithError("cannot write a chart");
+        const QString md5 =
+            QString::fromLatin1(QCryptographicHash::hash(chart, QCryptographicHash::Md5).toHex());
+        entries.push_back({real[i].level, real[i].title, real[i].artist, md5, {}, {}, {}});
+    }
+    const DifficultyTable charted = assembleTable({}, entries);
+    ChartLocations locations;
+    locations.add({QStringLiteral("D:\\BMS\\real"), folder.path()});
+    const ChartReader reader = [&locations](const QString& location, bool withSha256) {
+        return readChartDigest(locations.chartPath(location), withSha256);
+    };
+    const SongList& list = library();
+    int found = 0;
+    for (auto _ : state) {
+        const auto matches = matchTable(charted, list, reader);
+        found = 0;
+        for (const EntryMatch& m : matches)
+            found += m.status == EntryStatus::Found ? 1 : 0;
+    }
+    state.counters["entries"] = double(charted.entries.size());
+    state.counters["found"] = found;
+}
+BENCHMARK(BM_MatchTableReadingCharts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -3,8 +3,9 @@
 // of the list's machinery. Each thread reads blocks of records straight from
 // the file and formats them from their bytes; the blocks are written in
 // order. With --sort N it reads the whole file, makes each row's sort key,
-// sorts the rows with the standard library's parallel sort (ties of the keys
-// settled by comparing the cells) and formats the sorted rows the same way.
+// sorts the rows by a plain parallel sort (a chunk per thread by std::sort,
+// then merged in pairs; ties of the keys settled by comparing the cells) and
+// formats the sorted rows the same way.
 //
 //   csv_yardstick DB [--sort N] > out.csv
 //
@@ -22,8 +23,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <parallel/algorithm>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -48,6 +49,12 @@ Field textField(const char* record, int column)
     static constexpr int widths[] = {titleWidth, artistWidth, genreWidth, locationWidth};
     const char* field = record + offsets[column];
     int end = widths[column];
+    // Padding eight bytes at a time.
+    for (std::uint64_t word; end >= 8; end -= 8) {
+        std::memcpy(&word, field + end - 8, 8);
+        if (word != 0x2020202020202020ull)
+            break;
+    }
     while (end > 0 && field[end - 1] == ' ')
         --end;
     if (column == cell::Title)
@@ -110,13 +117,11 @@ bool needsQuotes(const char* begin, const char* end)
 char* putCell(const char* record, int column, char* out)
 {
     char* end;
-    if (column <= cell::Location) {
-        const Field field = textField(record, column);
-        end = fieldUtf8(field.bytes, field.length, out, shown);
-        end = std::fill_n(end, field.trailingSpaces, ' ');
-    } else {
-        end = putNumberCell(record, column, out);
-    }
+    if (column > cell::Location)
+        return putNumberCell(record, column, out);
+    const Field field = textField(record, column);
+    end = fieldUtf8(field.bytes, field.length, out, shown);
+    end = std::fill_n(end, field.trailingSpaces, ' ');
     if (!needsQuotes(out, end))
         return end;
     const std::string text(out, end);
@@ -251,29 +256,89 @@ int convertSorted(const char* path, int column)
 
     const std::size_t threads = threadCount();
     std::vector<Item> items(records);
-    const auto inParts = [&](auto work) {
-        std::vector<std::thread> pool;
-        for (std::size_t t = 0; t < threads; ++t)
-            pool.emplace_back([&, t] { work(records * t / threads, records * (t + 1) / threads); });
-        for (std::thread& thread : pool)
-            thread.join();
+    // Each row's cell decoded and folded once, into one arena per thread
+    // (the units, then their folded form), and its key.
+    std::vector<std::vector<char16_t>> arenas(threads);
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> cellAt(records); // start, length
+    std::vector<std::uint16_t> arenaOf(records);
+    std::vector<std::thread> keying;
+    for (std::size_t t = 0; t < threads; ++t)
+        keying.emplace_back([&, t] {
+            char16_t units[2 * maxCell];
+            std::vector<char16_t>& arena = arenas[t];
+            for (std::size_t row = records * t / threads; row < records * (t + 1) / threads;
+                 ++row) {
+                const int n = cellUnits(record(row), column, units);
+                items[row] = {sortKey(QStringView(units, n), units + n), std::uint32_t(row)};
+                cellAt[row] = {std::uint32_t(arena.size()), std::uint8_t(n)};
+                arenaOf[row] = std::uint16_t(t);
+                arena.insert(arena.end(), units, units + 2 * n);
+            }
+        });
+    for (std::thread& thread : keying)
+        thread.join();
+    const auto cellOf = [&](std::uint32_t row, int half) {
+        const int n = cellAt[row].second;
+        return std::u16string_view(arenas[arenaOf[row]].data() + cellAt[row].first + half * n,
+                                   std::size_t(n));
     };
-    inParts([&](std::size_t begin, std::size_t end) {
-        char16_t units[maxCell];
-        for (std::size_t row = begin; row < end; ++row) {
-            const int n = cellUnits(record(row), column, units);
-            items[row] = {sortKey(QStringView(units, n)), std::uint32_t(row)};
-        }
-    });
-    __gnu_parallel::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    // The order of compareCells, from what was kept: keys, then folded
+    // texts, then the units themselves.
+    const auto before = [&](const Item& a, const Item& b) {
         if (const int c = compareSortKeys(a.key, b.key); c != 0)
             return c < 0;
-        char16_t x[maxCell], y[maxCell];
-        const int xn = cellUnits(record(a.row), column, x);
-        const int yn = cellUnits(record(b.row), column, y);
-        const int c = compareCells(QStringView(x, xn), QStringView(y, yn));
+        int c = 0;
+        if (!a.key.isText && (!a.key.exact || !b.key.exact)) {
+            const std::u16string_view x = cellOf(a.row, 0), y = cellOf(b.row, 0);
+            c = compareCells(QStringView(x.data(), qsizetype(x.size())),
+                             QStringView(y.data(), qsizetype(y.size())));
+        } else {
+            if (a.key.isText && (!a.key.exact || !b.key.exact))
+                c = cellOf(a.row, 1).compare(cellOf(b.row, 1));
+            if (c == 0)
+                c = cellOf(a.row, 0).compare(cellOf(b.row, 0));
+        }
         return c != 0 ? c < 0 : a.row < b.row;
-    });
+    };
+    // A plain parallel sort: a chunk per thread sorted side by side, then
+    // neighbouring chunks merged in pairs, the pairs side by side.
+    std::vector<std::size_t> bounds;
+    for (std::size_t t = 0; t <= threads; ++t)
+        bounds.push_back(records * t / threads);
+    {
+        std::vector<std::thread> pool;
+        for (std::size_t t = 0; t < threads; ++t)
+            pool.emplace_back([&, t] {
+                std::sort(items.begin() + std::ptrdiff_t(bounds[t]),
+                          items.begin() + std::ptrdiff_t(bounds[t + 1]), before);
+            });
+        for (std::thread& thread : pool)
+            thread.join();
+    }
+    std::vector<Item> merged(records);
+    while (bounds.size() > 2) {
+        std::vector<std::size_t> next;
+        std::vector<std::thread> pool;
+        for (std::size_t c = 0; c + 1 < bounds.size(); c += 2) {
+            next.push_back(bounds[c]);
+            if (c + 2 >= bounds.size()) { // an odd chunk out
+                std::copy(items.begin() + std::ptrdiff_t(bounds[c]),
+                          items.begin() + std::ptrdiff_t(bounds[c + 1]),
+                          merged.begin() + std::ptrdiff_t(bounds[c]));
+                continue;
+            }
+            pool.emplace_back([&, c] {
+                const auto at = [&](std::size_t i) { return items.begin() + std::ptrdiff_t(i); };
+                std::merge(at(bounds[c]), at(bounds[c + 1]), at(bounds[c + 1]), at(bounds[c + 2]),
+                           merged.begin() + std::ptrdiff_t(bounds[c]), before);
+            });
+        }
+        next.push_back(records);
+        for (std::thread& thread : pool)
+            thread.join();
+        items.swap(merged);
+        bounds.swap(next);
+    }
 
     const std::size_t blocks = (records + recordsPerBlock - 1) / recordsPerBlock;
     for (std::size_t first = 0; first < blocks; first += 2 * threads) {

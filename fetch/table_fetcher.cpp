@@ -50,6 +50,13 @@ QUrl TableFetcher::addressUrl(const QString& address)
         return {};
     if (looksLikeDrivePath(text))
         return QUrl::fromLocalFile(text);
+    // An address as a browser shows it may hold spaces and kanji: it is
+    // read as the browser reads it, and never taken for a file name.
+    if (text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+        text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        const QUrl web(text, QUrl::TolerantMode);
+        return web.isValid() ? web : QUrl();
+    }
     const QUrl url(text, QUrl::StrictMode);
     if (url.isValid() && (isWeb(url) || url.isLocalFile()))
         return url;

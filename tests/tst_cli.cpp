@@ -746,6 +746,11 @@ private Q_SLOTS:
         QTest::newRow("unknown command") << QStringList{"list", db} << 2 << QStringLiteral("list");
         QTest::newRow("bad column")
             << QStringList{"rows", db, "--sort", "12"} << 2 << QStringLiteral("--sort");
+        QTest::newRow("two sort columns") << QStringList{"rows", db, "--sort", "1", "--sort", "2"}
+                                          << 2 << QStringLiteral("--sort is given twice");
+        QTest::newRow("descending without a sort")
+            << QStringList{"export", db, out, "--mark", "1", "--descending"} << 2
+            << QStringLiteral("--descending goes with --sort");
         QTest::newRow("bad list") << QStringList{"export", db, out, "--mark", "a"} << 2
                                   << QStringLiteral("--mark");
         QTest::newRow("missing list file") << QStringList{"export", db, out, "--mark", "@@missing"}
@@ -781,17 +786,12 @@ private Q_SLOTS:
         QTest::newRow("encoding without a name")
             << QStringList{"export", db, out, "--mark", "1", "--encoding"} << 2
             << QStringLiteral("encoding");
-        QTest::newRow("sort twice") << QStringList{"rows", db, "--sort", "1", "--sort", "2"} << 2
-                                    << QStringLiteral("--sort is given more than once");
         QTest::newRow("filter twice") << QStringList{"rows", db, "--filter", "a", "--filter", "b"}
                                       << 2 << QStringLiteral("--filter is given more than once");
         QTest::newRow("mark twice") << QStringList{"export", db, out, "--mark", "1", "--mark", "2"}
                                     << 2 << QStringLiteral("--mark is given more than once");
         QTest::newRow("descending without sort")
             << QStringList{"rows", db, "--descending"} << 2 << QStringLiteral("--descending");
-        QTest::newRow("descending without sort, export")
-            << QStringList{"export", db, out, "--mark", "1", "--descending"} << 2
-            << QStringLiteral("--descending");
     }
 
     // The first item of a list that is not a position is named by a short
@@ -854,6 +854,35 @@ private Q_SLOTS:
         QCOMPARE(r.err.count('\n'), 1);
         QCOMPARE(readFile(out), QByteArray("keep"));
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("missing.sdb"))));
+    }
+
+    // An export named after the database itself (a slip of the keyboard, a
+    // link) would replace the library with a short list: it is refused,
+    // and the database stays as it was.
+    void theDatabaseIsNeverTheOutput_data()
+    {
+        QTest::addColumn<QString>("out");
+        QTest::newRow("the same name") << QStringLiteral("library.sdb");
+        QTest::newRow("another spelling of it") << QStringLiteral("./sub/../library.sdb");
+#ifndef Q_OS_WIN
+        QTest::newRow("a symbolic link to it") << QStringLiteral("link.zjl");
+#endif
+    }
+    void theDatabaseIsNeverTheOutput()
+    {
+        QFETCH(QString, out);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        const QString db = dir.filePath(QStringLiteral("library.sdb"));
+        const QByteArray bytes = readFile(m_db);
+        QVERIFY(writeFile(db, bytes));
+        QVERIFY(QFile::link(db, dir.filePath(QStringLiteral("link.zjl"))));
+        const Run r = run({QStringLiteral("export"), db, dir.filePath(out),
+                           QStringLiteral("--mark"), QStringLiteral("1")});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains("is the database itself"), r.err.constData());
+        QCOMPARE(r.err.count('\n'), 1);
+        QCOMPARE(readFile(db), bytes);
     }
 
     // Names from Japanese archives often arrive as code page 932 bytes,

@@ -207,7 +207,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("answers"); // of the Open dialog
         QTest::addColumn<QString>("shown");       // empty: fatal
         QTest::addColumn<int>("opens");
-        QTest::newRow("first run, folder missing: fatal at once")
+        QTest::newRow("first run, not loadable: fatal at once")
             << false << QString() << "@missing" << QStringList{} << QString() << 0;
         QTest::newRow("no path stored, bad choice, then a good one")
             << true << QString() << QString() << QStringList{"@missing", "@db"} << "@db" << 2;
@@ -241,8 +241,12 @@ private Q_SLOTS:
                 return m_db;
             if (name == QLatin1String("@other"))
                 return m_other;
-            if (name == QLatin1String("@missing"))
-                return path(QStringLiteral("gone/x.sdb"));
+            if (name == QLatin1String("@missing")) {
+                // A name that cannot be loaded: a folder.
+                const QString folder = path(QStringLiteral("x.sdb"));
+                QDir().mkpath(folder);
+                return folder;
+            }
             return name;
         };
         if (settings)
@@ -287,6 +291,12 @@ private Q_SLOTS:
             << true << QString() << "main.sdb other.sdb" << QStringList{"@other"} << "@other" << 1;
         QTest::newRow("stored path, library moved")
             << true << "@typo" << QString() << QStringList{"@other"} << "@other" << 1;
+        QTest::newRow("argument in a folder that does not exist")
+            << false << QString() << "@gone" << QStringList{"@db"} << "@db" << 1;
+        QTest::newRow("two absolute names in one argument")
+            << false << QString() << "@db @other" << QStringList{"@other"} << "@other" << 1;
+        QTest::newRow("stored path, library folder moved")
+            << true << "@gone" << QString() << QStringList{"@other"} << "@other" << 1;
         QTest::newRow("chosen twice, the second exists")
             << false << QString() << QString() << QStringList{"@typo", "@db"} << "@db" << 1;
     }
@@ -302,7 +312,8 @@ private Q_SLOTS:
         const auto resolve = [this](QString name) {
             return name.replace(QLatin1String("@db"), m_db)
                 .replace(QLatin1String("@other"), m_other)
-                .replace(QLatin1String("@typo"), path(QStringLiteral("typo.sdb")));
+                .replace(QLatin1String("@typo"), path(QStringLiteral("typo.sdb")))
+                .replace(QLatin1String("@gone"), path(QStringLiteral("gone/x.sdb")));
         };
         if (settings)
             storeSettings(0, 1, 1, resolve(stored));

@@ -124,6 +124,29 @@ private Q_SLOTS:
         QCOMPARE(readFile(out), QByteArray("0\r\n")); // nothing found at level 2
     }
 
+    // Level names come from the table, from anywhere on the network: on
+    // stderr their control characters (a line break, a terminal's escape)
+    // are shown as "?", so each level keeps its one line and the terminal
+    // takes no commands from a table.
+    void levelNamesKeepToTheirLine()
+    {
+        const QString table = path(QStringLiteral("hostile.json"));
+        QVERIFY(writeFile(table, "[{\"level\": \"1\\n2\", \"title\": \"Alpha\", "
+                                 "\"artist\": \"Maker\"},"
+                                 " {\"level\": \"\\u001b]0;owned\\u0007★3\", \"title\": \"Beta\", "
+                                 "\"artist\": \"Other\"}]"));
+        Run r = run({QStringLiteral("table"), table, m_db});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.err, QByteArray("torvin-cli: 1?2: 1 entry, 1 found, 0 ambiguous, 0 missing\n"
+                                   "torvin-cli: ?]0;owned?★3: 1 entry, 1 found, 0 ambiguous, 0 "
+                                   "missing\n"));
+        r = run(
+            {QStringLiteral("table"), table, m_db, QStringLiteral("--level"), QStringLiteral("9")});
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.err, QByteArray("torvin-cli: the table has no level \"9\"; its levels are 1?2, "
+                                   "?]0;owned?★3\n"));
+    }
+
     void failures_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -248,9 +248,10 @@ private Q_SLOTS:
         QCOMPARE(markedTitles(*w), QStringList({"Beta"}));
     }
 
-    // The keyboard alone: Enter in the address box fetches, Enter on a
-    // command presses it, and Enter anywhere else fetches nothing again
-    // (a fetch there used to throw the checked levels away).
+    // The keyboard alone: Enter in the address box fetches and opens no
+    // file dialog, Enter on a command presses it, and Enter anywhere else
+    // fetches nothing again (a fetch there used to throw the checked
+    // levels away).
     void enterPressesOnlyWhatHasTheFocus()
     {
         ScriptedDialogs dialogs;
@@ -267,6 +268,7 @@ private Q_SLOTS:
         QTest::keyClick(&d.addressBox(), Qt::Key_Return);
         QTRY_VERIFY(!d.isBusy());
         QCOMPARE(source.asked, QStringList({"table.html"}));
+        QVERIFY(dialogs.log.isEmpty());
         check(d, 0);
         for (QWidget* focus : std::initializer_list<QWidget*>{&d.levelList(), &d.chartsBox()}) {
             focus->setFocus();
@@ -280,6 +282,7 @@ private Q_SLOTS:
         QCOMPARE(markedTitles(*w), QStringList({"Alpha"}));
         QCOMPARE(source.asked.size(), 1);
         QVERIFY(d.isVisible());
+        QVERIFY(dialogs.log.isEmpty());
     }
 
     void reviewsInTheFindBar()

@@ -190,6 +190,30 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 bytes sent").arg(sent.load())));
     }
 
+    // An address as a browser shows it (spaces, kanji) is a web address,
+    // never a file name; one of another scheme is none.
+    void addressesAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("url");
+        QTest::newRow("plain") << "https://example.com/table/"
+                               << QByteArray("https://example.com/table/");
+        QTest::newRow("a space and kanji, as shown")
+            << " http://example.com/表 page.html "
+            << QByteArray("http://example.com/%E8%A1%A8%20page.html");
+        QTest::newRow("already encoded") << "http://example.com/%E8%A1%A8%20page.html"
+                                         << QByteArray("http://example.com/%E8%A1%A8%20page.html");
+        QTest::newRow("the scheme in capitals")
+            << "HTTPS://example.com/x" << QByteArray("https://example.com/x");
+        QTest::newRow("another scheme") << "ftp://example.com/x" << QByteArray();
+    }
+    void addressesAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, url);
+        QCOMPARE(TableFetcher::addressUrl(typed).toEncoded(), url);
+    }
+
     void localFiles()
     {
         QTemporaryDir dir;

@@ -62,7 +62,9 @@ class TestTableMatching : public QObject
 
     ChartReader reader() const
     {
-        return [](const QString& location) { return readChartDigest(location); };
+        return [](const QString& location, bool withSha256) {
+            return readChartDigest(location, withSha256);
+        };
     }
 
 private Q_SLOTS:
@@ -188,12 +190,12 @@ private Q_SLOTS:
         // The reader is called from the parallel scan's threads.
         QStringList read;
         std::mutex readLock;
-        const auto matches = matchTable(table, list, [&](const QString& location) {
+        const auto matches = matchTable(table, list, [&](const QString& location, bool sha) {
             {
                 const std::lock_guard<std::mutex> held(readLock);
-                read << location;
+                read << location + (sha ? QStringLiteral(" +sha256") : QString());
             }
-            return readChartDigest(location);
+            return readChartDigest(location, sha);
         });
         read.sort();
         QCOMPARE(read,

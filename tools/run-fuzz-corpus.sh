@@ -60,7 +60,10 @@ for target in "${targets[@]}"; do
     mkdir -p "$scratch"
     echo "== $target: $(ls "$seeds" | wc -l) seeds, then ${seconds} s"
     # Every seed is run before the fuzzing starts, whatever the time limit.
+    # An input of many rows takes seconds; scaling each input's share of the
+    # mutations by its speed keeps the fuzzing on the quick ones.
     if ! "${pin[@]}" "$build/bin/$target" "${limit[@]}" -timeout=120 \
+        -entropic_scale_per_exec_time=1 \
         -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$findings/$target-" \
         "$scratch" "$seeds" >"$build/$target.log" 2>&1; then
         tail -n 40 "$build/$target.log" >&2

@@ -128,6 +128,13 @@ Form1::Form1(DialogServices& dialogs, QWidget* parent)
     resize(twipsToPixels(2805, *this), twipsToPixels(2430, *this));
 }
 
+Form1::~Form1()
+{
+    // The history's stack says it is cleared while the window's children go,
+    // when the rest of the window is gone already.
+    disconnect(&m_history->stack(), nullptr, this, nullptr);
+}
+
 void Form1::buildMenu()
 {
     connect(m_pmenu->addAction(QStringLiteral("違うﾌｧｲﾙ読み込み")), &QAction::triggered, this,
@@ -222,9 +229,10 @@ void Form1::Form_Load(const QString& argument)
             sizeWindowToTwips(10000, 10000);
             return;
         }
-        if (result.kind == FileError::NotFound) {
-            // A typo, a moved library or two names in one argument: say so
-            // and let the user choose, rather than create an empty database.
+        if (result.kind == FileError::NotFound || result.kind == FileError::FolderNotFound) {
+            // A typo, a moved library (its folder often gone with it) or two
+            // names in one argument: say so and let the user choose, rather
+            // than create an empty database.
             m_dialogs.messageBox(fileMessage(result), messageStyle::warning,
                                  fixedText::programTitle, nullptr);
             chooseInstead = true;

@@ -27,6 +27,7 @@ class Form1 final : public QWidget, public SettingsDialogHost
 
 public:
     explicit Form1(DialogServices& dialogs, QWidget* parent = nullptr);
+    ~Form1() override;
 
     // Start-up: settings, the database to show, the first load and the
     // window's size. Afterwards ended() tells whether the program is over.

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -45,14 +46,11 @@ QString sizeText(qint64 bytes)
                         : QStringLiteral("%1 KB").arg((bytes + 1023) / 1024);
 }
 
-// No button is the default: Enter presses the command that has the focus,
-// fetches from the address box and does nothing elsewhere, so that Enter on
-// the levels or in the chart folders never fetches the table again and
-// throws its checked levels away.
+// No button is ever the default (keyPressEvent presses the focused one).
 QPushButton* button(const QString& text, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
-    b->setAutoDefault(true);
+    b->setAutoDefault(false);
     return b;
 }
 
@@ -145,6 +143,20 @@ TableDialog::TableDialog(SongListModel& model, MarkHistory& history, DialogServi
 TableDialog::~TableDialog()
 {
     stopReadingCharts();
+}
+
+// Enter presses the command that has the focus and fetches from the
+// address box (its returnPressed); elsewhere it does nothing, so that Enter
+// on the levels or in the chart folders never fetches the table again and
+// throws the checked levels away, nor opens a file dialog.
+void TableDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    if (auto* focused = qobject_cast<QPushButton*>(focusWidget()); focused && focused->isEnabled())
+        focused->click();
 }
 
 void TableDialog::openAddress(const QString& address)
@@ -246,8 +258,8 @@ void TableDialog::matchAgain()
                          locations = chartLocations(), stop = m_stopReading] {
             std::vector<EntryMatch> matches = settleByCharts(
                 table, candidates,
-                [&locations](const QString& location) {
-                    return readChartDigest(locations.chartPath(location));
+                [&locations](const QString& location, bool withSha256) {
+                    return readChartDigest(locations.chartPath(location), withSha256);
                 },
                 stop.get());
             if (stop->load())

@@ -12,6 +12,7 @@
 #include <vector>
 
 class MarkHistory;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -62,6 +63,9 @@ public:
 Q_SIGNALS:
     // Rows (by load index) for the find bar to show, and what they are.
     void reviewRequested(const QString& line, std::vector<LoadIndex> rows);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void fetchTyped();

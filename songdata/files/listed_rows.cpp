@@ -3,6 +3,8 @@
 #include "songdata/files/record_index.h"
 #include "songdata/parallel/row_slices.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr std::uint32_t noEntry = RecordIndex::noEntry;
@@ -52,14 +54,96 @@ private:
     RecordIndex m_index;
 };
 
+// A quick look before the exact one: the title and the location bytes of
+// each entry, as a row of the list holds them, by their hash. A row whose
+// record, as loaded or as exported, is an entry holds that entry's title and
+// location, so a row whose pair is not here is none of them; most rows of a
+// database are not in a list, and they cost a hash of two fields and one
+// look, not two records built and hashed whole.
+class FieldScreen
+{
+public:
+    explicit FieldScreen(const SavedList& saved)
+    {
+        const std::size_t n = saved.entries.size();
+        std::vector<std::uint64_t> hashes(n);
+        // Each entry read as the list reads a record, so that its fields
+        // are trimmed exactly as a row's are.
+        parallelFor(n, 4096, [&](std::size_t begin, std::size_t end) {
+            SongList one;
+            for (std::size_t i = begin; i < end; ++i) {
+                one.removeRows();
+                one.appendEncoded(saved.entries[i].bytes.data());
+                hashes[i] = hashOf(one, 0);
+            }
+        });
+        std::size_t size = 64;
+        while (size < 2 * n)
+            size *= 2;
+        m_slots.assign(size, 0);
+        for (const std::uint64_t h : hashes) {
+            std::size_t at = std::size_t(h) & (size - 1);
+            while (m_slots[at] != 0 && m_slots[at] != h)
+                at = (at + 1) & (size - 1);
+            m_slots[at] = h;
+        }
+    }
+
+    bool mayHold(const SongList& list, std::size_t row) const
+    {
+        const std::uint64_t h = hashOf(list, row);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t at = std::size_t(h) & mask; m_slots[at] != 0; at = (at + 1) & mask) {
+            if (m_slots[at] == h)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    // Never 0, which marks an empty slot.
+    static std::uint64_t hashOf(const SongList& list, std::size_t row)
+    {
+        std::uint64_t h = 0x9E3779B97F4A7C15ULL;
+        for (const int column : {cell::Title, cell::Location}) {
+            const QByteArrayView bytes = list.fieldBytes(row, column);
+            h = mix(h, std::uint64_t(bytes.size()));
+            qsizetype i = 0;
+            for (; i + 8 <= bytes.size(); i += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, bytes.data() + i, 8);
+                h = mix(h, word);
+            }
+            std::uint64_t last = 0;
+            if (i < bytes.size())
+                std::memcpy(&last, bytes.data() + i, std::size_t(bytes.size() - i));
+            h = mix(h, last);
+        }
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 33;
+        return h != 0 ? h : 1;
+    }
+
+    static std::uint64_t mix(std::uint64_t h, std::uint64_t word)
+    {
+        h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
+        return h ^ (h >> 31);
+    }
+
+    std::vector<std::uint64_t> m_slots;
+};
+
 // Every row whose record is in the list, top to bottom, with its entries. A
 // list cut from the database holds the records as loaded, one written by
 // the export holds them as written; both are the row.
-std::vector<Hit> hits(const SongList& list, const Index& index)
+std::vector<Hit> hits(const SongList& list, const Index& index, const FieldScreen& screen)
 {
     return gatherInSlices<Hit>(list.recordCount(), [&](std::size_t begin, std::size_t end,
                                                        std::vector<Hit>& out) {
         for (std::size_t row = begin; row < end; ++row) {
+            if (!screen.mayHold(list, row))
+                continue;
             const RecordBytes exported = list.encodedRow(row);
             const std::uint32_t asExported = index.entryOf(exported);
             const std::uint32_t asLoaded =
@@ -86,7 +170,7 @@ ListedRows findListedRows(const SongList& list, const SavedList& saved)
         --left[entry];
         return true;
     };
-    for (const Hit& hit : hits(list, Index(saved))) {
+    for (const Hit& hit : hits(list, Index(saved), FieldScreen(saved))) {
         if (take(hit.asLoaded) || take(hit.asExported))
             listed.rows.push_back(hit.row);
     }

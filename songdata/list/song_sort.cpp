@@ -90,8 +90,9 @@ public:
     SortItems& items() { return m_items; }
 
     // The order of two rows whose keys are equal; 0 only for identical
-    // cells. A short cell is always exact, its units all of it.
-    int compareTied(const SortItem& x, const SortItem& y) const
+    // cells. A short cell is always exact, its units all of it. The first
+    // shared folded units of the two are known to be the same.
+    int compareTied(const SortItem& x, const SortItem& y, int shared = 0) const
     {
         if (x.short_ && y.short_)
             return x.units == y.units ? 0 : (x.units < y.units ? -1 : 1);
@@ -100,7 +101,7 @@ public:
         if (!x.exact || !y.exact) {
             if (!x.isText) // numbers too long for a key
                 return compareCellsOf(x.row, y.row);
-            if (const int c = compareFolded(x, y); c != 0)
+            if (const int c = compareFolded(x, y, shared); c != 0)
                 return c;
         }
         return compareExactCells(x.group, y.group);
@@ -322,19 +323,23 @@ private:
         text = scratch;
     }
 
-    int compareFolded(const SortItem& x, const SortItem& y) const
+    int compareFolded(const SortItem& x, const SortItem& y, int shared) const
     {
         char16_t sx[sortKeyUnits], sy[sortKeyUnits];
         const char16_t *a, *b;
         int an, at, bn, bt;
         foldedOf(x, a, an, at, sx);
         foldedOf(y, b, bn, bt, sy);
-        // Equal titles are common (one song, several charts): settle them
-        // with one memcmp.
-        if (an == bn && at == bt && std::memcmp(a, b, sizeof(char16_t) * std::size_t(an)) == 0)
-            return 0;
+        // The units both have, from past those known to be the same (rows
+        // under one long folder share dozens), then the trailing spaces.
+        const int both = std::min(an, bn);
+        int i = std::min(shared, both);
+        while (i < both && a[i] == b[i])
+            ++i;
+        if (i < both)
+            return a[i] < b[i] ? -1 : 1;
         const int total = std::max(an + at, bn + bt);
-        for (int i = 0; i < total; ++i) {
+        for (; i < total; ++i) {
             const int ua = i < an ? a[i] : (i < an + at ? u' ' : -1);
             const int ub = i < bn ? b[i] : (i < bn + bt ? u' ' : -1);
             if (ua != ub)
@@ -433,7 +438,10 @@ template <typename Before> void parallelSort(SortItems& items, const Before& bef
 class TieRun
 {
 public:
-    TieRun(const ColumnKeys& keys, bool descending) : m_keys(keys), m_descending(descending) {}
+    // shared: how many first folded units every row of a run has in common.
+    TieRun(const ColumnKeys& keys, bool descending, int shared = 0)
+        : m_keys(keys), m_descending(descending), m_shared(shared)
+    {}
 
     void settle(SortItem* begin, SortItem* end)
     {
@@ -476,7 +484,8 @@ private:
 
     int compare(const SortItem& a, const SortItem& b) const
     {
-        return m_descending ? m_keys.compareTied(b, a) : m_keys.compareTied(a, b);
+        return m_descending ? m_keys.compareTied(b, a, m_shared)
+                            : m_keys.compareTied(a, b, m_shared);
     }
 
     // Groups of different bytes may still hold identical texts (code page
@@ -516,6 +525,7 @@ private:
 
     const ColumnKeys& m_keys;
     const bool m_descending;
+    const int m_shared;
     std::vector<std::uint32_t> m_slots;
     std::vector<std::uint32_t> m_firsts; // the first row of each group, in the run
     std::vector<std::uint64_t> m_hashes; // of each group
@@ -566,8 +576,9 @@ public:
     // numbered in turn tie past their eighth unit): a part takes every run
     // that starts in it, to its end. The keys hold the units of the texts
     // before offset; those of a run sorted again by later units hold them
-    // from where its rows differ, and runKey is then the run's first key.
-    void settle(SortItem* items, std::size_t n, int offset, const RunKey* runKey) const
+    // from where its rows differ, and runKey is then the run's first key;
+    // every row has the first shared folded units in common.
+    void settle(SortItem* items, std::size_t n, int offset, const RunKey* runKey, int shared) const
     {
         const auto tied = [&](std::size_t a, std::size_t b) {
             return compareSortKeys(items[a], items[b]) == 0;
@@ -588,7 +599,7 @@ public:
             starts[part] = std::min(starts[part], starts[part + 1]);
         std::vector<std::vector<Run>> longRuns(parts);
         parallelFor(parts, 1, [&](std::size_t from, std::size_t to) {
-            TieRun run(m_keys, m_descending);
+            TieRun run(m_keys, m_descending, shared);
             for (std::size_t part = from; part < to; ++part) {
                 const std::size_t limit = starts[part + 1];
                 for (std::size_t first = starts[part]; first < limit;) {
@@ -628,7 +639,7 @@ private:
         commonUnits(items, n, shared, longest);
         const int from = std::max(offset, shared);
         if (shared >= longest || from >= SongList::maxCellLength) {
-            TieRun(m_keys, m_descending).settle(items, items + n);
+            TieRun(m_keys, m_descending, shared).settle(items, items + n);
             return;
         }
         parallelFor(n, rowsPerPart, [&](std::size_t begin, std::size_t end) {
@@ -636,7 +647,7 @@ private:
                 m_keys.deeperKey(items[i], from, items[i].high, items[i].low);
         });
         parallelSort(items, n, keyOrder(m_descending), nullptr);
-        settle(items, n, from + sortKeyUnits, &runKey);
+        settle(items, n, from + sortKeyUnits, &runKey, shared);
     }
 
     static void restore(SortItem* items, std::size_t n, const RunKey& runKey)
@@ -686,7 +697,7 @@ std::vector<std::uint32_t> sortedOrder(const SongList& list, int column, SortOrd
     // Identical cells keep their order in both directions: ties of the
     // keys go by row first, and TieSettling keeps that for identical cells.
     parallelSort(items, keyOrder(descending));
-    TieSettling(keys, descending).settle(items.data(), items.size(), sortKeyUnits, nullptr);
+    TieSettling(keys, descending).settle(items.data(), items.size(), sortKeyUnits, nullptr, 0);
     std::vector<std::uint32_t> rows(items.size());
     parallelFor(items.size(), rowsPerPart, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)

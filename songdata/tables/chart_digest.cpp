@@ -5,7 +5,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 
-std::optional<ChartDigest> readChartDigest(const QString& path)
+std::optional<ChartDigest> readChartDigest(const QString& path, bool withSha256)
 {
     if (path.isEmpty())
         return std::nullopt;
@@ -27,8 +27,9 @@ std::optional<ChartDigest> readChartDigest(const QString& path)
         if (total > chartSizeLimit)
             return std::nullopt;
         md5.addData(QByteArrayView(buffer, n));
-        sha256.addData(QByteArrayView(buffer, n));
+        if (withSha256)
+            sha256.addData(QByteArrayView(buffer, n));
     }
     return ChartDigest{QString::fromLatin1(md5.result().toHex()),
-                       QString::fromLatin1(sha256.result().toHex())};
+                       withSha256 ? QString::fromLatin1(sha256.result().toHex()) : QString()};
 }

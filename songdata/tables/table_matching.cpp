@@ -78,14 +78,21 @@ readCandidateCharts(const DifficultyTable& table, const std::vector<EntryCandida
     if (!readChart)
         return digests;
     std::vector<QString> locations;
+    std::vector<char> withSha256; // by location: an entry there has no MD5
+    QHash<QString, std::size_t> at;
     for (std::size_t e = 0; e < candidates.size(); ++e) {
-        if (!hasDigest(table.entries[e]))
+        const TableEntry& entry = table.entries[e];
+        if (!hasDigest(entry))
             continue;
         for (const ChartCandidate& candidate : candidates[e].rows) {
-            if (!digests.contains(candidate.location)) {
+            auto found = at.constFind(candidate.location);
+            if (found == at.constEnd()) {
+                found = at.insert(candidate.location, locations.size());
                 digests.insert(candidate.location, std::nullopt);
                 locations.push_back(candidate.location);
+                withSha256.push_back(0);
             }
+            withSha256[*found] |= entry.md5.isEmpty() ? 1 : 0;
         }
     }
     std::vector<std::optional<ChartDigest>> read(locations.size());
@@ -93,7 +100,7 @@ readCandidateCharts(const DifficultyTable& table, const std::vector<EntryCandida
         for (std::size_t i = begin; i < end; ++i) {
             if (cancel != nullptr && cancel->load(std::memory_order_relaxed))
                 return;
-            read[i] = readChart(locations[i]);
+            read[i] = readChart(locations[i], withSha256[i] != 0);
         }
     });
     for (std::size_t i = 0; i < locations.size(); ++i)

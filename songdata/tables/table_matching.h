@@ -57,8 +57,10 @@ struct EntryMatch
     std::vector<std::uint32_t> rows;
 };
 
-// The digest of the chart at a location, none when it cannot be read.
-using ChartReader = std::function<std::optional<ChartDigest>(const QString& location)>;
+// The digest of the chart at a location, none when it cannot be read; its
+// SHA-256 only when withSha256 asks for it (an entry without an MD5).
+using ChartReader =
+    std::function<std::optional<ChartDigest>(const QString& location, bool withSha256)>;
 
 // Step two: where an entry has an MD5 (or else a SHA-256) and a candidate's
 // chart file can be read, an equal digest finds the entry at that location
