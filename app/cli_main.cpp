@@ -64,15 +64,14 @@ std::optional<SortChoice> sortChoice(const QCommandLineParser& parser, QString& 
     }
     if (columns.isEmpty())
         return choice;
-}
-bool ok = false;
-const int column = columns.front().toInt(&ok);
-if (!ok || column < 1 || column > cell::Count) {
-    error = QStringLiteral("--sort wants a column from 1 to 11");
-    return std::nullopt;
-}
-choice.column = column - 1;
-return choice;
+    bool ok = false;
+    const int column = columns.front().toInt(&ok);
+    if (!ok || column < 1 || column > cell::Count) {
+        error = QStringLiteral("--sort wants a column from 1 to 11");
+        return std::nullopt;
+    }
+    choice.column = column - 1;
+    return choice;
 }
 
 // How --encoding asks the text to be shown: auto recognises UTF-8 over code
