@@ -17,6 +17,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 #ifdef Q_OS_WIN
@@ -109,6 +110,31 @@ int loadSorted(const QString& path, const SortChoice& sort, DisplayEncoding show
                                   .arg(path));
     }
     return Success;
+}
+
+// The option taking text, not a file name, whose bytes do not survive the
+// way into text (not UTF-8): a mistyped command, said as such.
+std::optional<QString> textOptionNotUtf8(int argc, char* argv[])
+{
+#ifdef Q_OS_UNIX
+    const QStringList textOptions{QStringLiteral("filter"), QStringLiteral("sort"),
+                                  QStringLiteral("encoding"), QStringLiteral("level")};
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        if (QFile::encodeName(QFile::decodeName(bytes)) == bytes)
+            continue;
+        for (const QString& option : textOptions) {
+            const QByteArray name = "--" + option.toLatin1();
+            if (bytes.startsWith(name + '=') || (i > 1 && QByteArray(argv[i - 1]) == name))
+                return option;
+        }
+    }
+#else
+    // Arguments reach the program as text there.
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+#endif
+    return std::nullopt;
 }
 
 // Whether two names reach one existing file, by any spelling or link.
@@ -481,47 +507,17 @@ QString misplacedOption(const QString& command, const QCommandLineParser& parser
     return {};
 }
 
-// The option whose value argument index is, when that value is a text and
-// not a file name ("--filter TEXT", "--sort=N", "--mark 2,5"); empty otherwise.
-QString textOptionOf(int argc, char* argv[], int index)
-{
-    static const QStringList textOptions{QStringLiteral("filter"), QStringLiteral("sort"),
-                                         QStringLiteral("encoding"), QStringLiteral("level"),
-                                         QStringLiteral("mark")};
-    const QByteArray argument(argv[index]);
-    for (const QString& option : textOptions) {
-        const QByteArray flag = "--" + option.toLatin1();
-        QByteArray value;
-        if (argument.startsWith(flag + '='))
-            value = argument.mid(flag.size() + 1);
-        else if (index > 1 && index < argc && QByteArray(argv[index - 1]) == flag)
-            value = argument;
-        else
-            continue;
-        // "--mark @FILE" names a file.
-        if (option == QLatin1String("mark") && value.startsWith('@'))
-            return {};
-        return option;
-    }
-    return {};
-}
-
 int run(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("torvin-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TORVIN_VERSION));
 
-    if (const auto unusable = firstUnusableArgumentIndex(argc, argv)) {
-        // A text that is not a file name is wrong usage; a name is refused,
-        // never taken for the file its mangled text would name.
-        if (const QString option = textOptionOf(argc, argv, *unusable); !option.isEmpty())
-            return fail(Usage,
-                        QStringLiteral("--%1 wants UTF-8 text; its bytes are not").arg(option));
-        return fail(BadInput, englishFileMessage(
-                                  FileResult::failure(FileError::UnusableName, FileAction::Read,
-                                                      QFile::decodeName(argv[*unusable]))));
-    }
+    if (const auto option = textOptionNotUtf8(argc, argv))
+        return fail(Usage, QStringLiteral("--%1: its text is not valid UTF-8").arg(*option));
+    if (const auto unusable = firstUnusableArgument(argc, argv))
+        return fail(BadInput, englishFileMessage(FileResult::failure(FileError::UnusableName,
+                                                                     FileAction::Read, *unusable)));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

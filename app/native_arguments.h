@@ -8,23 +8,17 @@
 // name from an archive in another encoding): opening its text would open
 // another file, so such an argument must be refused. Always none where the
 // system hands the program its arguments as text.
-inline std::optional<int> firstUnusableArgumentIndex(int argc, char* argv[])
+inline std::optional<QString> firstUnusableArgument(int argc, char* argv[])
 {
 #ifdef Q_OS_UNIX
     for (int i = 1; i < argc; ++i) {
-        if (QFile::encodeName(QFile::decodeName(argv[i])) != QByteArray(argv[i]))
-            return i;
+        const QString text = QFile::decodeName(argv[i]);
+        if (QFile::encodeName(text) != QByteArray(argv[i]))
+            return text;
     }
 #else
     Q_UNUSED(argc);
     Q_UNUSED(argv);
 #endif
-    return std::nullopt;
-}
-
-inline std::optional<QString> firstUnusableArgument(int argc, char* argv[])
-{
-    if (const auto i = firstUnusableArgumentIndex(argc, argv))
-        return QFile::decodeName(argv[*i]);
     return std::nullopt;
 }

@@ -887,7 +887,6 @@ private Q_SLOTS:
 
     // Names from Japanese archives often arrive as code page 932 bytes,
     // which are not UTF-8: "\x82\xa0" is the kana A.
-    // Bytes that are not UTF-8 in a text option are wrong usage, not a name.
     void namesThatAreNotUtf8AreRefused_data()
     {
         QTest::addColumn<QString>("command"); // with NAME for the bytes
@@ -898,14 +897,6 @@ private Q_SLOTS:
             << QStringLiteral("export DB NAME --mark 1") << 1 << QByteArray("cannot be used");
         QTest::newRow("positions from it") << QStringLiteral("export DB out.zjl --mark @NAME") << 1
                                            << QByteArray("cannot be used");
-        QTest::newRow("filter") << QStringLiteral("rows DB --filter NAME") << 2
-                                << QByteArray("--filter wants UTF-8");
-        QTest::newRow("filter=") << QStringLiteral("rows DB --filter=NAME") << 2
-                                 << QByteArray("--filter wants UTF-8");
-        QTest::newRow("sort") << QStringLiteral("rows DB --sort NAME") << 2
-                              << QByteArray("--sort wants UTF-8");
-        QTest::newRow("positions") << QStringLiteral("export DB out.zjl --mark NAME") << 2
-                                   << QByteArray("--mark wants UTF-8");
     }
 
     void namesThatAreNotUtf8AreRefused()
@@ -935,6 +926,36 @@ private Q_SLOTS:
         QVERIFY(p.readAllStandardOutput().isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"\uFFFD\uFFFD.sdb"});
         QCOMPARE(readFile(lookalike), song(QStringLiteral("another song")).bytes);
+    }
+
+    // Bytes that are not UTF-8 in a text option are a mistyped command
+    // (status 2), not a file name that cannot be used.
+    void textThatIsNotUtf8IsAUsageError_data()
+    {
+        QTest::addColumn<QString>("options"); // with TEXT for the bytes
+        QTest::addColumn<QByteArray>("says");
+        QTest::newRow("--filter") << QStringLiteral("--filter TEXT") << QByteArray("--filter");
+        QTest::newRow("--filter=") << QStringLiteral("--filter=TEXT") << QByteArray("--filter");
+        QTest::newRow("--sort") << QStringLiteral("--sort TEXT") << QByteArray("--sort");
+    }
+    void textThatIsNotUtf8IsAUsageError()
+    {
+        QFETCH(QString, options);
+        QFETCH(QByteArray, says);
+        const QString script =
+            QStringLiteral("exec '%1' rows '%2' %3")
+                .arg(QStringLiteral(TORVIN_CLI), m_db,
+                     QString(options).replace(QStringLiteral("TEXT"),
+                                              QStringLiteral("\"$(printf '\\202\\240')\"")));
+        QProcess p;
+        p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+        QVERIFY(p.waitForFinished(30000));
+        const QByteArray err = p.readAllStandardError();
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY2(err.contains(says + ": "), err.constData());
+        QVERIFY2(err.contains("not valid UTF-8"), err.constData());
+        QCOMPARE(err.count('\n'), 1);
+        QVERIFY(p.readAllStandardOutput().isEmpty());
     }
 
     void helpAndVersion()

@@ -91,6 +91,10 @@ private Q_SLOTS:
         QVERIFY(
             words(FileError::AccessDenied, FileAction::Write).contains(QStringLiteral("書き込む")));
         QVERIFY(words(FileError::Failed, FileAction::Write).contains(QStringLiteral("原因不明")));
+        QVERIFY(
+            words(FileError::NotOrdinary, FileAction::Read).contains(QStringLiteral("読み込め")));
+        QVERIFY(
+            words(FileError::NotOrdinary, FileAction::Write).contains(QStringLiteral("書き込め")));
     }
 };
 

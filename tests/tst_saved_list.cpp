@@ -1,6 +1,7 @@
 #include "songdata/files/jukebox_export.h"
 #include "songdata/files/listed_rows.h"
 #include "songdata/files/saved_list.h"
+#include "songdata/parallel/parallel_for.h"
 #include "tests/record_fixture.h"
 
 #include <QTemporaryDir>
@@ -258,6 +259,52 @@ private Q_SLOTS:
         QCOMPARE(reloaded.markedCount(), std::size_t(4));
         for (const std::uint32_t row : result.rows)
             QVERIFY(reloaded.isMarked(row));
+    }
+
+    // Copies of records spread over a list longer than the slices and
+    // batches rows are looked at in, some as loaded and some as exported:
+    // each copy marks one row of its record, the topmost free one, on any
+    // number of threads. Rows i and i + 1000 are equal records; odd ones
+    // export a tempo other than the one they hold.
+    void copiesAcrossSlicesOnAnyNumberOfThreads()
+    {
+        constexpr int rows = 70000;
+        constexpr int kinds = 1000;
+        std::vector<RawRecord> records;
+        SongList list;
+        for (int i = 0; i < rows; ++i) {
+            records.push_back(song(QStringLiteral("曲 %1").arg(i % kinds))
+                                  .bpm(i % 2 == 0 ? 150.0f : 150.4f)
+                                  .location(QByteArray("songs\\") + QByteArray::number(i % kinds)));
+            list.appendEncoded(records.back().bytes.constData());
+        }
+        QByteArray bytes;
+        std::vector<int> copies(kinds, 0);
+        for (int i = 3; i < rows; i += 37) {
+            bytes += i % 3 == 0 ? records[std::size_t(i)].bytes : exported(list, std::size_t(i));
+            ++copies[std::size_t(i % kinds)];
+        }
+        const QByteArray other = song(QStringLiteral("not here")).bytes;
+        bytes += other + other;
+        QList<int> expected;
+        for (int row = 0; row < rows; ++row) {
+            if (row / kinds < copies[std::size_t(row % kinds)])
+                expected.push_back(row);
+        }
+        QVERIFY(expected.size() > 1000);
+
+        static std::size_t workers = 1;
+        setWorkerCountForTesting([] { return workers; });
+        for (const std::size_t count : {1, 2, 3, 15}) {
+            workers = count;
+            const ListedRows result = listed(list, bytes);
+            const bool same = result.rows == rowsOf(expected) &&
+                              result.found == std::size_t(expected.size()) && result.notFound == 2;
+            if (!same)
+                setWorkerCountForTesting(nullptr);
+            QVERIFY2(same, qPrintable(QStringLiteral("%1 workers").arg(count)));
+        }
+        setWorkerCountForTesting(nullptr);
     }
 };
 

@@ -37,10 +37,12 @@ public:
         }
     }
 
-    std::uint32_t entryOf(const RecordBytes& bytes) const
+    std::uint32_t entryOf(const RecordBytes& bytes, std::uint64_t hash) const
     {
-        return m_index.find(bytes.data(), RecordIndex::hashOf(bytes.data()), bytesOf());
+        return m_index.find(bytes.data(), hash, bytesOf());
     }
+
+    void prefetch(std::uint64_t hash) const { m_index.prefetch(hash); }
 
 private:
     struct BytesOf
@@ -89,18 +91,6 @@ public:
         }
     }
 
-    bool mayHold(const SongList& list, std::size_t row) const
-    {
-        const std::uint64_t h = hashOf(list, row);
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t at = std::size_t(h) & mask; m_slots[at] != 0; at = (at + 1) & mask) {
-            if (m_slots[at] == h)
-                return true;
-        }
-        return false;
-    }
-
-private:
     // Never 0, which marks an empty slot.
     static std::uint64_t hashOf(const SongList& list, std::size_t row)
     {
@@ -125,6 +115,26 @@ private:
         return h != 0 ? h : 1;
     }
 
+    void prefetch(std::uint64_t h) const
+    {
+#if defined(__GNUC__)
+        __builtin_prefetch(&m_slots[std::size_t(h) & (m_slots.size() - 1)]);
+#else
+        (void)h;
+#endif
+    }
+
+    bool mayHold(std::uint64_t h) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t at = std::size_t(h) & mask; m_slots[at] != 0; at = (at + 1) & mask) {
+            if (m_slots[at] == h)
+                return true;
+        }
+        return false;
+    }
+
+private:
     static std::uint64_t mix(std::uint64_t h, std::uint64_t word)
     {
         h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
@@ -134,24 +144,87 @@ private:
     std::vector<std::uint64_t> m_slots;
 };
 
+// Rows looked at a batch at a time, in passes: each pass hashes what it
+// looks up and asks for its slot ahead, and the next pass looks. Both tables
+// are larger than the caches, and a row looked at one look-up after the
+// other spent most of its time waiting on memory, three times over.
+class RowBatch
+{
+public:
+    static constexpr std::size_t rows = 32;
+
+    RowBatch(const SongList& list, const Index& index, const FieldScreen& screen)
+        : m_list(list), m_index(index), m_screen(screen), m_candidates(rows)
+    {}
+
+    // The hits among rows begin … end (at most `rows` of them), in order.
+    void look(std::size_t begin, std::size_t end, std::vector<Hit>& out)
+    {
+        std::uint64_t fieldHashes[rows];
+        for (std::size_t row = begin; row < end; ++row) {
+            fieldHashes[row - begin] = FieldScreen::hashOf(m_list, row);
+            m_screen.prefetch(fieldHashes[row - begin]);
+        }
+        std::size_t count = 0;
+        for (std::size_t row = begin; row < end; ++row) {
+            if (m_screen.mayHold(fieldHashes[row - begin]))
+                build(m_candidates[count++], row);
+        }
+        for (std::size_t c = 0; c < count; ++c) {
+            const Candidate& candidate = m_candidates[c];
+            const std::uint32_t asExported =
+                m_index.entryOf(candidate.exported, candidate.exportedHash);
+            const std::uint32_t asLoaded =
+                candidate.loadedDiffers ? m_index.entryOf(candidate.loaded, candidate.loadedHash)
+                                        : noEntry;
+            if (asLoaded != noEntry || asExported != noEntry)
+                out.push_back({std::uint32_t(candidate.row), asLoaded, asExported});
+        }
+    }
+
+private:
+    // A row that passed the quick look, as exported and as loaded.
+    struct Candidate
+    {
+        std::size_t row = 0;
+        RecordBytes exported;
+        RecordBytes loaded;
+        std::uint64_t exportedHash = 0;
+        std::uint64_t loadedHash = 0;
+        bool loadedDiffers = false;
+    };
+
+    void build(Candidate& candidate, std::size_t row) const
+    {
+        candidate.row = row;
+        candidate.exported = m_list.encodedRow(row);
+        candidate.exportedHash = RecordIndex::hashOf(candidate.exported.data());
+        m_index.prefetch(candidate.exportedHash);
+        candidate.loadedDiffers = !m_list.exportsAsLoaded(row);
+        if (candidate.loadedDiffers) {
+            candidate.loaded = m_list.loadedRow(row, candidate.exported);
+            candidate.loadedHash = RecordIndex::hashOf(candidate.loaded.data());
+            m_index.prefetch(candidate.loadedHash);
+        }
+    }
+
+    const SongList& m_list;
+    const Index& m_index;
+    const FieldScreen& m_screen;
+    std::vector<Candidate> m_candidates;
+};
+
 // Every row whose record is in the list, top to bottom, with its entries. A
 // list cut from the database holds the records as loaded, one written by
 // the export holds them as written; both are the row.
 std::vector<Hit> hits(const SongList& list, const Index& index, const FieldScreen& screen)
 {
-    return gatherInSlices<Hit>(list.recordCount(), [&](std::size_t begin, std::size_t end,
-                                                       std::vector<Hit>& out) {
-        for (std::size_t row = begin; row < end; ++row) {
-            if (!screen.mayHold(list, row))
-                continue;
-            const RecordBytes exported = list.encodedRow(row);
-            const std::uint32_t asExported = index.entryOf(exported);
-            const std::uint32_t asLoaded =
-                list.exportsAsLoaded(row) ? noEntry : index.entryOf(list.loadedRow(row, exported));
-            if (asLoaded != noEntry || asExported != noEntry)
-                out.push_back({std::uint32_t(row), asLoaded, asExported});
-        }
-    });
+    return gatherInSlices<Hit>(
+        list.recordCount(), [&](std::size_t begin, std::size_t end, std::vector<Hit>& out) {
+            RowBatch batch(list, index, screen);
+            for (std::size_t first = begin; first < end; first += RowBatch::rows)
+                batch.look(first, std::min(end, first + RowBatch::rows), out);
+        });
 }
 
 } // namespace
