@@ -2,8 +2,9 @@
 #include "app/english_file_message.h"
 #include "app/english_query_problem.h"
 #include "app/english_table_message.h"
+#include "app/marked_positions.h"
 #include "app/native_arguments.h"
-#include "app/position_list.h"
+#include "app/out_of_memory.h"
 #include "app/position_source.h"
 #include "app/table_command.h"
 #include "songdata/files/database_loader.h"
@@ -12,6 +13,7 @@
 #include "songdata/list/column_headers.h"
 #include "songdata/list/song_filter.h"
 #include "songdata/list/song_sort.h"
+#include "songdata/parallel/thread_memory.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -32,6 +34,11 @@ int fail(int status, const QString& message)
     std::fprintf(stderr, "torvin-cli: %s\n", qPrintable(message));
     return status;
 }
+
+// Options that take one value: a second one would silently replace the first.
+const QStringList singleOptions{
+    QStringLiteral("mark"),   QStringLiteral("marks-from"),  QStringLiteral("marks-from-table"),
+    QStringLiteral("filter"), QStringLiteral("marked-from"), QStringLiteral("encoding")};
 
 struct SortChoice
 {
@@ -163,8 +170,13 @@ int markFromSavedList(const QString& listPath, const QString& dbPath, SongList& 
     SavedList saved;
     if (const FileResult read = readSavedList(listPath, saved); !read.ok())
         return fail(BadInput, englishFileMessage(read));
-    const ListedRows listed = findListedRows(list, saved);
-    markListedRows(list, listed);
+    const ListedRows listed = needingMemory(
+        QStringLiteral("to match the records of %1 with the rows of %2").arg(listPath, dbPath),
+        [&] {
+            ListedRows found = findListedRows(list, saved);
+            markListedRows(list, found);
+            return found;
+        });
     if (listed.notFound > 0)
         note(QStringLiteral("%1: %2 of its %3 records are not in %4")
                  .arg(listPath)
@@ -206,12 +218,22 @@ int streamRows(const QString& path, const QCommandLineParser& parser, DisplayEnc
         return written;
     };
     CsvRecordWriter csv(shown, stdout);
+    // The loader says when reading runs out of memory; formatting is said
+    // here, so that the line names what ran out.
+    bool formatted = true;
     const FileResult read = streamRecords(path, [&](const char* records, std::size_t count) {
         if (!started && !start())
             return false;
-        written = csv.write(records, count);
+        try {
+            written = csv.write(records, count);
+        } catch (const std::bad_alloc&) {
+            formatted = false;
+            return false;
+        }
         return written;
     });
+    if (!formatted)
+        throw OutOfMemory{QStringLiteral("to write the rows of %1 as CSV").arg(path)};
     if (!read.ok())
         return fail(BadInput, englishFileMessage(read));
     if (!started)
@@ -257,11 +279,17 @@ int rows(const QStringList& args, const QCommandLineParser& parser, const SortCh
             markFromSavedList(parser.value(QStringLiteral("marked-from")), args[1], list, listed);
         if (status != Success)
             return status;
-        list.keepRows(listed);
+        needingMemory(QStringLiteral("to keep the listed rows of %1").arg(args[1]),
+                      [&] { list.keepRows(listed); });
     }
     if (filter)
-        list.keepRows(filterRows(list, *filter));
-    if (!writeCsv(list, parser))
+        needingMemory(
+            QStringLiteral("to filter the %1 rows of %2").arg(list.recordCount()).arg(args[1]),
+            [&] { list.keepRows(filterRows(list, *filter)); });
+    const bool written =
+        needingMemory(QStringLiteral("to write the rows of %1 as CSV").arg(args[1]),
+                      [&] { return writeCsv(list, parser); });
+    if (!written)
         return fail(BadInput, QStringLiteral("cannot write to standard output"));
     return Success;
 }
@@ -355,6 +383,45 @@ int markFromTable(const QString& address, const QCommandLineParser& parser, Song
     return Success;
 }
 
+QString badPositionList(const QString& item)
+{
+    return QStringLiteral("--mark wants positions such as 2,5,9 or 1-1000, not \"%1\"")
+        .arg(excerpt(item));
+}
+
+// Marks the rows at the positions of the list; a list that is bad or reaches
+// past the rows marks nothing.
+int markPositions(PositionSource& positions, const QString& path, SongList& list)
+{
+    const QString doing = QStringLiteral("to mark the positions of --mark among the %1 rows of %2")
+                              .arg(list.recordCount())
+                              .arg(path);
+    QString error;
+    PositionSource::Outcome read = PositionSource::Outcome::Read;
+    std::optional<PositionRange> outside;
+    const std::vector<PositionRange> marked = needingMemory(doing, [&] {
+        MarkedPositions marks(list.recordCount());
+        read = positions.read([&](PositionRange range) { marks.add(range); }, error);
+        outside = marks.outOfRange();
+        return read == PositionSource::Outcome::Read && !outside ? marks.ranges()
+                                                                 : std::vector<PositionRange>();
+    });
+    if (read == PositionSource::Outcome::CannotRead)
+        return fail(BadInput, error);
+    if (read == PositionSource::Outcome::Bad)
+        return fail(Usage, badPositionList(error));
+    if (outside)
+        return fail(BadInput, QStringLiteral("position %1 is out of range: %2 has %3 rows")
+                                  .arg(outside->last)
+                                  .arg(path)
+                                  .arg(list.recordCount()));
+    for (const PositionRange& range : marked) {
+        for (std::size_t p = range.first; p <= range.last; ++p)
+            list.toggleMark(p - 1);
+    }
+    return Success;
+}
+
 int exportRows(const QStringList& args, const QCommandLineParser& parser, const SortChoice& sort,
                DisplayEncoding shown)
 {
@@ -376,32 +443,21 @@ int exportRows(const QStringList& args, const QCommandLineParser& parser, const 
         if (!fromTable && parser.isSet(option))
             return fail(Usage, QStringLiteral("--%1 goes with --marks-from-table").arg(option));
     }
+    // An argument is checked, and a file opened, before the load, so that
+    // a list that is wrong or missing costs no load; a file is read after it,
+    // a piece at a time, straight into the rows' marks.
+    PositionSource positions(parser.value(QStringLiteral("mark")));
     QString error;
-    const auto text = positionListText(parser.value(QStringLiteral("mark")), error);
-    if (!text)
+    if (!positions.open(error))
         return fail(BadInput, error);
-    const auto positions = parsePositionList(*text);
-    if (!positions)
-        return fail(Usage, QStringLiteral("--mark wants positions such as 2,5,9 or 1-1000, not "
-                                          "\"%1\"")
-                               .arg(excerpt(*text)));
+    if (positions.isArgument() &&
+        positions.read([](PositionRange) {}, error) == PositionSource::Outcome::Bad)
+        return fail(Usage, badPositionList(error));
     SongList list;
     if (const int status = loadSorted(args[1], sort, shown, list); status != Success)
         return status;
-    std::vector<bool> marked(list.recordCount(), false);
-    for (const PositionRange& range : *positions) {
-        if (range.last > list.recordCount())
-            return fail(BadInput, QStringLiteral("position %1 is out of range: %2 has %3 rows")
-                                      .arg(range.last)
-                                      .arg(args[1])
-                                      .arg(list.recordCount()));
-        for (std::size_t p = range.first; p <= range.last; ++p)
-            marked[p - 1] = true;
-    }
-    for (std::size_t i = 0; i < marked.size(); ++i) {
-        if (marked[i])
-            list.toggleMark(i);
-    }
+    if (const int status = markPositions(positions, args[1], list); status != Success)
+        return status;
     if (fromList) {
         std::vector<std::uint32_t> listed;
         const int status =
@@ -410,12 +466,15 @@ int exportRows(const QStringList& args, const QCommandLineParser& parser, const 
             return status;
     }
     if (fromTable) {
-        const int status =
-            markFromTable(parser.value(QStringLiteral("marks-from-table")), parser, list);
+        const QString table = parser.value(QStringLiteral("marks-from-table"));
+        const int status = needingMemory(
+            QStringLiteral("to match the table %1 with the rows of %2").arg(table, args[1]),
+            [&] { return markFromTable(table, parser, list); });
         if (status != Success)
             return status;
     }
-    const FileResult written = exportMarkedRows(list, args[2]);
+    const FileResult written = needingMemory(QStringLiteral("to write %1").arg(args[2]),
+                                             [&] { return exportMarkedRows(list, args[2]); });
     if (!written.ok())
         return fail(BadInput, englishFileMessage(written));
     return Success;
@@ -448,9 +507,7 @@ QString misplacedOption(const QString& command, const QCommandLineParser& parser
     return {};
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+int run(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("torvin-cli"));
@@ -530,10 +587,6 @@ int main(int argc, char* argv[])
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
 
-    QString sortError;
-    const auto sort = sortChoice(parser, sortError);
-    if (!sort)
-        return fail(Usage, sortError);
     const auto shown = encodingChoice(parser);
     if (!shown)
         return fail(Usage, QStringLiteral("--encoding wants auto, cp932, cp949 or gbk, not \"%1\"")
@@ -543,11 +596,34 @@ int main(int argc, char* argv[])
         return fail(Usage, QStringLiteral("no command given; try --help"));
     if (const QString option = misplacedOption(args[0], parser); !option.isEmpty())
         return fail(Usage, QStringLiteral("--%1 does not go with %2").arg(option, args[0]));
+    for (const QString& option : singleOptions) {
+        if (parser.values(option).size() > 1)
+            return fail(Usage, QStringLiteral("--%1 is given more than once").arg(option));
+    }
+    QString sortError;
+    const auto sort = sortChoice(parser, sortError);
+    if (!sort)
+        return fail(Usage, sortError);
     if (args[0] == QLatin1String("rows"))
         return rows(args, parser, *sort, *shown);
     if (args[0] == QLatin1String("export"))
         return exportRows(args, parser, *sort, *shown);
     if (args[0] == QLatin1String("table"))
-        return tableRows(args, parser, *shown);
+        return needingMemory(QStringLiteral("to match the table %1").arg(args.value(1)),
+                             [&] { return tableRows(args, parser, *shown); });
     return fail(Usage, QStringLiteral("unknown command \"%1\"; try --help").arg(args[0]));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    boundThreadMemory();
+    try {
+        return run(argc, argv);
+    } catch (const OutOfMemory& failure) {
+        return fail(BadInput, QStringLiteral("not enough memory ") + failure.doing);
+    } catch (const std::bad_alloc&) {
+        return fail(BadInput, QStringLiteral("not enough memory to start"));
+    }
 }

@@ -159,13 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
 
-    // Today's number reading stops at a NUL and takes what stood before it;
-    // until lists are read as a stream that refuses it, such input is only
-    // run, not checked.
-    if (bytes.contains('\0')) {
-        (void)parsePositionList(QString::fromUtf8(bytes));
-        return 0;
-    }
+    // A NUL is no digit, blank or separator: the models refuse it as the
+    // reader must.
     const QString argument = QString::fromUtf8(bytes);
     check(parsePositionList(argument), argumentModel(argument));
 
@@ -177,10 +172,16 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             file.write(bytes) != bytes.size())
             std::abort();
     }
+    PositionSource source(QLatin1Char('@') + path);
     QString error;
-    const std::optional<QString> text = positionListText(QLatin1Char('@') + path, error);
-    if (!text)
+    if (!source.open(error))
         std::abort(); // a small ordinary file is always read
-    check(parsePositionList(*text), fileModel(bytes));
+    Ranges read;
+    const PositionSource::Outcome outcome =
+        source.read([&](PositionRange r) { read.push_back(r); }, error);
+    if (outcome == PositionSource::Outcome::CannotRead)
+        std::abort();
+    check(outcome == PositionSource::Outcome::Read ? std::optional<Ranges>(read) : std::nullopt,
+          fileModel(bytes));
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "app/csv_rows.h"
 #include "app/english_file_message.h"
+#include "app/marked_positions.h"
 #include "app/position_list.h"
 #include "songdata/files/database_loader.h"
 #include "songdata/list/song_sort.h"
@@ -124,6 +125,24 @@ private Q_SLOTS:
         QTest::newRow("backwards") << QStringLiteral("5-2") << false << QString();
         QTest::newRow("word") << QStringLiteral("two") << false << QString();
         QTest::newRow("trailing comma") << QStringLiteral("1,") << false << QString();
+        QTest::newRow("blank") << QStringLiteral(" ") << true << QString();
+        QTest::newRow("only a comma") << QStringLiteral(",") << false << QString();
+        QTest::newRow("two commas") << QStringLiteral("1,,2") << false << QString();
+        QTest::newRow("blanks around") << QStringLiteral(" 3 - 4 ,\u3000"
+                                                         "5")
+                                       << true << QStringLiteral("3-4 5-5");
+        QTest::newRow("leading zeros")
+            << QStringLiteral("007-010") << true << QStringLiteral("7-10");
+        QTest::newRow("blank inside a number") << QStringLiteral("1 2") << false << QString();
+        QTest::newRow("plus sign") << QStringLiteral("+5") << false << QString();
+        QTest::newRow("open range") << QStringLiteral("5-") << false << QString();
+        QTest::newRow("two dashes") << QStringLiteral("1-2-3") << false << QString();
+        QTest::newRow("full-width digit") << QStringLiteral("\uFF15") << false << QString();
+        QTest::newRow("largest") << QStringLiteral("18446744073709551615") << true
+                                 << QStringLiteral("18446744073709551615-18446744073709551615");
+        QTest::newRow("too large") << QStringLiteral("18446744073709551616") << false << QString();
+        QTest::newRow("NUL after a number") << QString::fromLatin1("5\0x", 3) << false << QString();
+        QTest::newRow("NUL alone") << QString(QChar(0)) << false << QString();
     }
 
     void positionLists()
@@ -139,6 +158,85 @@ private Q_SLOTS:
         for (const PositionRange& r : *parsed)
             shown << QStringLiteral("%1-%2").arg(r.first).arg(r.last);
         QCOMPARE(shown.join(u' '), ranges);
+    }
+
+    // In a file, blanks and line breaks separate positions as commas do,
+    // and empty items between them are nothing.
+    void positionListsInAFile_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("ranges");
+        QTest::newRow("empty") << QByteArray() << true << QString();
+        QTest::newRow("separators only") << QByteArray(",\r\n, \t") << true << QString();
+        QTest::newRow("lines") << QByteArray("1\r\n3-4\n\n9") << true
+                               << QStringLiteral("1-1 3-4 9-9");
+        QTest::newRow("commas and lines")
+            << QByteArray("1,\n,2") << true << QStringLiteral("1-1 2-2");
+        QTest::newRow("no-break space around") << QByteArray("\xa0"
+                                                             "5\xa0")
+                                               << true << QStringLiteral("5-5");
+        QTest::newRow("blank item beside another") << QByteArray("\xa0 5") << false << QString();
+        QTest::newRow("spaced dash") << QByteArray("5 - 9") << false << QString();
+        QTest::newRow("NUL") << QByteArray("5\0x", 3) << false << QString();
+        QTest::newRow("NUL between lines") << QByteArray("5\n\0\n6", 5) << false << QString();
+    }
+    void positionListsInAFile()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, valid);
+        QFETCH(QString, ranges);
+        QStringList shown;
+        PositionListReader reader(
+            PositionListReader::Separators::CommasAndBlanks,
+            [&](PositionRange r) { shown << QStringLiteral("%1-%2").arg(r.first).arg(r.last); });
+        // Cut anywhere, the pieces read the same.
+        for (qsizetype at = 0; at < text.size(); ++at)
+            reader.read(QByteArrayView(text).sliced(at, 1));
+        QCOMPARE(reader.finish(), valid);
+        if (valid)
+            QCOMPARE(shown.join(u' '), ranges);
+    }
+
+    // Ranges in any order and overlapping, joined; one reaching past the rows
+    // is named, first come first.
+    void markedPositions_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("marked");
+        QTest::addColumn<QString>("outOfRange");
+        QTest::newRow("none") << QString() << QString() << QString();
+        QTest::newRow("apart") << QStringLiteral("9,2,5") << QStringLiteral("2-2 5-5 9-9")
+                               << QString();
+        QTest::newRow("adjacent joined")
+            << QStringLiteral("3,1-2,4-5") << QStringLiteral("1-5") << QString();
+        QTest::newRow("overlapping")
+            << QStringLiteral("2-8,1-3,7-10") << QStringLiteral("1-10") << QString();
+        QTest::newRow("copies of one range")
+            << QStringLiteral("1-10,").repeated(1000) + "4" << QStringLiteral("1-10") << QString();
+        QTest::newRow("the last row")
+            << QStringLiteral("10") << QStringLiteral("10-10") << QString();
+        QTest::newRow("past the rows") << QStringLiteral("1,12,11-20,3")
+                                       << QStringLiteral("1-1 3-3") << QStringLiteral("12-12");
+    }
+    void markedPositions()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, marked);
+        QFETCH(QString, outOfRange);
+        const auto parsed = parsePositionList(list);
+        QVERIFY(parsed);
+        MarkedPositions marks(10);
+        for (const PositionRange& r : *parsed)
+            marks.add(r);
+        QStringList shown;
+        for (const PositionRange& r : marks.ranges())
+            shown << QStringLiteral("%1-%2").arg(r.first).arg(r.last);
+        QCOMPARE(shown.join(u' '), marked);
+        const auto& outside = marks.outOfRange();
+        QCOMPARE(outside ? QStringLiteral("%1-%2").arg(outside->first).arg(outside->last)
+                         : QString(),
+                 outOfRange);
     }
 
     void fileFailuresInOneEnglishLine_data()
@@ -688,18 +786,28 @@ private Q_SLOTS:
         QTest::newRow("encoding without a name")
             << QStringList{"export", db, out, "--mark", "1", "--encoding"} << 2
             << QStringLiteral("encoding");
+        QTest::newRow("filter twice") << QStringList{"rows", db, "--filter", "a", "--filter", "b"}
+                                      << 2 << QStringLiteral("--filter is given more than once");
+        QTest::newRow("mark twice") << QStringList{"export", db, out, "--mark", "1", "--mark", "2"}
+                                    << 2 << QStringLiteral("--mark is given more than once");
+        QTest::newRow("descending without sort")
+            << QStringList{"rows", db, "--descending"} << 2 << QStringLiteral("--descending");
     }
 
-    // A list of anything but positions is named by a short excerpt that a
-    // terminal shows as it is.
+    // The first item of a list that is not a position is named by a short
+    // excerpt that a terminal shows as it is.
     void aBadListIsQuotedShortAndPrintable_data()
     {
         QTest::addColumn<QByteArray>("list");
         QTest::addColumn<QString>("quoted");
         QTest::newRow("binary bytes")
-            << QByteArray("1,\x1b[2J\x07\xff\xfe\0x", 11) << QStringLiteral("\"1,?[2J????x\"");
-        QTest::newRow("a long list")
-            << QByteArray("1,2,").repeated(30) + "x" << QStringLiteral("1,2,1,2,1,2,1,2,1,2,...");
+            << QByteArray("1,\x1b[2J\x07\xff\xfe\0x", 11) << QStringLiteral("\"?[2J????x\"");
+        QTest::newRow("a long item")
+            << QByteArray("1,2,").repeated(30) + QByteArray(100, 'x')
+            << QStringLiteral("\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\"");
+        QTest::newRow("after a long list")
+            << QByteArray("1\n").repeated(300000) + QByteArray("5\0x 7", 5)
+            << QStringLiteral("\"5?x\"");
     }
 
     void aBadListIsQuotedShortAndPrintable()
@@ -781,14 +889,21 @@ private Q_SLOTS:
     // which are not UTF-8: "\x82\xa0" is the kana A.
     void namesThatAreNotUtf8AreRefused_data()
     {
-        QTest::addColumn<QString>("command"); // with NAME for the name's bytes
-        QTest::newRow("rows") << QStringLiteral("rows NAME");
-        QTest::newRow("export to it") << QStringLiteral("export DB NAME --mark 1");
+        QTest::addColumn<QString>("command"); // with NAME for the bytes
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("says");
+        QTest::newRow("rows") << QStringLiteral("rows NAME") << 1 << QByteArray("cannot be used");
+        QTest::newRow("export to it")
+            << QStringLiteral("export DB NAME --mark 1") << 1 << QByteArray("cannot be used");
+        QTest::newRow("positions from it") << QStringLiteral("export DB out.zjl --mark @NAME") << 1
+                                           << QByteArray("cannot be used");
     }
 
     void namesThatAreNotUtf8AreRefused()
     {
         QFETCH(QString, command);
+        QFETCH(int, status);
+        QFETCH(QByteArray, says);
         QTemporaryDir dir;
         // The name as Qt would decode the bytes: opening it would open this
         // other file.
@@ -805,8 +920,8 @@ private Q_SLOTS:
         p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
         QVERIFY(p.waitForFinished(30000));
         const QByteArray err = p.readAllStandardError();
-        QCOMPARE(p.exitCode(), 1);
-        QVERIFY2(err.contains("cannot be used"), err.constData());
+        QCOMPARE(p.exitCode(), status);
+        QVERIFY2(err.contains(says), err.constData());
         QCOMPARE(err.count('\n'), 1);
         QVERIFY(p.readAllStandardOutput().isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"\uFFFD\uFFFD.sdb"});

@@ -1,3 +1,5 @@
+#include "app/english_file_message.h"
+#include "songdata/files/file_error_wording.h"
 #include "ui/file_message.h"
 
 #include <QRegularExpression>
@@ -6,10 +8,11 @@
 namespace {
 
 const QList<FileError> everyFailure{
-    FileError::NotFound,     FileError::FolderNotFound, FileError::IsFolder,
-    FileError::NotOrdinary,  FileError::NoReader,       FileError::LinkLoop,
-    FileError::AccessDenied, FileError::DiskFull,       FileError::UnusableName,
-    FileError::OutOfMemory,  FileError::Failed,
+    FileError::NotFound,    FileError::FolderNotFound, FileError::IsFolder,
+    FileError::NotOrdinary, FileError::NoReader,       FileError::ReaderGone,
+    FileError::IsSocket,    FileError::LinkLoop,       FileError::AccessDenied,
+    FileError::DiskFull,    FileError::UnusableName,   FileError::OutOfMemory,
+    FileError::Failed,
 };
 
 } // namespace
@@ -49,6 +52,34 @@ private Q_SLOTS:
         QVERIFY2(!QString(message).remove(shown).contains(QRegularExpression("[A-Za-z%]")),
                  qPrintable(message));
         QCOMPARE(message.contains(QStringLiteral("理由")), kind == FileError::Failed);
+    }
+
+    // The one table holds both languages for every kind: the window's
+    // sentence names the file once, the command line's words are plain
+    // English, and each reaches its program.
+    void everyKindIsWordedInBothLanguages()
+    {
+        QCOMPARE(int(everyFailure.size()), fileErrorKinds - 1);
+        for (const FileError kind : everyFailure) {
+            const FileErrorWording& w = wordingOf(kind);
+            for (const FileAction action : {FileAction::Read, FileAction::Write}) {
+                const bool reading = action == FileAction::Read;
+                const QString japanese =
+                    QString::fromUtf16(reading ? w.japaneseRead : w.japaneseWrite);
+                const QString english = QString::fromUtf8(reading ? w.englishRead : w.englishWrite);
+                const QByteArray what =
+                    QByteArray::number(int(kind)) + (reading ? " read" : " write");
+                QCOMPARE(japanese.count(QStringLiteral("%1")), 1);
+                QCOMPARE(japanese.count(QStringLiteral("%2")), kind == FileError::Failed ? 1 : 0);
+                QVERIFY2(!english.isEmpty() && !english.contains(u'%'), what.constData());
+                QVERIFY2(!english.contains(QRegularExpression(QStringLiteral("[^ -~]"))),
+                         what.constData());
+                const FileResult r = FileResult::failure(kind, action, QStringLiteral("x.sdb"));
+                if (kind != FileError::Failed)
+                    QCOMPARE(fileMessage(r), japanese.arg(QStringLiteral("x.sdb")));
+                QCOMPARE(englishFileMessage(r), QStringLiteral("x.sdb: ") + english);
+            }
+        }
     }
 
     void readingAndWritingAreToldApart()

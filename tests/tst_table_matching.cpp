@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <mutex>
 
 Q_DECLARE_METATYPE(EntryStatus)
 
@@ -186,9 +187,14 @@ private Q_SLOTS:
         const SongList list =
             listOf({chart("Song", "Maker", m_pathA), chart("Other", "Maker", "other.bms"),
                     chart("Song", "Maker", m_pathB)});
+        // The reader is called from the parallel scan's threads.
         QStringList read;
-        const auto matches = matchTable(table, list, [&read](const QString& location, bool sha) {
-            read << location + (sha ? QStringLiteral(" +sha256") : QString());
+        std::mutex readLock;
+        const auto matches = matchTable(table, list, [&](const QString& location, bool sha) {
+            {
+                const std::lock_guard<std::mutex> held(readLock);
+                read << location + (sha ? QStringLiteral(" +sha256") : QString());
+            }
             return readChartDigest(location, sha);
         });
         read.sort();

@@ -1,12 +1,17 @@
+#include "songdata/files/file_open.h"
 #include "songdata/files/whole_file_writer.h"
 #include "tests/record_fixture.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +52,24 @@ struct stat statOf(const QString& path, bool follow = true)
     else
         ::lstat(name.constData(), &st);
     return st;
+}
+
+// A Unix socket bound at path; its descriptor, or -1.
+int listeningSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (fd < 0 || std::size_t(name.size()) >= sizeof(address.sun_path))
+        return -1;
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(fd, 1) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 FileResult writeWhole(const QString& path, bool* replacedWhole = nullptr)
@@ -128,8 +151,7 @@ private Q_SLOTS:
             << Setup::LinksToAFileNotThereYet << Needs::Anyone << FileError::None << true;
         QTest::newRow("a pipe with a reader")
             << Setup::PipeWithReader << Needs::Anyone << FileError::None << false;
-        QTest::newRow("a socket") << Setup::Socket << Needs::Anyone << FileError::NotOrdinary
-                                  << false;
+        QTest::newRow("a socket") << Setup::Socket << Needs::Anyone << FileError::IsSocket << false;
         QTest::newRow("a writable file in a read-only folder")
             << Setup::FileInReadOnlyFolder << Needs::NonRoot << FileError::None << false;
         QTest::newRow("a folder") << Setup::Folder << Needs::Anyone << FileError::IsFolder << false;
@@ -153,6 +175,7 @@ private Q_SLOTS:
         const QString file = path(QStringLiteral("file"));
         QVERIFY(writeFile(file, "old and longer contents"));
         int reader = -1;
+        int socketAt = -1;
         switch (setup) {
         case Setup::Nothing:
             break;
@@ -206,7 +229,8 @@ private Q_SLOTS:
             QVERIFY(reader >= 0);
             break;
         case Setup::Socket:
-            makeNode(QStringLiteral("target"), S_IFSOCK | 0600);
+            socketAt = listeningSocket(target);
+            QVERIFY(socketAt >= 0);
             break;
         case Setup::FileInReadOnlyFolder:
             target = file;
@@ -280,11 +304,55 @@ private Q_SLOTS:
             QCOMPARE(S_IFMT & after.st_mode, S_IFMT & before.st_mode);
             break;
         }
+        if (socketAt >= 0) {
+            QFile file;
+            QCOMPARE(openForReading(file, target).kind, FileError::IsSocket);
+            ::close(socketAt);
+        }
         if (setup != Setup::Nothing && setup != Setup::GarbledName &&
             setup != Setup::LinksToAFileNotThereYet) {
             QCOMPARE(S_IFMT & after.st_mode, S_IFMT & before.st_mode);
             QCOMPARE(S_IFMT & linkAfter.st_mode, S_IFMT & linkBefore.st_mode);
         }
+    }
+
+    // A program that reads a named pipe and stops (a "head" that has seen
+    // enough) before or during the write: the write says so, never that the
+    // disk is full.
+    void aReaderThatStopsIsNotAFullDisk_data()
+    {
+        QTest::addColumn<int>("readBeforeQuitting");
+        QTest::newRow("before the write") << 0;
+        QTest::newRow("part way through") << 1000;
+    }
+    void aReaderThatStopsIsNotAFullDisk()
+    {
+        QFETCH(int, readBeforeQuitting);
+        const QString pipe = path(QStringLiteral("pipe"));
+        makeNode(QStringLiteral("pipe"), S_IFIFO | 0600);
+        const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+        WholeFileWriter writer(pipe);
+        QVERIFY(writer.open().ok());
+        std::thread quitter([&] {
+            QByteArray got(readBeforeQuitting, '\0');
+            for (qsizetype at = 0; at < got.size();) {
+                const auto n = ::read(reader, got.data() + at, std::size_t(got.size() - at));
+                if (n <= 0)
+                    break;
+                at += n;
+            }
+            ::close(reader);
+        });
+        if (readBeforeQuitting == 0)
+            quitter.join();
+        const QByteArray more(4 << 20, 'x'); // far more than a pipe holds
+        const FileResult result = writer.write(more.constData(), more.size());
+        if (quitter.joinable())
+            quitter.join();
+        QCOMPARE(result.kind, FileError::ReaderGone);
+        QCOMPARE(result.path, pipe);
     }
 
     void aWriterLeftUncommittedKeepsTheOldFile()

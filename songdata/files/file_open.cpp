@@ -25,8 +25,6 @@ FileError errnoKind(int error)
         return FileError::FolderNotFound;
     case EISDIR:
         return FileError::IsFolder;
-    case ENXIO:
-        return FileError::NoReader;
     case ELOOP:
         return FileError::LinkLoop;
     case EACCES:
@@ -43,17 +41,23 @@ FileError errnoKind(int error)
     }
 }
 
-FileResult errnoFailure(int error, FileAction action, const QString& path)
+// ENXIO is what opening a named pipe that nobody reads for writing gives, and
+// also what opening a socket gives, or a device with nothing behind it.
+FileError noSuchDeviceKind(const QString& path)
 {
-    FileError kind = errnoKind(error);
-    // A socket answers an open as a pipe without a reader does (ENXIO), but
-    // no program reading it would make it a file to write.
     struct stat st
     {};
-    if (error == ENXIO && ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
-        S_ISSOCK(st.st_mode))
-        kind = FileError::NotOrdinary;
-    else if (kind == FileError::NotFound && isUnusableName(path))
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return FileError::Failed;
+    if (S_ISSOCK(st.st_mode))
+        return FileError::IsSocket;
+    return S_ISFIFO(st.st_mode) ? FileError::NoReader : FileError::Failed;
+}
+
+FileResult errnoFailure(int error, FileAction action, const QString& path)
+{
+    FileError kind = error == ENXIO ? noSuchDeviceKind(path) : errnoKind(error);
+    if (kind == FileError::NotFound && isUnusableName(path))
         kind = FileError::UnusableName;
     else if (kind == FileError::NotFound && !QFileInfo(path).absoluteDir().exists())
         kind = FileError::FolderNotFound;

@@ -3,9 +3,10 @@
 #include <QDir>
 #include <QString>
 
-// What kind of thing went wrong with a file. Each kind is worded by the
-// interface that shows it (the window in Japanese, the command line in
-// English); the core only says which kind it was.
+// What kind of thing went wrong with a file. Each kind is worded in
+// songdata/files/file_error_wording.h, in Japanese for the window and in
+// English for the command line side by side; the core only says which kind
+// it was.
 enum class FileError {
     None,
     NotFound,       // no file of that name
@@ -13,6 +14,8 @@ enum class FileError {
     IsFolder,       // the name is a folder
     NotOrdinary,    // a device, pipe or socket where a file must be read
     NoReader,       // a named pipe that no program is reading
+    ReaderGone,     // the program reading a pipe stopped before all was written
+    IsSocket,       // a socket, which is not written as a file
     LinkLoop,       // symbolic links that lead round in a circle, or too far
     AccessDenied,   // the system refuses access
     DiskFull,       // the disk (or the user's quota) took only part of it
@@ -20,6 +23,9 @@ enum class FileError {
     OutOfMemory,    // the contents do not fit in memory
     Failed,         // anything else; the reason says what
 };
+
+// How many kinds there are, None included.
+inline constexpr int fileErrorKinds = int(FileError::Failed) + 1;
 
 enum class FileAction { Read, Write };
 

@@ -22,7 +22,20 @@ struct Target
     QString path; // with symbolic links followed
     Way way = Way::Beside;
     FileError refused = FileError::None;
+    bool pipe = false; // a named pipe
 };
+
+bool isNamedPipe(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st
+    {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
 
 // As many links in a row as a system follows before it gives up.
 constexpr int maxLinksInARow = 40;
@@ -74,9 +87,10 @@ Target inspect(const QString& path)
     }
     if (info.isDir())
         target.refused = FileError::IsFolder;
-    else if (!info.isFile())
+    else if (!info.isFile()) {
         target.way = Way::InPlace;
-    else if (mustKeepItsInode(target.path) || !QFileInfo(info.absolutePath()).isWritable())
+        target.pipe = isNamedPipe(target.path);
+    } else if (mustKeepItsInode(target.path) || !QFileInfo(info.absolutePath()).isWritable())
         target.way = Way::InPlaceCut;
     return target;
 }
@@ -116,6 +130,7 @@ FileResult WholeFileWriter::open()
         return failure(target.refused, QString());
     if (target.way == Way::Beside)
         return openBeside(target.path);
+    m_toPipe = target.pipe;
     return openInPlace(target.path, target.way == Way::InPlaceCut);
 }
 
@@ -149,15 +164,26 @@ FileResult WholeFileWriter::openInPlace(const QString& target, bool cut)
 FileResult WholeFileWriter::write(const char* data, qint64 size)
 {
     QFileDevice& file = m_saveFile ? static_cast<QFileDevice&>(*m_saveFile) : *m_inPlace;
-    const qint64 written = file.write(data, size);
-    if (written == size)
+    // A short write says nothing of its cause: writing the rest makes the
+    // system say it.
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 written = file.write(data + done, size - done);
+        if (written <= 0)
+            break;
+        done += written;
+    }
+    if (done == size)
         return FileResult::success();
-    if (written >= 0)
-        return failure(
-            FileError::DiskFull,
-            QStringLiteral("only %1 of %2 bytes could be written").arg(written).arg(size));
-    const bool full = file.error() == QFileDevice::ResourceError;
-    return failure(full ? FileError::DiskFull : FileError::Failed, file.errorString());
+    // A pipe never fills a disk: a write to it fails when its reader stops.
+    if (m_toPipe)
+        return failure(FileError::ReaderGone, file.errorString());
+    // A file that took only part of it, or a device that says so, has no
+    // more room (a full disk, a quota, a file-size limit).
+    if (done > 0 || file.error() == QFileDevice::ResourceError)
+        return failure(FileError::DiskFull,
+                       QStringLiteral("only %1 of %2 bytes could be written").arg(done).arg(size));
+    return failure(FileError::Failed, file.errorString());
 }
 
 FileResult WholeFileWriter::commit()

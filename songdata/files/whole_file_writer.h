@@ -45,4 +45,5 @@ private:
     std::unique_ptr<QFile> m_inPlace;
     struct PipeSignal;
     std::unique_ptr<PipeSignal> m_pipeSignal;
+    bool m_toPipe = false; // a named pipe, written in place
 };
