@@ -24,6 +24,8 @@ QString englishTableMessage(const TableProblem& problem)
     case TableError::UnsupportedScheme:
         return QStringLiteral("%1 cannot be fetched: only http, https and local files are read")
             .arg(at);
+    case TableError::NoHost:
+        return QStringLiteral("%1 cannot be fetched: the address names no host").arg(at);
     case TableError::HostNotFound:
         return QStringLiteral("%1 cannot be fetched: the host %2 is not known")
             .arg(at, problem.detail);
@@ -35,6 +37,10 @@ QString englishTableMessage(const TableProblem& problem)
     case TableError::TooManyRedirects:
         return QStringLiteral("%1 cannot be fetched: more than %2 redirects")
             .arg(at, problem.detail);
+    case TableError::CannotUnpack:
+        return QStringLiteral("%1 cannot be fetched: its compressed body cannot be unpacked "
+                              "(it is damaged, or unpacks to far more than was sent)")
+            .arg(at);
     case TableError::NetworkFailed:
         return QStringLiteral("%1 cannot be fetched: %2").arg(at, problem.detail);
     case TableError::FileFailed:

@@ -229,6 +229,42 @@ void BM_MatchTableReadingCharts(benchmark::State& state)
 }
 BENCHMARK(BM_MatchTableReadingCharts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A library where titles repeat: 2,000 entries, each with 431 candidate
+// rows at locations of their own that share a long prefix, no chart
+// readable. Settling groups each entry's rows by location.
+void BM_SettleRepeatedTitles(benchmark::State& state)
+{
+    constexpr std::size_t entryCount = 2000;
+    constexpr std::uint32_t rowsPerTitle = 431;
+    std::vector<TableEntry> entries;
+    std::vector<EntryCandidates> candidates(entryCount);
+    for (std::size_t e = 0; e < entryCount; ++e) {
+        entries.push_back({QStringLiteral("1"),
+                           QStringLiteral("Title %1").arg(e),
+                           QStringLiteral("Artist"),
+                           {},
+                           {},
+                           {},
+                           {}});
+        for (std::uint32_t r = 0; r < rowsPerTitle; ++r)
+            candidates[e].rows.push_back(
+                {std::uint32_t(e) * rowsPerTitle + r,
+                 QStringLiteral("D:\\BMS\\packs\\a long shared folder name\\%1\\%2.bms")
+                     .arg(e)
+                     .arg(r)});
+    }
+    const DifficultyTable t = assembleTable({}, entries);
+    int ambiguous = 0;
+    for (auto _ : state) {
+        const auto matches = settleByCharts(t, candidates, {});
+        ambiguous = 0;
+        for (const EntryMatch& m : matches)
+            ambiguous += m.status == EntryStatus::Ambiguous ? 1 : 0;
+    }
+    state.counters["ambiguous"] = ambiguous;
+}
+BENCHMARK(BM_SettleRepeatedTitles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 BENCHMARK_MAIN();

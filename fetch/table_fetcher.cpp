@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +20,19 @@ constexpr qint64 readBufferBytes = 256 * 1024;
 bool isWeb(const QUrl& url)
 {
     return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+// The body's length as the server says it: a length of more digits than a
+// count holds is too large as surely as a large one that fits.
+bool saidTooLarge(const QByteArray& contentLength, qint64 limit)
+{
+    const QByteArray digits = contentLength.trimmed();
+    if (digits.isEmpty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    bool counted = false;
+    const qlonglong length = digits.toLongLong(&counted);
+    return !counted || length > limit;
 }
 
 // "C:\tables\x.html" and "C:/tables/x.html" name files on Windows, whatever
@@ -110,6 +124,14 @@ void TableFetcher::request(int document, const QUrl& url)
     m_body.clear();
     m_abortReason = TableError::None;
     Q_EMIT progress(document, 0, -1);
+    if (url.host().isEmpty() && !url.isLocalFile()) {
+        // Said on the next turn, as every failure is (see below).
+        QTimer::singleShot(0, this, [this, url, generation = m_generation] {
+            if (generation == m_generation && m_running)
+                fail(TableError::NoHost, url);
+        });
+        return;
+    }
     if (url.isLocalFile()) {
         // Read on the next turn of the event loop, so that fetched() never
         // comes before fetch() returns.
@@ -128,8 +150,9 @@ void TableFetcher::request(int document, const QUrl& url)
     m_reply->setReadBufferSize(readBufferBytes);
     connect(m_reply, &QNetworkReply::readyRead, this, &TableFetcher::readReply);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
-        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > limitOf(m_document)) {
+        // Read as sent: Qt drops a length too long to count, and the fetch
+        // would then wait for a body without end.
+        if (saidTooLarge(m_reply->rawHeader("Content-Length"), limitOf(m_document))) {
             m_abortReason = TableError::TooLarge;
             m_reply->abort();
         }
@@ -205,6 +228,8 @@ void TableFetcher::replyFinished()
         return fail(TableError::TooManyRedirects, url, QString::number(m_limits.redirects));
     case QNetworkReply::TimeoutError:
         return fail(TableError::TimedOut, url);
+    case QNetworkReply::UnknownContentError: // Qt Network's word for a body it cannot unpack
+        return fail(TableError::CannotUnpack, url);
     default:
         return fail(TableError::NetworkFailed, url, errorText);
     }

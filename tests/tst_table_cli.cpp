@@ -159,6 +159,9 @@ private Q_SLOTS:
         QTest::newRow("no such level")
             << QStringList{"table", "data.json", "library.sdb", "--level", "9"} << 1
             << QByteArray("the table has no level \"9\"; its levels are 1, 2");
+        QTest::newRow("an address that names no host")
+            << QStringList{"table", "http://", "library.sdb"} << 1
+            << QByteArray("cannot be fetched: the address names no host");
         QTest::newRow("bad --charts")
             << QStringList{"table", "data.json", "library.sdb", "--charts", "nothing"} << 2
             << QByteArray("--charts wants PREFIX=DIR");

@@ -252,6 +252,43 @@ private Q_SLOTS:
     // file dialog, Enter on a command presses it, and Enter anywhere else
     // fetches nothing again (a fetch there used to throw the checked
     // levels away).
+    // A part of the chart-folders box that is not PREFIX=DIR is said in
+    // one line, as a bad --charts is; the rest is used.
+    void chartsThatNameNoFolder_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a folder") << "D:\\BMS=/home/me/bms"
+                                  << "";
+        QTest::newRow("no =") << "D:\\BMS"
+                              << "「D:\\BMS」は「元の場所=フォルダ」の形ではないため、使いません。";
+        QTest::newRow("no folder after =")
+            << "D:\\BMS="
+            << "「D:\\BMS=」は「元の場所=フォルダ」の形ではないため、使いません。";
+        QTest::newRow("one good, two not")
+            << "a ; D:\\BMS=/x;=b;"
+            << "「a」「=b」は「元の場所=フォルダ」の形ではないため、使いません。";
+        QTest::newRow("empty parts") << " ; ;"
+                                     << "";
+    }
+    void chartsThatNameNoFolder()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        ScriptedDialogs dialogs;
+        ScriptedTableSource source;
+        const auto w = shownWindow(dialogs, &source);
+        QVERIFY(w);
+        QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
+        TableDialog& d = *w->tableDialog();
+        d.chartsBox().setText(QStringLiteral("nothing"));
+        QMetaObject::invokeMethod(&d.chartsBox(), "editingFinished");
+        d.chartsBox().setText(typed);
+        QMetaObject::invokeMethod(&d.chartsBox(), "editingFinished");
+        QCOMPARE(d.chartsProblemText(), said);
+        QVERIFY(dialogs.log.isEmpty());
+    }
+
     void enterPressesOnlyWhatHasTheFocus()
     {
         ScriptedDialogs dialogs;

@@ -100,6 +100,8 @@ private Q_SLOTS:
             << QByteArray("/hangs") << TableError::TimedOut << "";
         QTest::newRow("a page on the network that names a local file")
             << QByteArray("/local.html") << TableError::UnsupportedScheme << "";
+        QTest::newRow("a length too large to count")
+            << QByteArray("/huge-length") << TableError::TooLarge << "";
     }
     void failures()
     {
@@ -118,6 +120,7 @@ private Q_SLOTS:
         for (int i = 0; i < 8; ++i)
             server.redirect("/loop" + QByteArray::number(i), "/loop" + QByteArray::number(i + 1));
         server.set("/local.html", {200, "<meta name=bmstable content='file:///etc/hostname'>"});
+        server.set("/huge-length", {200, "[]", "Content-Length: 99999999999999999999\r\n", false});
         TableFetcher fetcher;
         fetcher.setLimits(smallLimits());
         const FetchedTable result = fetchNow(fetcher, server.url(path));
@@ -125,6 +128,36 @@ private Q_SLOTS:
         if (!detail.isEmpty())
             QCOMPARE(result.problem.detail, detail);
         QVERIFY(!result.problem.address.isEmpty());
+        QVERIFY(!fetcher.isFetching());
+    }
+
+    // A compressed body that would unpack to far more than it is (here
+    // 100 MB of spaces in 100 KB): refused in one clear sentence, with the
+    // default limits, and soon.
+    void aCompressionBomb()
+    {
+        LocalHttpServer server;
+        const QByteArray zlib = qCompress(QByteArray(100 * 1024 * 1024, ' '), 9).mid(4);
+        server.set("/bomb", {200, zlib, "Content-Encoding: deflate\r\n"});
+        TableFetcher fetcher;
+        const FetchedTable result = fetchNow(fetcher, server.url("/bomb"));
+        QCOMPARE(result.problem.kind, TableError::CannotUnpack);
+        QVERIFY(!fetcher.isFetching());
+    }
+
+    // A web address without a host is refused as such, before any request.
+    void addressesWithoutAHost_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("the scheme alone") << "http://";
+        QTest::newRow("a path alone") << "https:///table/header.json";
+    }
+    void addressesWithoutAHost()
+    {
+        QFETCH(QString, typed);
+        TableFetcher fetcher;
+        const FetchedTable result = fetchNow(fetcher, typed);
+        QCOMPARE(result.problem.kind, TableError::NoHost);
         QVERIFY(!fetcher.isFetching());
     }
 

@@ -227,6 +227,30 @@ private Q_SLOTS:
         QCOMPARE(matches[0].rows, expected);
     }
 
+    // Cancelling while the charts are read stops there: no answer is
+    // settled for a window that is closing.
+    void cancelledWhileReading()
+    {
+        const DifficultyTable table = assembleTable(
+            {}, readTableDocument(withQuotes("[{'title': 'Song', 'artist': 'Maker', 'md5': '" +
+                                             md5Of(m_chartA).toLatin1() + "'}]"))
+                    .entries);
+        const SongList list = listOf({chart("Song", "Maker", m_pathA)});
+        const std::vector<EntryCandidates> candidates = findTextCandidates(table, list);
+        std::atomic<bool> cancel{false};
+        const auto matches = settleByCharts(
+            table, candidates,
+            [&cancel](const QString& location, bool sha) {
+                cancel.store(true); // the window closes meanwhile
+                return readChartDigest(location, sha);
+            },
+            &cancel);
+        QVERIFY(matches.empty());
+        std::atomic<bool> notCancelled{false};
+        QCOMPARE(settleByCharts(table, candidates, reader(), &notCancelled)[0].status,
+                 EntryStatus::Found);
+    }
+
     void levelCountsAndMissingCsv()
     {
         TableHeader header;

@@ -63,7 +63,8 @@ TableDialog::TableDialog(SongListModel& model, MarkHistory& history, DialogServi
       m_fetch(button(QStringLiteral("読み込む"), this)),
       m_cancel(button(QStringLiteral("中止"), this)), m_title(new QLabel(this)),
       m_progress(new QProgressBar(this)), m_status(new QLabel(this)), m_charts(new QLineEdit(this)),
-      m_levels(new QTreeWidget(this)), m_showMatched(button(QStringLiteral("一致を表示"), this)),
+      m_chartsProblem(new QLabel(this)), m_levels(new QTreeWidget(this)),
+      m_showMatched(button(QStringLiteral("一致を表示"), this)),
       m_showCandidates(button(QStringLiteral("複数候補を表示"), this)),
       m_saveMissing(button(QStringLiteral("ない曲を CSV に保存…"), this)),
       m_mark(button(QStringLiteral("マーク"), this))
@@ -82,6 +83,8 @@ TableDialog::TableDialog(SongListModel& model, MarkHistory& history, DialogServi
     m_title->setTextFormat(Qt::PlainText);
     m_status->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
+    m_chartsProblem->setTextFormat(Qt::PlainText);
+    m_chartsProblem->hide();
     m_progress->setTextVisible(false);
     m_progress->hide();
     m_cancel->setEnabled(false);
@@ -114,6 +117,7 @@ TableDialog::TableDialog(SongListModel& model, MarkHistory& history, DialogServi
     layout->addWidget(m_progress);
     layout->addWidget(m_status);
     layout->addWidget(m_charts);
+    layout->addWidget(m_chartsProblem);
     layout->addWidget(m_levels, 1);
     layout->addLayout(commands);
     resize(560, 480);
@@ -122,7 +126,7 @@ TableDialog::TableDialog(SongListModel& model, MarkHistory& history, DialogServi
     connect(m_address, &QLineEdit::returnPressed, this, &TableDialog::fetchTyped);
     connect(m_chooseFile, &QPushButton::clicked, this, &TableDialog::chooseFile);
     connect(m_cancel, &QPushButton::clicked, &m_source, &TableSource::cancel);
-    connect(m_charts, &QLineEdit::editingFinished, this, &TableDialog::matchAgain);
+    connect(m_charts, &QLineEdit::editingFinished, this, &TableDialog::chartsEdited);
     connect(m_levels, &QTreeWidget::itemChanged, this, &TableDialog::updateButtons);
     connect(m_mark, &QPushButton::clicked, this, &TableDialog::markChecked);
     connect(m_showMatched, &QPushButton::clicked, this,
@@ -223,6 +227,24 @@ void TableDialog::fetched(const FetchedTable& result)
 
 void TableDialog::databaseChanged()
 {
+    matchAgain();
+}
+
+void TableDialog::chartsEdited()
+{
+    // Said as the command line says a bad --charts: a part that names no
+    // folder is not quietly dropped.
+    QStringList unused;
+    for (const QString& part : m_charts->text().split(u';', Qt::SkipEmptyParts)) {
+        if (!part.trimmed().isEmpty() && !ChartLocations::parseRemapping(part.trimmed()))
+            unused << part.trimmed();
+    }
+    m_chartsProblem->setText(
+        unused.isEmpty()
+            ? QString()
+            : QStringLiteral("「%1」は「元の場所=フォルダ」の形ではないため、使いません。")
+                  .arg(unused.join(QStringLiteral("」「"))));
+    m_chartsProblem->setVisible(!unused.isEmpty());
     matchAgain();
 }
 
@@ -452,4 +474,9 @@ QString TableDialog::titleText() const
 QString TableDialog::statusText() const
 {
     return m_status->text();
+}
+
+QString TableDialog::chartsProblemText() const
+{
+    return m_chartsProblem->text();
 }

@@ -59,6 +59,9 @@ public:
     QPushButton& missingButton() { return *m_saveMissing; }
     QString titleText() const;
     QString statusText() const;
+    // What the chart-folders box holds that is not a folder to read (one
+    // line), empty when it holds none.
+    QString chartsProblemText() const;
 
 Q_SIGNALS:
     // Rows (by load index) for the find bar to show, and what they are.
@@ -73,6 +76,7 @@ private:
     void fetched(const FetchedTable& result);
     void showProgress(int document, qint64 received, qint64 total);
     void matchAgain();
+    void chartsEdited();
     void chartsRead(std::vector<EntryMatch> matches);
     void stopReadingCharts();
     void showLevels();
@@ -96,6 +100,7 @@ private:
     QProgressBar* m_progress;
     QLabel* m_status;
     QLineEdit* m_charts;
+    QLabel* m_chartsProblem;
     QTreeWidget* m_levels;
     QPushButton* m_showMatched;
     QPushButton* m_showCandidates;

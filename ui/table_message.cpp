@@ -24,6 +24,8 @@ QString tableMessage(const TableProblem& problem)
         return QStringLiteral("%1は読み込めません。読めるのは http、https とこのコンピューターの"
                               "ファイルだけです。")
             .arg(at);
+    case TableError::NoHost:
+        return QStringLiteral("%1を取得できません。アドレスにサーバー名がありません。").arg(at);
     case TableError::HostNotFound:
         return QStringLiteral("%1を取得できません。サーバー %2 が見つかりません。")
             .arg(at, problem.detail);
@@ -35,6 +37,10 @@ QString tableMessage(const TableProblem& problem)
     case TableError::TooManyRedirects:
         return QStringLiteral("%1を取得できません。転送が %2 回を超えました。")
             .arg(at, problem.detail);
+    case TableError::CannotUnpack:
+        return QStringLiteral("%1を取得できません。圧縮されたデータを展開できません"
+                              "でした (壊れているか、展開すると大きすぎます)。")
+            .arg(at);
     case TableError::NetworkFailed:
         return QStringLiteral("%1を取得できません (%2)。").arg(at, problem.detail);
     case TableError::FileFailed:

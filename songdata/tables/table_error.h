@@ -15,10 +15,12 @@ enum class TableError {
     NotEntries,        // the data document is not an array of entries
     TooLarge,          // a document beyond its size limit
     UnsupportedScheme, // an address that is not http, https or a local file
+    NoHost,            // a web address that names no host ("http://")
     HostNotFound,      // the name of the host is not known
     HttpStatus,        // the server answered with an error status
     TimedOut,          // no answer within the time limit
     TooManyRedirects,  // more redirects than allowed
+    CannotUnpack,      // a compressed body that is damaged or unpacks to far more
     NetworkFailed,     // any other network failure; detail says what
     FileFailed,        // a local file that cannot be read; file says why
     Cancelled,         // the user stopped the fetch

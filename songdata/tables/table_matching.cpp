@@ -112,14 +112,18 @@ EntryMatch settle(const TableEntry& entry, const EntryCandidates& candidates,
                   const QHash<QString, std::optional<ChartDigest>>& digests)
 {
     // Rows at one location are one chart; locations in the order first met.
+    // Found by a hash of the location: a title that repeats in hundreds of
+    // rows must not make this quadratic.
     std::vector<std::pair<QString, std::vector<std::uint32_t>>> charts;
+    QHash<QString, std::size_t> chartAt;
     for (const ChartCandidate& candidate : candidates.rows) {
-        auto chart = std::find_if(charts.begin(), charts.end(),
-                                  [&](const auto& c) { return c.first == candidate.location; });
-        if (chart == charts.end())
+        const auto chart = chartAt.constFind(candidate.location);
+        if (chart == chartAt.constEnd()) {
+            chartAt.insert(candidate.location, charts.size());
             charts.push_back({candidate.location, {candidate.row}});
-        else
-            chart->second.push_back(candidate.row);
+        } else {
+            charts[*chart].second.push_back(candidate.row);
+        }
     }
     EntryMatch match;
     std::vector<const std::vector<std::uint32_t>*> left;
@@ -212,6 +216,8 @@ std::vector<EntryMatch> settleByCharts(const DifficultyTable& table,
                                        const std::atomic<bool>* cancel)
 {
     const auto digests = readCandidateCharts(table, candidates, readChart, cancel);
+    if (cancel != nullptr && cancel->load(std::memory_order_relaxed))
+        return {}; // nobody waits for the answer: settling it would only delay the stop
     std::vector<EntryMatch> matches;
     matches.reserve(candidates.size());
     for (std::size_t e = 0; e < candidates.size(); ++e)

@@ -68,7 +68,7 @@ using ChartReader =
 // read, each location once, side by side on every core. Without a chart to
 // confirm it, an entry is found when one location is left and its artist
 // matched too; several locations, or a title alone, leave it ambiguous.
-// A set cancel flag stops the reading; the answer is then incomplete.
+// A set cancel flag stops the reading and the answer is then empty.
 std::vector<EntryMatch> settleByCharts(const DifficultyTable& table,
                                        const std::vector<EntryCandidates>& candidates,
                                        const ChartReader& readChart,
