@@ -1,10 +1,14 @@
-// Any text as a --mark position list: given as the argument itself and read
-// from a file with "@FILE". The positions taken are checked against a model
-// of the rule: positions are whole decimal numbers from 1, or two of them
-// joined by "-", first not after last; in the argument commas separate them
-// (blanks around a number are allowed), in a file commas and ASCII blanks
-// and line breaks do. Anything else makes the whole list bad. Lists are compared as
-// the sets of positions they mark.
+// Any text as a --mark position list: given as the argument itself, read
+// from a file with "@FILE", and handed to the reader in pieces. The
+// positions taken are checked against a model of the rule: positions are
+// whole decimal numbers from 1, or two of them joined by "-", first not after
+// last; in the argument commas separate them (blanks around a number are
+// allowed), in a file commas and ASCII blanks and line breaks do. Anything
+// else (a NUL included) makes the whole list bad. Lists are compared as the
+// sets of positions they mark; a file read in pieces of any length gives the
+// ranges of the whole, in order; the rows marked among a number of rows are
+// the positions within them, and the first range past them is named.
+#include "app/marked_positions.h"
 #include "app/position_list.h"
 #include "app/position_source.h"
 
@@ -153,6 +157,28 @@ void check(const std::optional<Ranges>& parsed, const std::optional<Ranges>& mod
         std::abort();
 }
 
+// The rows a list marks among rows rows: its positions within them, and the
+// first range that reaches past them, none of which is marked.
+void checkMarked(const Ranges& parsed, std::size_t rows)
+{
+    MarkedPositions marked(rows);
+    Ranges within;
+    std::optional<PositionRange> outside;
+    for (const PositionRange& r : parsed) {
+        marked.add(r);
+        if (r.last <= rows)
+            within.push_back(r);
+        else if (!outside)
+            outside = r;
+    }
+    const auto& got = marked.outOfRange();
+    if (got.has_value() != outside.has_value() ||
+        (got && (got->first != outside->first || got->last != outside->last)))
+        std::abort();
+    if (!same(marked.ranges(), merged(within)))
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
@@ -162,7 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     // A NUL is no digit, blank or separator: the models refuse it as the
     // reader must.
     const QString argument = QString::fromUtf8(bytes);
-    check(parsePositionList(argument), argumentModel(argument));
+    const auto parsed = parsePositionList(argument);
+    check(parsed, argumentModel(argument));
 
     static QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("positions.txt"));
@@ -181,7 +208,21 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         source.read([&](PositionRange r) { read.push_back(r); }, error);
     if (outcome == PositionSource::Outcome::CannotRead)
         std::abort();
-    check(outcome == PositionSource::Outcome::Read ? std::optional<Ranges>(read) : std::nullopt,
-          fileModel(bytes));
+    const auto file =
+        outcome == PositionSource::Outcome::Read ? std::optional<Ranges>(read) : std::nullopt;
+    check(file, fileModel(bytes));
+
+    // The same bytes handed over in pieces of any length read as the whole.
+    const qsizetype piece = 1 + (size > 0 ? data[0] % 7 : 0);
+    Ranges pieces;
+    PositionListReader reader(PositionListReader::Separators::CommasAndBlanks,
+                              [&](PositionRange r) { pieces.push_back(r); });
+    for (qsizetype at = 0; at < bytes.size(); at += piece)
+        reader.read(QByteArrayView(bytes.constData() + at, std::min(piece, bytes.size() - at)));
+    if (reader.finish() != file.has_value() || (file && !same(pieces, *file)))
+        std::abort();
+
+    if (parsed)
+        checkMarked(*parsed, 3 * size + 5);
     return 0;
 }
