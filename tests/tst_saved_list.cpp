@@ -297,9 +297,17 @@ private Q_SLOTS:
         setWorkerCountForTesting([] { return workers; });
         for (const std::size_t count : {1, 2, 3, 15}) {
             workers = count;
-            const ListedRows result = listed(list, bytes);
-            const bool same = result.rows == rowsOf(expected) &&
-                              result.found == std::size_t(expected.size()) && result.notFound == 2;
+            SavedList saved;
+            if (!readSavedList(written(bytes), saved).ok())
+                qFatal("cannot read the list");
+            const ListedRows result = findListedRows(list, saved);
+            // Entries put together without the reading's index are indexed
+            // again, with the same outcome.
+            SavedList unindexed = saved;
+            unindexed.index = RecordIndex();
+            const bool same =
+                result.rows == rowsOf(expected) && result.found == std::size_t(expected.size()) &&
+                result.notFound == 2 && findListedRows(list, unindexed).rows == result.rows;
             if (!same)
                 setWorkerCountForTesting(nullptr);
             QVERIFY2(same, qPrintable(QStringLiteral("%1 workers").arg(count)));

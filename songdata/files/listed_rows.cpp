@@ -17,32 +17,36 @@ struct Hit
     std::uint32_t asExported;
 };
 
-// The saved list's entries by their bytes.
+// The saved list's entries by their bytes: the index the reading made, or
+// one made here for entries put together otherwise.
 class Index
 {
 public:
     explicit Index(const SavedList& saved) : m_saved(saved)
     {
-        m_index.reserve(saved.entries.size());
+        if (saved.index.size() == saved.entries.size())
+            return;
+        m_own.reserve(saved.entries.size());
         constexpr std::size_t batch = 256;
         for (std::size_t first = 0; first < saved.entries.size(); first += batch) {
             const std::size_t last = std::min(saved.entries.size(), first + batch);
             std::uint64_t hashes[batch];
             for (std::size_t i = first; i < last; ++i) {
                 hashes[i - first] = RecordIndex::hashOf(saved.entries[i].bytes.data());
-                m_index.prefetch(hashes[i - first]);
+                m_own.prefetch(hashes[i - first]);
             }
             for (std::size_t i = first; i < last; ++i)
-                m_index.insert(std::uint32_t(i), hashes[i - first], bytesOf());
+                m_own.insert(std::uint32_t(i), hashes[i - first], bytesOf());
         }
+        m_index = &m_own;
     }
 
     std::uint32_t entryOf(const RecordBytes& bytes, std::uint64_t hash) const
     {
-        return m_index.find(bytes.data(), hash, bytesOf());
+        return m_index->find(bytes.data(), hash, bytesOf());
     }
 
-    void prefetch(std::uint64_t hash) const { m_index.prefetch(hash); }
+    void prefetch(std::uint64_t hash) const { m_index->prefetch(hash); }
 
 private:
     struct BytesOf
@@ -53,7 +57,8 @@ private:
     BytesOf bytesOf() const { return {&m_saved}; }
 
     const SavedList& m_saved;
-    RecordIndex m_index;
+    RecordIndex m_own;
+    const RecordIndex* m_index = &m_saved.index;
 };
 
 // A quick look before the exact one: the title and the location bytes of

@@ -89,6 +89,11 @@ public:
 #endif
     }
 
+    std::size_t size() const
+    {
+        return m_count;
+    }
+
     void reserve(std::size_t entries)
     {
         while (m_slots.size() < 2 * entries)

@@ -12,8 +12,8 @@ namespace {
 constexpr qint64 recordsPerRead = 1024;
 constexpr char emptyList[] = "0\r\n";
 
-// Entries by their bytes. The index holds entry numbers, so it stays valid
-// while the entries grow.
+// Entries by their bytes, in the list's index. The index holds entry
+// numbers, so it stays valid while the entries grow.
 class Collector
 {
 public:
@@ -22,7 +22,7 @@ public:
     Collector(SavedList& list, qint64 records) : m_list(list)
     {
         m_list.entries.reserve(std::size_t(records));
-        m_index.reserve(std::size_t(records));
+        m_list.index.reserve(std::size_t(records));
     }
 
     // Adds count records one after the other; their hashes come first, so
@@ -32,7 +32,7 @@ public:
         m_hashes.resize(count);
         for (std::size_t r = 0; r < count; ++r) {
             m_hashes[r] = RecordIndex::hashOf(records + r * recordLayout::size);
-            m_index.prefetch(m_hashes[r]);
+            m_list.index.prefetch(m_hashes[r]);
         }
         for (std::size_t r = 0; r < count; ++r)
             addOne(records + r * recordLayout::size, m_hashes[r]);
@@ -46,7 +46,7 @@ private:
         std::memcpy(entry.bytes.data(), bytes, recordLayout::size);
         entry.copies = 1;
         const auto added = std::uint32_t(m_list.entries.size() - 1);
-        const std::uint32_t held = m_index.insert(
+        const std::uint32_t held = m_list.index.insert(
             added, hash, [this](std::uint32_t i) { return m_list.entries[i].bytes.data(); });
         if (held != added) {
             m_list.entries.pop_back();
@@ -55,7 +55,6 @@ private:
     }
 
     SavedList& m_list;
-    RecordIndex m_index;
     std::vector<std::uint64_t> m_hashes;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "songdata/files/file_result.h"
+#include "songdata/files/record_index.h"
 #include "songdata/list/song_record.h"
 
 #include <QString>
@@ -19,6 +20,10 @@ struct SavedList
     std::vector<Entry> entries;  // in the order of their first copy
     std::size_t recordCount = 0; // every copy counted
     qint64 cutBytes = 0;         // of a last record that is not complete
+    // The entries by their bytes, as the reading placed them, so that
+    // finding the list's rows does not hash and place every entry again;
+    // empty when the entries were put together otherwise.
+    RecordIndex index;
 };
 
 // Reads the list at path: an ordinary file, as many complete records as it
