@@ -335,7 +335,9 @@ private Q_SLOTS:
         w->findBar().textBox().setFocus();
         QTest::keyClick(&w->findBar().textBox(), Qt::Key_Menu);
         QTest::keyClick(&w->findBar().textBox(), Qt::Key_F10, Qt::ShiftModifier);
-        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(1, 1));
+        const QPoint at(1, 1);
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at,
+                                  w->findBar().textBox().mapToGlobal(at));
         QApplication::sendEvent(&w->findBar().textBox(), &request);
         QCOMPARE(dialogs.count(QStringLiteral("popup")), 3);
         QCOMPARE(dialogs.lastPopupItems.first(), QStringLiteral("違うﾌｧｲﾙ読み込み"));

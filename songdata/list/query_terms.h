@@ -60,6 +60,9 @@ struct Problem
     QString nearest; // for NotAField: the field name it is closest to, if any
 };
 
+// How many kinds of problem there are.
+inline constexpr int problemKinds = Problem::BadNumber + 1;
+
 struct Parsed
 {
     std::vector<Term> terms;

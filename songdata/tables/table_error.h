@@ -26,6 +26,9 @@ enum class TableError {
     Cancelled,         // the user stopped the fetch
 };
 
+// How many kinds there are, None included.
+inline constexpr int tableErrorKinds = int(TableError::Cancelled) + 1;
+
 struct TableProblem
 {
     TableError kind = TableError::None;
