@@ -119,6 +119,52 @@ private Q_SLOTS:
         QCOMPARE(copies, saved.recordCount);
     }
 
+    // A list long enough to be read in many parts and indexed in many
+    // tables, its copies spread over all of them and its last record cut:
+    // the same entries, in the order of their first copy, with the same
+    // copies, on any number of threads.
+    void readingOnAnyNumberOfThreads()
+    {
+        constexpr int distinct = 9000;
+        std::vector<QByteArray> records;
+        for (int i = 0; i < distinct; ++i)
+            records.push_back(song(QStringLiteral("曲 %1").arg(i)).bytes);
+        QByteArray bytes;
+        std::vector<int> order; // the record each copy is, in the list's order
+        for (int i = 0; i < 3 * distinct; ++i) {
+            const int record = i % 7 == 0 ? (i * 31) % (i / 3 + 1) : i / 3;
+            order.push_back(record);
+            bytes += records[std::size_t(record)];
+        }
+        bytes += records[0].left(100);
+        std::vector<int> firsts;
+        std::vector<std::size_t> copies(distinct, 0);
+        for (const int record : order) {
+            if (copies[std::size_t(record)]++ == 0)
+                firsts.push_back(record);
+        }
+        const QString path = written(bytes);
+
+        static std::size_t workers = 1;
+        setWorkerCountForTesting([] { return workers; });
+        for (const std::size_t count : {1, 2, 3, 15}) {
+            workers = count;
+            SavedList saved;
+            bool same = readSavedList(path, saved).ok() && saved.recordCount == order.size() &&
+                        saved.cutBytes == 100 && saved.entries.size() == firsts.size() &&
+                        saved.index.size() == firsts.size();
+            for (std::size_t e = 0; same && e < firsts.size(); ++e) {
+                const QByteArray& record = records[std::size_t(firsts[e])];
+                same = QByteArray(saved.entries[e].bytes.data(), recordLayout::size) == record &&
+                       saved.entries[e].copies == copies[std::size_t(firsts[e])];
+            }
+            if (!same)
+                setWorkerCountForTesting(nullptr);
+            QVERIFY2(same, qPrintable(QStringLiteral("%1 workers").arg(count)));
+        }
+        setWorkerCountForTesting(nullptr);
+    }
+
     void refusesWhatIsNotAnOrdinaryFile()
     {
         SavedList saved;

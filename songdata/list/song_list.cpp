@@ -367,6 +367,17 @@ QByteArrayView SongList::fieldBytes(std::size_t index, int column) const
     return {textOf(r, column), textLength(r, column)};
 }
 
+QByteArrayView SongList::recordFieldBytes(const char* record, int column)
+{
+    if (column == cell::Title) // a title keeps its leading spaces
+        return {record + titleOffset,
+                qsizetype(titleWidth - trailingSpaces(record + titleOffset, titleWidth))};
+    const Span field = column == cell::Artist  ? trimmed(record + artistOffset, artistWidth)
+                       : column == cell::Genre ? trimmed(record + genreOffset, genreWidth)
+                                               : trimmed(record + locationOffset, locationWidth);
+    return {field.begin, qsizetype(field.length)};
+}
+
 QByteArrayView SongList::rowTextBytes(std::size_t index) const
 {
     const PackedRow& r = m_rows[index];

@@ -62,6 +62,9 @@ public:
         return shown.foreign == ForeignEncoding::None &&
                (!shown.recogniseUtf8 || !m_rows[row].holdsUtf8);
     }
+    // The bytes fieldBytes gives for a text field of the row
+    // that record loads as, straight from the record.
+    static QByteArrayView recordFieldBytes(const char* record, int column);
     // The loaded bytes of the row's four text fields one after another, for
     // a quick look at all of them at once.
     QByteArrayView rowTextBytes(std::size_t row) const;
