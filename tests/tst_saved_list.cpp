@@ -307,6 +307,59 @@ private Q_SLOTS:
             QVERIFY(reloaded.isMarked(row));
     }
 
+    // After a sort the rows show in another order than they are stored:
+    // each copy still marks the topmost free row of its record as shown,
+    // and the rows come top to bottom as shown, on any number of threads.
+    void copiesMarkTheTopmostRowsAsShown()
+    {
+        constexpr int rows = 70000;
+        constexpr int kinds = 1000;
+        SongList list;
+        for (int i = 0; i < rows; ++i)
+            list.appendEncoded(song(QStringLiteral("曲 %1").arg(i % kinds)).bytes.constData());
+        std::vector<std::uint32_t> order; // every third row from the bottom up, then the rest
+        for (int i = rows - 1; i >= 0; i -= 3)
+            order.push_back(std::uint32_t(i));
+        for (int i = 0; i < rows; ++i) {
+            if ((rows - 1 - i) % 3 != 0)
+                order.push_back(std::uint32_t(i));
+        }
+        list.reorder(order);
+        QByteArray bytes;
+        std::vector<int> copies(kinds, 0);
+        for (int kind = 0; kind < kinds; kind += 7) {
+            copies[std::size_t(kind)] = 1 + kind % 3;
+            for (int c = 0; c < copies[std::size_t(kind)]; ++c)
+                bytes += exported(
+                    list, std::size_t(std::find(order.begin(), order.end(), std::uint32_t(kind)) -
+                                      order.begin()));
+        }
+        std::vector<int> left = copies;
+        std::vector<std::uint32_t> expected;
+        for (std::size_t row = 0; row < order.size(); ++row) {
+            if (left[order[row] % kinds] > 0) {
+                --left[order[row] % kinds];
+                expected.push_back(std::uint32_t(row));
+            }
+        }
+        const QString path = written(bytes);
+
+        static std::size_t workers = 1;
+        setWorkerCountForTesting([] { return workers; });
+        for (const std::size_t count : {1, 2, 3, 15}) {
+            workers = count;
+            SavedList saved;
+            if (!readSavedList(path, saved).ok())
+                qFatal("cannot read the list");
+            const ListedRows result = findListedRows(list, saved);
+            const bool same = result.rows == expected && result.notFound == 0;
+            if (!same)
+                setWorkerCountForTesting(nullptr);
+            QVERIFY2(same, qPrintable(QStringLiteral("%1 workers").arg(count)));
+        }
+        setWorkerCountForTesting(nullptr);
+    }
+
     // Copies of records spread over a list longer than the slices and
     // batches rows are looked at in, some as loaded and some as exported:
     // each copy marks one row of its record, the topmost free one, on any

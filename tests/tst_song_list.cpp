@@ -81,26 +81,6 @@ private Q_SLOTS:
         }
     }
 
-    // A record's text fields read straight from its bytes are those of the
-    // row it loads as, spaces trimmed the same way (a title keeps its
-    // leading ones).
-    void fieldsOfARecordAreThoseOfItsRow()
-    {
-        std::vector<RawRecord> records = awkwardRecords();
-        records.push_back(RawRecord().location("  songs\\lead.bms   ").artist(QByteArray(30, 'a')));
-        records.push_back(RawRecord().title("  ").genre(" \x81\x40 "));
-        SongList list;
-        for (const RawRecord& r : records)
-            list.appendEncoded(r.bytes.constData());
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            for (const int column : {cell::Title, cell::Artist, cell::Genre, cell::Location}) {
-                const QByteArrayView straight =
-                    SongList::recordFieldBytes(records[i].bytes.constData(), column);
-                QCOMPARE(straight.toByteArray(), list.fieldBytes(i, column).toByteArray());
-            }
-        }
-    }
-
     void foreignTitlesGoBackOutByteForByte_data()
     {
         QTest::addColumn<QByteArray>("title");

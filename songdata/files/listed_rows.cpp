@@ -1,6 +1,7 @@
 #include "songdata/files/listed_rows.h"
 
 #include "songdata/files/record_index.h"
+#include "songdata/list/record_fields.h"
 #include "songdata/parallel/parallel_for.h"
 #include "songdata/parallel/row_slices.h"
 
@@ -105,8 +106,9 @@ public:
         parallelFor(n, 4096, [&](std::size_t begin, std::size_t end) {
             for (std::size_t i = begin; i < end; ++i) {
                 const char* record = saved.entries[i].bytes.data();
-                hashes[i] = hashOf(SongList::recordFieldBytes(record, cell::Title),
-                                   SongList::recordFieldBytes(record, cell::Location));
+                const RecordField title = recordField(record, cell::Title);
+                const RecordField location = recordField(record, cell::Location);
+                hashes[i] = hashOf({title.bytes, title.length}, {location.bytes, location.length});
             }
         });
         std::size_t words = 16;
@@ -138,7 +140,7 @@ public:
         return h ^ (h >> 33);
     }
 
-    static std::uint64_t hashOf(const SongList& list, std::size_t row)
+    static std::uint64_t hashOf(const SongList& list, SongList::Stored row)
     {
         return hashOf(list.fieldBytes(row, cell::Title), list.fieldBytes(row, cell::Location));
     }
@@ -194,12 +196,13 @@ public:
         : m_list(list), m_index(index), m_screen(screen), m_candidates(rows)
     {}
 
-    // The hits among rows begin … end (at most `rows` of them), in order.
+    // The hits among the rows stored begin … end (at most `rows` of them),
+    // in that order, each by where it is stored.
     void look(std::size_t begin, std::size_t end, std::vector<Hit>& out)
     {
         std::uint64_t fieldHashes[rows];
         for (std::size_t row = begin; row < end; ++row) {
-            fieldHashes[row - begin] = FieldScreen::hashOf(m_list, row);
+            fieldHashes[row - begin] = FieldScreen::hashOf(m_list, SongList::Stored{row});
             m_screen.prefetch(fieldHashes[row - begin]);
         }
         std::size_t count = 0;
@@ -230,7 +233,7 @@ private:
     // A row that passed the quick look, as exported and as loaded.
     struct Candidate
     {
-        std::size_t row = 0;
+        std::size_t row = 0; // where it is stored
         RecordBytes exported;
         RecordBytes loaded;
         std::uint64_t exportedHash = 0;
@@ -240,9 +243,10 @@ private:
         bool loadedDiffers = false;
     };
 
-    void build(Candidate& candidate, std::size_t row) const
+    void build(Candidate& candidate, std::size_t stored) const
     {
-        candidate.row = row;
+        const SongList::Stored row{stored};
+        candidate.row = stored;
         candidate.exported = m_list.encodedRow(row);
         candidate.exportedHash = RecordIndex::hashOf(candidate.exported.data());
         m_index.prefetch(candidate.exportedHash);
@@ -262,15 +266,41 @@ private:
 
 // Every row whose record is in the list, top to bottom, with its entries. A
 // list cut from the database holds the records as loaded, one written by
-// the export holds them as written; both are the row.
+// the export holds them as written; both are the row. The rows are looked
+// at as they are stored, reading rows and text straight through, and their
+// hits are then put in display order.
 std::vector<Hit> hits(const SongList& list, const Index& index, const FieldScreen& screen)
 {
-    return gatherInSlices<Hit>(
+    std::vector<Hit> stored = gatherInSlices<Hit>(
         list.recordCount(), [&](std::size_t begin, std::size_t end, std::vector<Hit>& out) {
             RowBatch batch(list, index, screen);
             for (std::size_t first = begin; first < end; first += RowBatch::rows)
                 batch.look(first, std::min(end, first + RowBatch::rows), out);
         });
+    if (list.inStorageOrder())
+        return stored;
+    // Each row shows once, so its place in the display order is where its
+    // hit goes.
+    constexpr std::uint32_t noHit = ~std::uint32_t(0);
+    UnsetVector<std::uint32_t> hitAt(list.recordCount());
+    parallelFor(hitAt.size(), 65536, [&](std::size_t begin, std::size_t end) {
+        std::fill(hitAt.begin() + std::ptrdiff_t(begin), hitAt.begin() + std::ptrdiff_t(end),
+                  noHit);
+    });
+    parallelFor(stored.size(), 65536, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t h = begin; h < end; ++h) {
+            Hit& hit = stored[h];
+            hit.row = std::uint32_t(list.displayRow(SongList::Stored{hit.row}));
+            hitAt[hit.row] = std::uint32_t(h);
+        }
+    });
+    return gatherInSlices<Hit>(list.recordCount(),
+                               [&](std::size_t begin, std::size_t end, std::vector<Hit>& out) {
+                                   for (std::size_t row = begin; row < end; ++row) {
+                                       if (hitAt[row] != noHit)
+                                           out.push_back(stored[hitAt[row]]);
+                                   }
+                               });
 }
 
 } // namespace

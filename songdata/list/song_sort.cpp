@@ -22,8 +22,8 @@ struct SortItem
     std::uint64_t high;
     std::uint64_t low;
     std::uint64_t units; // a short cell's own units, to order equal keys
-    std::uint32_t row;
-    std::uint32_t group; // the first row of identical bytes, or the row
+    std::uint32_t row;   // in display order, which ties keep
+    std::uint32_t group; // the first stored row of identical bytes, or the row's
     std::uint8_t isText;
     std::uint8_t exact;
     std::uint8_t short_; // units holds the whole cell
@@ -52,6 +52,8 @@ constexpr std::size_t rowsPerPart = 16384;
 static_assert(maxParts - 1 <= 0xFFFF);
 constexpr std::uint32_t noRow = 0xFFFFFFFF;
 
+// The items are made in storage order, where rows and their text are read
+// straight through; each carries its display row, which the sort orders by.
 class ColumnKeys
 {
 public:
@@ -81,7 +83,7 @@ public:
                     const std::uint32_t group = m_items[i].group;
                     if (group != i) {
                         m_items[i] = m_items[group];
-                        m_items[i].row = std::uint32_t(i);
+                        m_items[i].row = std::uint32_t(m_list.displayRow(SongList::Stored{i}));
                     }
                 }
             });
@@ -176,33 +178,33 @@ private:
         std::uint8_t trailing; // spaces after them
     };
 
-    SortItem itemFor(std::size_t part, std::uint32_t row, char16_t* units,
+    SortItem itemFor(std::size_t part, std::uint32_t stored, char16_t* units,
                      std::vector<char16_t>& arena)
     {
-        const int length = m_list.cellUnits(row, m_column, units);
+        const int length = m_list.cellUnits(SongList::Stored{stored}, m_column, units);
         char16_t folded[SongList::maxCellLength];
         const SortKey key = sortKey(QStringView(units, length), folded);
         SortItem item{};
-        item.row = row;
-        item.group = row;
+        item.row = std::uint32_t(m_list.displayRow(SongList::Stored{stored}));
+        item.group = stored;
         item.short_ = packUnits(units, length, item.units);
         item.high = key.high;
         item.low = key.low;
         item.isText = key.isText;
         item.exact = key.exact;
         if (key.isText && !key.exact)
-            keepFolded(part, row, folded, length, arena);
+            keepFolded(part, stored, folded, length, arena);
         return item;
     }
 
-    void keepFolded(std::size_t part, std::uint32_t row, const char16_t* units, int length,
+    void keepFolded(std::size_t part, std::uint32_t stored, const char16_t* units, int length,
                     std::vector<char16_t>& arena)
     {
         int trimmed = length;
         while (trimmed > 0 && units[trimmed - 1] == u' ')
             --trimmed;
-        m_folded[row] = {std::uint32_t(arena.size()), std::uint16_t(part), std::uint8_t(trimmed),
-                         std::uint8_t(length - trimmed)};
+        m_folded[stored] = {std::uint32_t(arena.size()), std::uint16_t(part), std::uint8_t(trimmed),
+                            std::uint8_t(length - trimmed)};
         arena.insert(arena.end(), units, units + trimmed);
     }
 
@@ -233,13 +235,13 @@ private:
 
     bool sameBytes(std::size_t a, std::size_t b) const
     {
-        const SongList::EncodedText x = m_list.encodedText(a, m_column);
-        const SongList::EncodedText y = m_list.encodedText(b, m_column);
+        const SongList::EncodedText x = m_list.encodedText(SongList::Stored{a}, m_column);
+        const SongList::EncodedText y = m_list.encodedText(SongList::Stored{b}, m_column);
         return x.length == y.length && x.trailingSpaces == y.trailingSpaces &&
                (x.length == 0 || std::memcmp(x.bytes, y.bytes, std::size_t(x.length)) == 0);
     }
 
-    // Gives every row the first row of identical bytes as its group. The
+    // Gives every row the first stored row of identical bytes as its group. The
     // rows are shared out by their hash, in their order, and each share
     // finds its first rows in a table of its own, so that the shares run
     // side by side. The first row is the same whatever the number of
@@ -252,7 +254,7 @@ private:
         const auto shareOf = [&](std::uint64_t h) { return std::size_t(h >> 40) % shares; };
         UnsetVector<std::uint64_t> hashes(n);
         const BucketScatter byHash(m_parts, shares, [&](std::size_t i) {
-            hashes[i] = hashOf(m_list.encodedText(i, m_column));
+            hashes[i] = hashOf(m_list.encodedText(SongList::Stored{i}, m_column));
             return shareOf(hashes[i]);
         });
         const auto shareOfRow = [&](std::size_t i) { return shareOf(hashes[i]); };
@@ -356,19 +358,19 @@ private:
         return compareCells(QStringView(x, xn), QStringView(y, yn));
     }
 
-    // Cells the collation calls equal.
+    // Cells the collation calls equal, of two stored rows.
     int compareExactCells(std::uint32_t a, std::uint32_t b) const
     {
         char16_t x[SongList::maxCellLength], y[SongList::maxCellLength];
-        const int xn = m_list.cellUnits(a, m_column, x);
-        const int yn = m_list.cellUnits(b, m_column, y);
+        const int xn = m_list.cellUnits(SongList::Stored{a}, m_column, x);
+        const int yn = m_list.cellUnits(SongList::Stored{b}, m_column, y);
         return compareExactly(QStringView(x, xn), QStringView(y, yn));
     }
 
     const SongList& m_list;
     const int m_column;
     SortItems m_items;
-    UnsetVector<Folded> m_folded; // set for the first row of each text that is not exact
+    UnsetVector<Folded> m_folded; // by stored row: set for the first of each text not exact
     const Parts m_parts;          // of the rows, in every pass over them
     std::vector<std::vector<char16_t>> m_arenas; // one per part
 };
