@@ -98,8 +98,8 @@ void SongList::removeRows()
 
 void SongList::reserve(std::size_t rows, std::size_t textBytes)
 {
-    m_rows.reserve(rows);
-    m_text.reserve(textBytes);
+    reserveUnset(m_rows, rows);
+    reserveUnset(m_text, textBytes);
 }
 
 void SongList::append(const SongRecord& record)
