@@ -49,7 +49,10 @@ public:
     std::size_t recordCount() const { return m_rows.size(); }
     bool isEmpty() const { return m_rows.empty(); }
 
-    // A row by its place in storage, 0 … recordCount() - 1 as well.
+    // A row by its place in storage, 0 … recordCount() - 1 as well: the
+    // order the rows were loaded in (until keepRows), which names a row
+    // whatever the sorts, so that what is remembered about rows (an undo
+    // step) still finds them after the list was re-sorted.
     struct Stored
     {
         std::size_t index;
