@@ -1,6 +1,7 @@
 #include "songdata/list/song_list.h"
 
 #include "songdata/compare/parse_leading_number.h"
+#include "songdata/list/record_fields.h"
 #include "songdata/parallel/parallel_for.h"
 #include "songdata/text/field_text.h"
 
@@ -11,41 +12,6 @@
 using namespace recordLayout;
 
 namespace {
-
-struct Span
-{
-    const char* begin;
-    int length;
-};
-
-// A space unit only ever comes from a 0x20 byte, and 0x20 is never part of
-// a double-byte character, so trimming bytes trims the decoded text.
-constexpr std::uint64_t eightSpaces = 0x2020202020202020ull;
-
-// Most fields end in a long run of padding: look at it eight bytes at a time.
-int trailingSpaces(const char* field, int width)
-{
-    int n = 0;
-    std::uint64_t word;
-    while (n + 8 <= width) {
-        std::memcpy(&word, field + width - n - 8, 8);
-        if (word != eightSpaces)
-            break;
-        n += 8;
-    }
-    while (n < width && field[width - 1 - n] == ' ')
-        ++n;
-    return n;
-}
-
-Span trimmed(const char* field, int width)
-{
-    int begin = 0;
-    while (begin < width && field[begin] == ' ')
-        ++begin;
-    width -= trailingSpaces(field + begin, width - begin);
-    return {field + begin, width - begin};
-}
 
 std::uint32_t littleEndian32(const unsigned char* b)
 {
@@ -145,16 +111,15 @@ void SongList::append(const SongRecord& record)
 SongList::PackedRow SongList::pack(const char* bytes)
 {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-    const char* title = bytes + titleOffset;
-    const int trail = trailingSpaces(title, titleWidth);
-    const Span artist = trimmed(bytes + artistOffset, artistWidth);
-    const Span genre = trimmed(bytes + genreOffset, genreWidth);
-    const Span location = trimmed(bytes + locationOffset, locationWidth);
+    const RecordField title = recordField(bytes, cell::Title);
+    const RecordField artist = recordField(bytes, cell::Artist);
+    const RecordField genre = recordField(bytes, cell::Genre);
+    const RecordField location = recordField(bytes, cell::Location);
 
     PackedRow row;
     row.setText(0);
-    row.titleLength = static_cast<std::uint8_t>(titleWidth - trail);
-    row.titleTrailingSpaces = static_cast<std::uint8_t>(trail);
+    row.titleLength = static_cast<std::uint8_t>(title.length);
+    row.titleTrailingSpaces = static_cast<std::uint8_t>(title.trailingSpaces);
     row.artistLength = static_cast<std::uint8_t>(artist.length);
     row.genreLength = static_cast<std::uint8_t>(genre.length);
     row.locationLength = static_cast<std::uint8_t>(location.length);
@@ -163,16 +128,16 @@ SongList::PackedRow SongList::pack(const char* bytes)
     row.bmp = b[bmpOffset];
     row.midi = b[midiOffset];
     row.player = b[playerOffset];
-    row.artistLead = static_cast<std::uint8_t>(artist.begin - (bytes + artistOffset));
-    row.genreLead = static_cast<std::uint8_t>(genre.begin - (bytes + genreOffset));
-    row.locationLead = static_cast<std::uint8_t>(location.begin - (bytes + locationOffset));
+    row.artistLead = static_cast<std::uint8_t>(artist.lead);
+    row.genreLead = static_cast<std::uint8_t>(genre.lead);
+    row.locationLead = static_cast<std::uint8_t>(location.lead);
     row.bpmBits = littleEndian32(b + bpmOffset);
     row.marked = false;
     row.holdsUtf8 = false;
     constexpr DisplayEncoding utf8Recognised{true, ForeignEncoding::None};
-    for (const Span field : {Span{title, row.titleLength}, artist, genre, location})
+    for (const RecordField& field : {title, artist, genre, location})
         row.holdsUtf8 =
-            row.holdsUtf8 || !shownAsCp932(field.begin, std::size_t(field.length), utf8Recognised);
+            row.holdsUtf8 || !shownAsCp932(field.bytes, std::size_t(field.length), utf8Recognised);
     return row;
 }
 
