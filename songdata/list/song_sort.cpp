@@ -9,29 +9,33 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <new>
 #include <utility>
 
 namespace {
 
 // One row's place in the sort, held by value so that sorting compares
-// adjacent memory and only rows whose keys are equal look further. Left
-// unset when made, like the vectors of them: every field is set by the
-// part that fills it.
+// adjacent memory and only rows whose keys are equal look further: 24
+// bytes, the key and the row with what telling ties apart needs. A number
+// cell's key holds its value and, below it, its first four units, so that
+// numbers of one value sort by their exact text and only identical short
+// number cells tie. Left unset when made, like the vectors of them: every
+// field is set by the part that fills it.
 struct SortItem
 {
     std::uint64_t high;
     std::uint64_t low;
-    std::uint64_t units; // a short cell's own units, to order equal keys
-    std::uint32_t row;
+    std::uint32_t row : 30;
+    std::uint32_t exact : 1; // the key holds the whole cell: a number's text, a folded text
+    std::uint32_t isText : 1;
     std::uint32_t group; // the first row of identical bytes, or the row
-    std::uint8_t isText;
-    std::uint8_t exact;
-    std::uint8_t short_; // units holds the whole cell
 };
+static_assert(sizeof(SortItem) == 24);
 
 using SortItems = UnsetVector<SortItem>;
 
-// A short cell's units packed first to last, so that comparing the numbers
+// Up to four units packed first to last, so that comparing the numbers
 // compares the texts unit by unit, the shorter first; none may be NUL.
 bool packUnits(const char16_t* units, int length, std::uint64_t& packed)
 {
@@ -90,17 +94,19 @@ public:
     SortItems& items() { return m_items; }
 
     // The order of two rows whose keys are equal; 0 only for identical
-    // cells. A short cell is always exact, its units all of it. The first
-    // shared folded units of the two are known to be the same.
+    // cells. A number whose key is exact holds all of its text in it, so
+    // two of them are identical. The first shared folded units of the two
+    // are known to be the same.
     int compareTied(const SortItem& x, const SortItem& y, int shared = 0) const
     {
-        if (x.short_ && y.short_)
-            return x.units == y.units ? 0 : (x.units < y.units ? -1 : 1);
         if (x.group == y.group)
             return 0;
+        if (!x.isText) {
+            if (x.exact && y.exact)
+                return 0;
+            return compareCellsOf(x.row, y.row);
+        }
         if (!x.exact || !y.exact) {
-            if (!x.isText) // numbers too long for a key
-                return compareCellsOf(x.row, y.row);
             if (const int c = compareFolded(x, y, shared); c != 0)
                 return c;
         }
@@ -153,18 +159,19 @@ public:
         return shared;
     }
 
-    // Rows that certainly hold identical cells; cells of different bytes
-    // may still be identical, which compareTied tells.
+    // Rows of one run of equal keys that certainly hold identical cells;
+    // cells of different bytes may still be identical, which compareTied
+    // tells.
     static bool identical(const SortItem& x, const SortItem& y)
     {
-        return x.short_ && y.short_ ? x.units == y.units : x.group == y.group;
+        return x.group == y.group || (!x.isText && x.exact && y.exact);
     }
 
-    // Equal for identical() rows.
+    // Equal for identical() rows of one run.
     static std::uint64_t hashOf(const SortItem& item)
     {
-        return item.short_ ? item.units * 0x9E3779B97F4A7C15ULL
-                           : ~std::uint64_t(item.group) * 0xC2B2AE3D27D4EB4FULL;
+        return !item.isText && item.exact ? 0x9E3779B97F4A7C15ULL
+                                          : ~std::uint64_t(item.group) * 0xC2B2AE3D27D4EB4FULL;
     }
 
 private:
@@ -182,14 +189,21 @@ private:
         const int length = m_list.cellUnits(row, m_column, units);
         char16_t folded[SongList::maxCellLength];
         const SortKey key = sortKey(QStringView(units, length), folded);
-        SortItem item{};
+        SortItem item;
         item.row = row;
         item.group = row;
-        item.short_ = packUnits(units, length, item.units);
         item.high = key.high;
         item.low = key.low;
         item.isText = key.isText;
         item.exact = key.exact;
+        if (!key.isText && key.exact) {
+            // Numbers of one value in the order of their exact texts, as far
+            // as the first four units tell; a key of a longer text ties with
+            // those that share them, and the cells tell.
+            std::uint64_t packed = 0;
+            item.exact = packUnits(units, std::min(length, 4), packed) && length <= 4;
+            item.low = packed;
+        }
         if (key.isText && !key.exact)
             keepFolded(part, row, folded, length, arena);
         return item;
@@ -373,20 +387,129 @@ private:
     std::vector<std::vector<char16_t>> m_arenas; // one per part
 };
 
-// Sorts items by before, a strict order, so that the result is the same
-// whatever the number of threads. A sample of the items chooses splitters
-// that cut the sorted order into one bucket per part; every part sends its
-// items to their buckets, and the buckets are sorted side by side, each by
-// one thread. Equal keys are told apart by their row, so even a column of
-// one value splits evenly. whole, when given, is the vector that items
-// fills: it takes the sorted copy instead of the copy going back.
-template <typename Before>
-void parallelSort(SortItem* items, std::size_t n, const Before& before, SortItems* whole)
+// The strict order of the sort: the keys in the direction asked for, ties
+// by row, so that the result is the same whatever the number of threads.
+auto keyOrder(bool descending)
 {
+    return [descending](const SortItem& a, const SortItem& b) {
+        const int c = descending ? compareSortKeys(b, a) : compareSortKeys(a, b);
+        return c != 0 ? c < 0 : a.row < b.row;
+    };
+}
+
+// A key read as 17 digits, most significant first: whether it is a text,
+// then the bytes of high and of low. Reversed for a descending sort.
+constexpr int keyDigits = 17;
+
+std::size_t digitOf(const SortItem& item, int digit, bool descending)
+{
+    std::size_t value;
+    if (digit == 0)
+        value = item.isText ? 255 : 0;
+    else if (digit <= 8)
+        value = std::size_t(item.high >> (8 * (8 - digit))) & 0xFF;
+    else
+        value = std::size_t(item.low >> (8 * (16 - digit))) & 0xFF;
+    return descending ? 255 - value : value;
+}
+
+// The first digit in which any key of the items differs from the first
+// one's, keyDigits when they are all equal: a run of rows under one long
+// folder shares its first dozens of bytes, which a pass of counting each
+// would read for nothing.
+int firstDifferingDigit(const SortItem* items, std::size_t n)
+{
+    std::uint64_t high = 0, low = 0;
+    std::uint32_t text = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        high |= items[i].high ^ items[0].high;
+        low |= items[i].low ^ items[0].low;
+        text |= std::uint32_t(items[i].isText ^ items[0].isText);
+    }
+    const auto firstByte = [](std::uint64_t bits) {
+        int byte = 0;
+        while ((bits >> (56 - 8 * byte)) == 0)
+            ++byte;
+        return byte;
+    };
+    if (text != 0)
+        return 0;
+    if (high != 0)
+        return 1 + firstByte(high);
+    if (low != 0)
+        return 9 + firstByte(low);
+    return keyDigits;
+}
+
+constexpr std::size_t comparedRange = 64;  // sorted by comparing, below this
+constexpr std::size_t scannedRange = 4096; // scanned for shared digits first, from this
+
+// Sorts from[0, n) stably by their keys from digit on, a byte at a time from
+// the most significant, with other[0, n) as room; the result ends in other
+// when intoOther. The items come in the order of their rows wherever their
+// keys are equal, so a stable sort gives the strict order of before (keys,
+// then row) without comparing rows. Comparing 40-byte items was most of a
+// header click.
+template <typename Before>
+void radixSort(SortItem* from, SortItem* other, std::size_t n, int digit, bool intoOther,
+               bool descending, const Before& before)
+{
+    const auto finish = [&] {
+        if (intoOther)
+            std::copy(from, from + n, other);
+    };
+    if (n <= comparedRange) {
+        std::sort(from, from + n, before);
+        finish();
+        return;
+    }
+    if (n >= scannedRange)
+        digit = std::max(digit, firstDifferingDigit(from, n));
+    std::size_t counts[256];
+    for (;; ++digit) {
+        if (digit == keyDigits) {
+            finish(); // every key equal: in the order of their rows
+            return;
+        }
+        std::fill(std::begin(counts), std::end(counts), 0);
+        for (std::size_t i = 0; i < n; ++i)
+            ++counts[digitOf(from[i], digit, descending)];
+        if (counts[digitOf(from[0], digit, descending)] != n)
+            break;
+    }
+    std::size_t at = 0;
+    for (std::size_t& count : counts)
+        at += std::exchange(count, at);
+    for (std::size_t i = 0; i < n; ++i)
+        other[counts[digitOf(from[i], digit, descending)]++] = from[i];
+    // counts[b] is now where bucket b + 1 starts.
+    std::size_t start = 0;
+    for (const std::size_t end : counts) {
+        if (end > start)
+            radixSort(other + start, from + start, end - start, digit + 1, !intoOther, descending,
+                      before);
+        start = end;
+    }
+}
+
+// Sorts items by their keys in the direction asked for, ties by row, a
+// strict order, so that the result is the same whatever the number of
+// threads; items must come in the order of their rows wherever their keys
+// are equal. A sample of the items chooses splitters that cut the sorted
+// order into one bucket per part; every part sends its items to their
+// buckets, and the buckets are sorted side by side, each by one thread,
+// with the items' own room as the radix sort's. Equal keys are told apart
+// by their row, so even a column of one value splits evenly. whole, when
+// given, is the vector that items fills: it takes the sorted copy instead
+// of the copy going back.
+void parallelSort(SortItem* items, std::size_t n, bool descending, SortItems* whole)
+{
+    const auto before = keyOrder(descending);
     const Parts rowParts(n, rowsPerPart);
     const std::size_t parts = rowParts.size();
     if (parts == 1) {
-        std::sort(items, items + n, before);
+        SortItems room(n);
+        radixSort(items, room.data(), n, 0, false, descending, before);
         return;
     }
     constexpr std::size_t samplesPerBucket = 64;
@@ -410,24 +533,20 @@ void parallelSort(SortItem* items, std::size_t n, const Before& before, SortItem
     buckets.place([&](std::size_t i) { return std::size_t(bucketOf[i]); },
                   [&](std::size_t i, std::size_t at) { bucketed[at] = items[i]; });
     parallelFor(parts, 1, [&](std::size_t first, std::size_t last) {
-        for (std::size_t b = first; b < last; ++b)
-            std::sort(bucketed.begin() + std::ptrdiff_t(buckets.bucketStart(b)),
-                      bucketed.begin() + std::ptrdiff_t(buckets.bucketStart(b + 1)), before);
+        for (std::size_t b = first; b < last; ++b) {
+            const std::size_t start = buckets.bucketStart(b);
+            radixSort(bucketed.data() + start, items + start, buckets.bucketStart(b + 1) - start, 0,
+                      whole == nullptr, descending, before);
+        }
     });
-    if (whole) {
+    if (whole)
         whole->swap(bucketed);
-        return;
-    }
-    parallelFor(rowParts, [&](std::size_t, std::size_t begin, std::size_t end) {
-        std::copy(bucketed.begin() + std::ptrdiff_t(begin), bucketed.begin() + std::ptrdiff_t(end),
-                  items + begin);
-    });
 }
 
 // Sorts the whole vector, which then holds the sorted items.
-template <typename Before> void parallelSort(SortItems& items, const Before& before)
+void parallelSort(SortItems& items, bool descending)
 {
-    parallelSort(items.data(), items.size(), before, &items);
+    parallelSort(items.data(), items.size(), descending, &items);
 }
 
 // Puts a run of rows whose keys tie, now in the order of their rows, in
@@ -445,6 +564,9 @@ public:
 
     void settle(SortItem* begin, SortItem* end)
     {
+        if (std::all_of(begin, end,
+                        [](const SortItem& item) { return !item.isText && item.exact; }))
+            return; // identical numbers, in the order of their rows
         group(begin, end);
         if (m_firsts.size() == 1)
             return;
@@ -535,16 +657,6 @@ private:
     std::vector<std::uint32_t> m_starts;
     std::vector<SortItem> m_placed;
 };
-
-// The strict order of the sort: the keys in the direction asked for, ties
-// by row, so that the result is the same whatever the number of threads.
-auto keyOrder(bool descending)
-{
-    return [descending](const SortItem& a, const SortItem& b) {
-        const int c = descending ? compareSortKeys(b, a) : compareSortKeys(a, b);
-        return c != 0 ? c < 0 : a.row < b.row;
-    };
-}
 
 // Runs of tied keys at least this long are settled by sorting them again,
 // on every core, by the next units of their texts: one thread comparing a
@@ -646,7 +758,7 @@ private:
             for (std::size_t i = begin; i < end; ++i)
                 m_keys.deeperKey(items[i], from, items[i].high, items[i].low);
         });
-        parallelSort(items, n, keyOrder(m_descending), nullptr);
+        parallelSort(items, n, m_descending, nullptr);
         settle(items, n, from + sortKeyUnits, &runKey, shared);
     }
 
@@ -691,12 +803,16 @@ std::vector<std::uint32_t> sortedOrder(const SongList& list, int column, SortOrd
 {
     if (std::optional<std::vector<std::uint32_t>> presorted = presortedOrder(list, column, order))
         return std::move(*presorted);
+    // An item keeps its row in 30 bits: a list that long would take far more
+    // memory than the sort could get anyway.
+    if (list.recordCount() > (std::size_t(1) << 30))
+        throw std::bad_alloc();
     ColumnKeys keys(list, column);
     SortItems& items = keys.items();
     const bool descending = order == SortOrder::Descending;
     // Identical cells keep their order in both directions: ties of the
     // keys go by row first, and TieSettling keeps that for identical cells.
-    parallelSort(items, keyOrder(descending));
+    parallelSort(items, descending);
     TieSettling(keys, descending).settle(items.data(), items.size(), sortKeyUnits, nullptr, 0);
     std::vector<std::uint32_t> rows(items.size());
     parallelFor(items.size(), rowsPerPart, [&](std::size_t begin, std::size_t end) {
