@@ -562,17 +562,27 @@ public:
         : m_keys(keys), m_descending(descending), m_shared(shared)
     {}
 
-    void settle(SortItem* begin, SortItem* end)
+    // Returns false, moving nothing, when mayRefuse and the run holds so
+    // many different texts that sorting it again by their later units is
+    // cheaper than comparing its texts among themselves (locations, each
+    // its own, that tie in their first units).
+    bool settle(SortItem* begin, SortItem* end, bool mayRefuse = false)
     {
         if (std::all_of(begin, end,
                         [](const SortItem& item) { return !item.isText && item.exact; }))
-            return; // identical numbers, in the order of their rows
+            return true; // identical numbers, in the order of their rows
         group(begin, end);
         if (m_firsts.size() == 1)
-            return;
+            return true;
+        if (mayRefuse && begin->isText && m_firsts.size() >= manyTexts &&
+            m_firsts.size() * 8 >= std::size_t(end - begin))
+            return false;
         rankGroups(begin);
         countIntoPlace(begin, end);
+        return true;
     }
+
+    static constexpr std::size_t manyTexts = 64;
 
 private:
     void group(const SortItem* begin, const SortItem* end)
@@ -721,9 +731,12 @@ public:
                     if (last - first >= longRun && items[first].isText) {
                         longRuns[part].push_back({first, last});
                     } else if (last - first > 1) {
+                        const RunKey key =
+                            runKey ? *runKey : RunKey{items[first].high, items[first].low};
                         if (runKey)
                             restore(items + first, last - first, *runKey);
-                        run.settle(items + first, items + last);
+                        if (!run.settle(items + first, items + last, true))
+                            refine(items + first, last - first, offset, key); // on this thread
                     }
                     first = last;
                 }
@@ -737,9 +750,10 @@ public:
     }
 
 private:
-    // A long run of text rows whose units before offset tie: sorted again
-    // by the units after all those its rows share, then settled the same
-    // way. A run whose folded texts are all the same is left to TieRun,
+    // A run of text rows whose units before offset tie, long or of many
+    // texts: sorted again by the units after all those its rows share, then
+    // settled the same way; a run shorter than a part's rows on the thread
+    // that found it. A run whose folded texts are all the same is left to TieRun,
     // which tells identical bytes apart by a table instead of by sorting.
     void refine(SortItem* items, std::size_t n, int offset, const RunKey& runKey) const
     {
