@@ -133,8 +133,9 @@ public:
     }
 
     // How many first folded units the two text rows share, and the length
-    // of the first (trailing spaces counted).
-    int sharedUnits(const SortItem& x, const SortItem& y, int& xLength) const
+    // of the first (trailing spaces counted). Their first known units are
+    // known to be the same as far as both texts go.
+    int sharedUnits(const SortItem& x, const SortItem& y, int known, int& xLength) const
     {
         char16_t sx[sortKeyUnits], sy[sortKeyUnits];
         const char16_t *a, *b;
@@ -143,7 +144,7 @@ public:
         foldedOf(y, b, bn, bt, sy);
         xLength = an + at;
         const int n = std::min(an, bn);
-        int shared = 0;
+        int shared = std::min(known, n);
         while (shared < n && a[shared] == b[shared])
             ++shared;
         if (shared < n)
@@ -549,6 +550,14 @@ void parallelSort(SortItems& items, bool descending)
     parallelSort(items.data(), items.size(), descending, &items);
 }
 
+// Eight folded units as a key: the first key of a run that is being sorted
+// again by later units, or a key of later units.
+struct RunKey
+{
+    std::uint64_t high;
+    std::uint64_t low;
+};
+
 // Puts a run of rows whose keys tie, now in the order of their rows, in
 // the order of their cells. A run holds few distinct texts (the charts of
 // one song share a title), so rows of identical bytes are grouped by a hash
@@ -558,8 +567,11 @@ class TieRun
 {
 public:
     // shared: how many first folded units every row of a run has in common.
-    TieRun(const ColumnKeys& keys, bool descending, int shared = 0)
-        : m_keys(keys), m_descending(descending), m_shared(shared)
+    // offset: the rows' keys tie in their units before it, or none do
+    // beyond shared when it is maxCellLength.
+    TieRun(const ColumnKeys& keys, bool descending, int shared,
+           int offset = SongList::maxCellLength)
+        : m_keys(keys), m_descending(descending), m_shared(shared), m_offset(offset)
     {}
 
     // Returns false, moving nothing, when mayRefuse and the run holds so
@@ -622,19 +634,41 @@ private:
 
     // Groups of different bytes may still hold identical texts (code page
     // 932 has two codes for some characters): they share a rank.
+    // Groups of a text run are compared first by the key of their units
+    // from offset on, read once per group: rows under one long folder
+    // differ only there, and comparing their whole texts again for each
+    // pair was a quarter of a 場所 click.
     void rankGroups(const SortItem* begin)
     {
-        m_order.resize(m_firsts.size());
-        for (std::size_t g = 0; g < m_order.size(); ++g)
+        const std::size_t groups = m_firsts.size();
+        m_order.resize(groups);
+        for (std::size_t g = 0; g < groups; ++g)
             m_order[g] = std::uint32_t(g);
+        const bool keyed = begin->isText && m_offset < SongList::maxCellLength;
+        m_later.resize(keyed ? groups : 0);
+        for (std::size_t g = 0; g < m_later.size(); ++g)
+            m_keys.deeperKey(begin[m_firsts[g]], m_offset, m_later[g].high, m_later[g].low);
+        // Only the order of groups whose later keys are equal is asked of
+        // their texts.
+        const auto compareGroups = [&](std::uint32_t a, std::uint32_t b) {
+            if (keyed) {
+                const RunKey& x = m_later[m_descending ? b : a];
+                const RunKey& y = m_later[m_descending ? a : b];
+                if (x.high != y.high)
+                    return x.high < y.high ? -1 : 1;
+                if (x.low != y.low)
+                    return x.low < y.low ? -1 : 1;
+            }
+            return compare(begin[m_firsts[a]], begin[m_firsts[b]]);
+        };
         std::sort(m_order.begin(), m_order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const int c = compare(begin[m_firsts[a]], begin[m_firsts[b]]);
+            const int c = compareGroups(a, b);
             return c != 0 ? c < 0 : a < b;
         });
-        m_rankOf.resize(m_order.size());
+        m_rankOf.resize(groups);
         std::uint32_t rank = 0;
-        for (std::size_t k = 0; k < m_order.size(); ++k) {
-            if (k > 0 && compare(begin[m_firsts[m_order[k - 1]]], begin[m_firsts[m_order[k]]]) != 0)
+        for (std::size_t k = 0; k < groups; ++k) {
+            if (k > 0 && compareGroups(m_order[k - 1], m_order[k]) != 0)
                 ++rank;
             m_rankOf[m_order[k]] = rank;
         }
@@ -658,6 +692,8 @@ private:
     const ColumnKeys& m_keys;
     const bool m_descending;
     const int m_shared;
+    const int m_offset;
+    std::vector<RunKey> m_later; // of each group: its units from offset on
     std::vector<std::uint32_t> m_slots;
     std::vector<std::uint32_t> m_firsts; // the first row of each group, in the run
     std::vector<std::uint64_t> m_hashes; // of each group
@@ -678,13 +714,6 @@ struct Run
 {
     std::size_t first;
     std::size_t last;
-};
-
-// The first key of a run that is being sorted again by later units.
-struct RunKey
-{
-    std::uint64_t high;
-    std::uint64_t low;
 };
 
 class TieSettling
@@ -721,7 +750,7 @@ public:
             starts[part] = std::min(starts[part], starts[part + 1]);
         std::vector<std::vector<Run>> longRuns(parts);
         parallelFor(parts, 1, [&](std::size_t from, std::size_t to) {
-            TieRun run(m_keys, m_descending, shared);
+            TieRun run(m_keys, m_descending, shared, offset);
             for (std::size_t part = from; part < to; ++part) {
                 const std::size_t limit = starts[part + 1];
                 for (std::size_t first = starts[part]; first < limit;) {
@@ -762,7 +791,7 @@ private:
         restore(items, n, runKey);
         int shared = 0;
         int longest = 0;
-        commonUnits(items, n, shared, longest);
+        commonUnits(items, n, offset, shared, longest);
         const int from = std::max(offset, shared);
         if (shared >= longest || from >= SongList::maxCellLength) {
             TieRun(m_keys, m_descending, shared).settle(items, items + n);
@@ -786,8 +815,10 @@ private:
         });
     }
 
-    // The units every row of the run starts with, and the longest text.
-    void commonUnits(const SortItem* items, std::size_t n, int& shared, int& longest) const
+    // The units every row of the run starts with, and the longest text; the
+    // rows' keys told that they tie in their units before offset.
+    void commonUnits(const SortItem* items, std::size_t n, int offset, int& shared,
+                     int& longest) const
     {
         const Parts rowParts(n, rowsPerPart);
         std::vector<int> sharedOf(rowParts.size(), SongList::maxCellLength);
@@ -797,7 +828,7 @@ private:
             int most = 0;
             for (std::size_t i = begin; i < end; ++i) {
                 int length = 0;
-                common = std::min(common, m_keys.sharedUnits(items[i], items[0], length));
+                common = std::min(common, m_keys.sharedUnits(items[i], items[0], offset, length));
                 most = std::max(most, length);
             }
             sharedOf[part] = common;
