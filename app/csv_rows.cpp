@@ -1,5 +1,6 @@
 #include "app/csv_rows.h"
 
+#include "songdata/list/record_fields.h"
 #include "songdata/parallel/parallel_for.h"
 #include "songdata/text/field_text.h"
 
@@ -62,8 +63,19 @@ char* putField(const char* begin, const char* end, char* out)
     return out;
 }
 
-// The cell's text goes straight to out; only a field that needs quoting is
-// written a second time, quoted, from a copy.
+// The text cell's UTF-8 goes straight to out; only a field that needs
+// quoting is written a second time, quoted, from a copy.
+char* putText(const char* bytes, int length, int trailingSpaces, DisplayEncoding shown, char* out)
+{
+    char* end = fieldUtf8(bytes, length, out, shown);
+    end = std::fill_n(end, trailingSpaces, ' ');
+    if (!anySpecial(out, end))
+        return end;
+    char text[3 * SongList::maxCellLength];
+    const char* const textEnd = std::copy(out, end, text);
+    return putField(text, textEnd, out);
+}
+
 char* putCell(const SongList& list, std::size_t row, int column, char* out)
 {
     if (!cell::isText(column)) {
@@ -77,13 +89,36 @@ char* putCell(const SongList& list, std::size_t row, int column, char* out)
     const DisplayEncoding shown = list.textShownAsCp932(row, list.displayEncoding())
                                       ? codePage932Only
                                       : list.displayEncoding();
-    char* end = fieldUtf8(field.bytes, field.length, out, shown);
-    end = std::fill_n(end, field.trailingSpaces, ' ');
-    if (!anySpecial(out, end))
-        return end;
-    char text[3 * SongList::maxCellLength];
-    const char* const textEnd = std::copy(out, end, text);
-    return putField(text, textEnd, out);
+    return putText(field.bytes, field.length, field.trailingSpaces, shown, out);
+}
+
+// The same cell straight from the record it would be loaded from: each text
+// field shown as the list would show it, which the list only works out
+// once per row.
+char* putRecordCell(const char* record, int column, DisplayEncoding shown, char* out)
+{
+    if (!cell::isText(column))
+        return recordNumberCell(record, column, out);
+    const RecordField field = recordField(record, column);
+    return putText(field.bytes, field.length, field.trailingSpaces, shown, out);
+}
+
+void formatRecords(const char* records, std::size_t count, DisplayEncoding shown, std::string& out)
+{
+    out.clear();
+    char line[maxRowBytes];
+    for (std::size_t r = 0; r < count; ++r) {
+        const char* const record = records + r * std::size_t(recordLayout::size);
+        char* p = line;
+        for (int column = 0; column < cell::Count; ++column) {
+            if (column > 0)
+                *p++ = ',';
+            p = putRecordCell(record, column, shown, p);
+        }
+        *p++ = '\r';
+        *p++ = '\n';
+        out.append(line, std::size_t(p - line));
+    }
 }
 
 void formatRows(const SongList& list, std::size_t begin, std::size_t end, std::string& out)
@@ -138,19 +173,14 @@ bool CsvRecordWriter::write(const char* records, std::size_t count)
     constexpr std::size_t rowsPerPart = 2048;
     const Parts parts(count, rowsPerPart);
     // A room per part of this run; more cores than in the last run add rooms.
-    while (m_parts.size() < parts.size()) {
-        m_parts.emplace_back();
-        m_parts.back().rows.setDisplayEncoding(m_shown);
-    }
+    if (m_parts.size() < parts.size())
+        m_parts.resize(parts.size());
     parallelFor(parts, [&](std::size_t p, std::size_t begin, std::size_t end) {
-        Part& part = m_parts[p];
-        part.rows.removeRows();
-        part.rows.appendEncodedRecords(records + begin * std::size_t(recordLayout::size),
-                                       end - begin);
-        formatRows(part.rows, 0, end - begin, part.text);
+        formatRecords(records + begin * std::size_t(recordLayout::size), end - begin, m_shown,
+                      m_parts[p]);
     });
     for (std::size_t p = 0; p < parts.size(); ++p) {
-        const std::string& text = m_parts[p].text;
+        const std::string& text = m_parts[p];
         if (std::fwrite(text.data(), 1, text.size(), m_out) != text.size())
             return false;
     }

@@ -14,8 +14,9 @@ bool writeCsvRows(const SongList& list, std::FILE* out);
 
 // Writes database records as CSV a run at a time, exactly as writeCsvRows
 // writes the list loaded from them: each run is cut into parts that are
-// packed and formatted side by side, one part per core, and written in
-// order. The parts' room is kept from one run to the next.
+// formatted straight from the records' bytes side by side, one part per
+// core, and written in order. The parts' room is kept from one run to the
+// next.
 class CsvRecordWriter
 {
 public:
@@ -24,14 +25,9 @@ public:
     bool write(const char* records, std::size_t count);
 
 private:
-    struct Part
-    {
-        SongList rows;
-        std::string text;
-    };
     DisplayEncoding m_shown;
     std::FILE* m_out;
-    std::vector<Part> m_parts;
+    std::vector<std::string> m_parts; // the text of each part of a run
 };
 
 // Writes one CSV record of the given fields, as writeCsvRows writes a row.

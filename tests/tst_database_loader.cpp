@@ -1,5 +1,6 @@
 #include "songdata/files/database_loader.h"
 #include "songdata/files/jukebox_export.h"
+#include "songdata/parallel/parallel_for.h"
 #include "tests/record_fixture.h"
 
 #include <QDir>
@@ -52,6 +53,42 @@ private Q_SLOTS:
             QCOMPARE(list.cell(std::size_t(i), cell::Mark), QStringLiteral("off"));
         }
         QCOMPARE(readFile(path(QStringLiteral("db.sdb"))), bytes);
+    }
+
+    // An ordinary file is read a slice per worker at its offsets; the rows
+    // are the same on any number of them, the file cut anywhere, read from
+    // wherever the file stands, and the file is left at its end.
+    void readAtOffsetsOnAnyWorkerCount_data()
+    {
+        QTest::addColumn<int>("workers");
+        QTest::addColumn<int>("from");
+        for (const int workers : {1, 2, 3, 15})
+            for (const int from : {0, 2047, 5000})
+                QTest::addRow("%d workers, from record %d", workers, from) << workers << from;
+    }
+
+    void readAtOffsetsOnAnyWorkerCount()
+    {
+        QFETCH(int, workers);
+        QFETCH(int, from);
+        static int chosen;
+        chosen = workers;
+        setWorkerCountForTesting([] { return std::size_t(chosen); });
+        const int count = 3 * 2048 + 5;
+        const QString db = path(QStringLiteral("slices.sdb"));
+        QVERIFY(writeFile(db, records(count) + QByteArray(218, 'x')));
+        QFile file(db);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.seek(qint64(from) * 219));
+        SongList list;
+        const FileResult result = loadRecords(file, file.size(), db, list);
+        setWorkerCountForTesting(nullptr);
+        QVERIFY(result.ok());
+        QCOMPARE(list.recordCount(), std::size_t(count - from));
+        for (int i = 0; i < count - from; ++i)
+            QCOMPARE(list.cell(std::size_t(i), cell::Title).trimmed(),
+                     QStringLiteral("song %1").arg(from + i + 1));
+        QCOMPARE(file.pos(), file.size());
     }
 
     void missingFileIsCreatedEmpty()

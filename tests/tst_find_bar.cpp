@@ -810,6 +810,39 @@ private Q_SLOTS:
             QVERIFY(bar.announcementLabel().shownText() != news);
     }
 
+    // A line given the room it asks for shows its text whole, without a
+    // tooltip, and so do both lines of a bar in a wide window: whole-pixel
+    // widths round a text's exact width down.
+    void aLineWithItsRoomShowsItWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("encodings") << QStringLiteral("文字コード: UTF-8 → CP949 (韓国語) → CP932");
+        QTest::newRow("counts") << QStringLiteral("表示 8 / 8 曲・マーク 0 曲");
+        QTest::newRow("latin") << QStringLiteral("lv:10-12 bpm:>=170 genre:trance");
+        QTest::newRow("half-width kana") << QStringLiteral("ｻｸﾗﾋﾞｰﾄ･ﾗﾝﾅｰ");
+    }
+
+    void aLineWithItsRoomShowsItWhole()
+    {
+        QFETCH(QString, text);
+        ElidedLabel line;
+        line.setText(text);
+        line.resize(line.sizeHint());
+        QCOMPARE(line.shownText(), text);
+        QCOMPARE(line.toolTip(), QString());
+
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
+        FindBar& bar = w->findBar();
+        bar.announce(text);
+        w->resize(1600, w->height());
+        QApplication::processEvents();
+        QCOMPARE(bar.announcementLabel().shownText(), text);
+        QCOMPARE(bar.countsLabel().shownText(), bar.countsText());
+    }
+
     void announcementsShowInTheBar()
     {
         FindBar bar;

@@ -1,9 +1,11 @@
 #include "app/csv_rows.h"
+#include "songdata/files/database_loader.h"
 #include "songdata/list/song_list.h"
 #include "songdata/list/song_sort.h"
 #include "songdata/parallel/parallel_for.h"
 #include "tests/record_fixture.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <cstdio>
@@ -144,14 +146,15 @@ private Q_SLOTS:
         QTest::addColumn<std::vector<std::size_t>>("sequence");
         const std::pair<const char*, std::vector<std::size_t>> sequences[] = {
             {"grows", {1, 8}}, {"shrinks", {8, 1}}, {"jumps about", {3, 8, 2, 7, 1, 5}}};
-        for (const char* step : {"packing", "csv", "sort"})
+        for (const char* step : {"loading", "packing", "csv", "sort"})
             for (const auto& [name, sequence] : sequences)
                 QTest::addRow("%s, %s", step, name) << QString::fromLatin1(step) << sequence;
     }
 
-    // The packing measures its parts' text in one pass and copies it in a
-    // second; the CSV writer keeps a room per part; the sort keeps folded
-    // texts, counts and buckets per part.
+    // The loading reads a slice of the file per part; the packing measures
+    // its parts' text in one pass and copies it in a second; the CSV writer
+    // keeps a room per part; the sort keeps folded texts, counts and buckets
+    // per part.
     void steps()
     {
         QFETCH(QString, step);
@@ -161,8 +164,15 @@ private Q_SLOTS:
             setWorkerCountForTesting(&oneWorker);
             list.emplace(packed(m_records));
         }
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("db.sdb"));
+        QVERIFY(writeFile(db, m_records));
         const ChangingWorkerCount changing(sequence);
-        if (step == QLatin1String("packing")) {
+        if (step == QLatin1String("loading")) {
+            SongList loaded;
+            QVERIFY(loadDatabase(db, loaded).ok());
+            QVERIFY(contents(loaded) == m_packed);
+        } else if (step == QLatin1String("packing")) {
             QVERIFY(contents(packed(m_records)) == m_packed);
         } else if (step == QLatin1String("csv")) {
             QVERIFY(csvOf(m_records) == m_csv);

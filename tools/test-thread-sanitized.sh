@@ -9,7 +9,8 @@ source tools/setup.sh
 torvin_install_missing "${torvin_packages[@]}"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVIN_SANITIZE_THREAD=ON \
       -DTORVIN_BUILD_BENCHMARKS=OFF >/dev/null
-tests=(tst_parallel_for tst_worker_count_change tst_thread_start_failure tst_cell_compare tst_song_list
+tests=(tst_parallel_for tst_worker_count_change tst_csv_rows tst_thread_start_failure tst_cell_compare
+       tst_song_list tst_display_order
        tst_database_loader tst_jukebox_export tst_cli tst_song_query tst_saved_list tst_fault_injection
        tst_table_matching)
 cmake --build build-tsan -j "$(nproc)" --target "${tests[@]}" torvin-cli

@@ -1,7 +1,9 @@
 #include "ui/elided_label.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
+#include <cmath>
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QWidget(parent)
 {
@@ -26,10 +28,13 @@ QString ElidedLabel::shownText() const
 
 QSize ElidedLabel::sizeHint() const
 {
-    const QFontMetrics metrics = fontMetrics();
+    // The text's advance in whole pixels is rounded down from its exact
+    // width, and elidedText() cuts a text that is wider than the room by a
+    // fraction: ask for the pixel the fraction needs.
+    const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text)));
     const QMargins margins = contentsMargins();
-    return {metrics.horizontalAdvance(m_text) + margins.left() + margins.right(),
-            metrics.height() + margins.top() + margins.bottom()};
+    return {width + margins.left() + margins.right(),
+            fontMetrics().height() + margins.top() + margins.bottom()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const

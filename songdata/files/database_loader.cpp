@@ -1,11 +1,20 @@
 #include "songdata/files/database_loader.h"
 
 #include "songdata/files/file_open.h"
+#include "songdata/parallel/parallel_for.h"
 
 #include <QFile>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -37,13 +46,14 @@ void reserveFor(SongList& list, qint64 fileSize)
 
 // A read buffer that starts on a page boundary: the kernel copies into an
 // aligned buffer several times faster than into one a few bytes past it.
+// Its bytes are left unset: the reads touch its pages first, side by side.
 class AlignedBuffer
 {
 public:
-    explicit AlignedBuffer(std::size_t size) : m_storage(size + pageSize)
+    explicit AlignedBuffer(std::size_t size) : m_storage(new char[size + pageSize])
     {
-        const auto address = reinterpret_cast<std::uintptr_t>(m_storage.data());
-        m_begin = m_storage.data() + (pageSize - address % pageSize) % pageSize;
+        const auto address = reinterpret_cast<std::uintptr_t>(m_storage.get());
+        m_begin = m_storage.get() + (pageSize - address % pageSize) % pageSize;
         m_size = size;
     }
 
@@ -52,20 +62,115 @@ public:
 
 private:
     static constexpr std::size_t pageSize = 4096;
-    std::vector<char> m_storage;
+    std::unique_ptr<char[]> m_storage;
     char* m_begin = nullptr;
     std::size_t m_size = 0;
 };
+
+// What one filling of the buffer got: its bytes (whole records unless it
+// is the last), whether the data ended there, and what failed, if anything.
+struct Filled
+{
+    qint64 bytes = 0;
+    bool last = false;
+    QString failure;
+};
+
+// Fills buffer from device in turn, as it gives its data.
+Filled fillInTurn(QIODevice& device, char* buffer, qint64 capacity)
+{
+    Filled filled;
+    while (filled.bytes < capacity) {
+        const qint64 got = device.read(buffer + filled.bytes, capacity - filled.bytes);
+        if (got <= 0) {
+            filled.last = true;
+            if (got < 0)
+                filled.failure = device.errorString();
+            break;
+        }
+        filled.bytes += got;
+    }
+    return filled;
+}
+
+#ifdef Q_OS_UNIX
+
+// The descriptor of the ordinary file device reads, which can then be read
+// at any offset by several threads at once; -1 for anything else (a pipe, a
+// socket, a device of Qt's own), which is read in turn.
+int positionalHandle(QIODevice& device)
+{
+    auto* const file = qobject_cast<QFileDevice*>(&device);
+    if (!file || !file->isOpen() || file->isSequential())
+        return -1;
+    const int fd = file->handle();
+    struct stat st
+    {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fd : -1;
+}
+
+struct SliceRead
+{
+    qint64 bytes = 0;
+    int error = 0;
+};
+
+// Reads [offset, offset + capacity) of the file, or as much of it as there is.
+SliceRead readAt(int fd, qint64 offset, char* buffer, qint64 capacity)
+{
+    SliceRead read;
+    while (read.bytes < capacity) {
+        const ssize_t got = ::pread(fd, buffer + read.bytes, std::size_t(capacity - read.bytes),
+                                    off_t(offset + read.bytes));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            read.error = errno;
+        if (got <= 0)
+            break;
+        read.bytes += got;
+    }
+    return read;
+}
+
+// Fills buffer from the file at offset, a slice of whole records per core,
+// side by side: a single thread copying from the page cache is what held a
+// load back while the packing had every core. The buffer reads as one read
+// in turn would give it: up to the first slice that comes back short, the
+// end of the file (or where it failed) then being there.
+Filled fillAt(int fd, qint64 offset, char* buffer, qint64 capacity)
+{
+    constexpr std::size_t recordsPerSlice = 2048;
+    const Parts slices(std::size_t(capacity / recordLayout::size), recordsPerSlice);
+    std::vector<SliceRead> reads(slices.size());
+    parallelFor(slices, [&](std::size_t s, std::size_t begin, std::size_t end) {
+        const qint64 at = qint64(begin) * recordLayout::size;
+        reads[s] = readAt(fd, offset + at, buffer + at, qint64(end - begin) * recordLayout::size);
+    });
+    Filled filled;
+    for (std::size_t s = 0; s < slices.size(); ++s) {
+        filled.bytes += reads[s].bytes;
+        if (reads[s].bytes < qint64(slices.end(s) - slices.begin(s)) * recordLayout::size) {
+            filled.last = true;
+            if (reads[s].error != 0)
+                filled.failure = QString::fromLocal8Bit(std::strerror(reads[s].error));
+            break;
+        }
+    }
+    return filled;
+}
+
+#endif
 
 // Reads device to its end and hands every complete record, in order, to
 // take(records, count) in runs of up to recordsPerRead (fewer for a file
 // expected to be small). A take that returns false ends the reading there,
 // as a success; a read that fails ends it after the records read before.
 //
-// One buffer on the calling thread: reading the next run on a thread of its
-// own while this one is packed was measured and bought nothing (see
-// BENCHMARKS.md), and a thread that cannot be started would have been one
-// more way for a load to fail.
+// One buffer, handed over full: an ordinary file is read into it at its
+// offsets on every core (where the system can), anything else in turn.
+// Reading the next run on a thread of its own while this one is packed was
+// measured and bought nothing (see BENCHMARKS.md).
 template <typename Take>
 FileResult readRecords(QIODevice& device, qint64 expectedSize, const QString& path,
                        const Take& take)
@@ -77,29 +182,32 @@ FileResult readRecords(QIODevice& device, qint64 expectedSize, const QString& pa
                                : recordsPerRead;
     const qint64 capacity = records * recordLayout::size;
     AlignedBuffer buffer{std::size_t(capacity)};
+#ifdef Q_OS_UNIX
+    const int fd = positionalHandle(device);
+    qint64 offset = fd >= 0 ? device.pos() : 0;
+    const auto fill = [&] {
+        if (fd < 0)
+            return fillInTurn(device, buffer.data(), capacity);
+        Filled filled = fillAt(fd, offset, buffer.data(), capacity);
+        offset += filled.bytes;
+        // The device is left where a read in turn would have left it.
+        device.seek(offset);
+        return filled;
+    };
+#else
+    const auto fill = [&] { return fillInTurn(device, buffer.data(), capacity); };
+#endif
     // The buffer holds a whole number of records, so it is handed over
     // either full of records or as the last one, with at most a cut record
     // at its end that is left out.
     for (;;) {
-        qint64 filled = 0;
-        bool last = false;
-        QString failure;
-        while (filled < capacity) {
-            const qint64 got = device.read(buffer.data() + filled, capacity - filled);
-            if (got <= 0) {
-                last = true;
-                if (got < 0)
-                    failure = device.errorString();
-                break;
-            }
-            filled += got;
-        }
-        const qint64 whole = filled / recordLayout::size;
+        const Filled filled = fill();
+        const qint64 whole = filled.bytes / recordLayout::size;
         if (whole > 0 && !take(buffer.data(), std::size_t(whole)))
             return FileResult::success();
-        if (!failure.isEmpty())
-            return FileResult::failure(FileError::Failed, FileAction::Read, path, failure);
-        if (last)
+        if (!filled.failure.isEmpty())
+            return FileResult::failure(FileError::Failed, FileAction::Read, path, filled.failure);
+        if (filled.last)
             return FileResult::success();
     }
 }

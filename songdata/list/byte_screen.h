@@ -23,6 +23,10 @@ public:
 
     bool mayMatch(const SongList& list, std::size_t row) const
     {
+        return mayMatch(list, list.storedRow(row));
+    }
+    bool mayMatch(const SongList& list, SongList::Stored row) const
+    {
         if (m_all == 0)
             return true;
         const QByteArrayView bytes = list.rowTextBytes(row);

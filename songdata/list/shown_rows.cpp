@@ -35,16 +35,6 @@ std::optional<std::pair<std::size_t, std::size_t>> ShownRows::shownSpan(std::siz
 
 namespace {
 
-std::vector<std::uint32_t> markedRows(const SongList& list)
-{
-    std::vector<std::uint32_t> rows;
-    for (std::size_t i = 0; i < list.recordCount(); ++i) {
-        if (list.isMarked(i))
-            rows.push_back(std::uint32_t(i));
-    }
-    return rows;
-}
-
 // The list rows of the rows loaded at these indexes, top to bottom; marked
 // ones only when asked.
 std::vector<std::uint32_t> listRowsOf(const SongList& list,
@@ -86,7 +76,7 @@ ShownRows ShownRows::applied(const SongList& list, const RowFilter& filter,
         shown.m_rows =
             filterRows(list, query, listRowsOf(list, *filter.onlyLoaded, load, filter.markedOnly));
     else if (filter.markedOnly)
-        shown.m_rows = filterRows(list, query, markedRows(list));
+        shown.m_rows = filterRows(list, query, list.markedRows());
     else
         shown.m_rows = filterRows(list, query);
     shown.m_rows.shrink_to_fit();

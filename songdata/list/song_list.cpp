@@ -1,6 +1,7 @@
 #include "songdata/list/song_list.h"
 
 #include "songdata/compare/parse_leading_number.h"
+#include "songdata/list/record_fields.h"
 #include "songdata/parallel/parallel_for.h"
 #include "songdata/text/field_text.h"
 
@@ -11,41 +12,6 @@
 using namespace recordLayout;
 
 namespace {
-
-struct Span
-{
-    const char* begin;
-    int length;
-};
-
-// A space unit only ever comes from a 0x20 byte, and 0x20 is never part of
-// a double-byte character, so trimming bytes trims the decoded text.
-constexpr std::uint64_t eightSpaces = 0x2020202020202020ull;
-
-// Most fields end in a long run of padding: look at it eight bytes at a time.
-int trailingSpaces(const char* field, int width)
-{
-    int n = 0;
-    std::uint64_t word;
-    while (n + 8 <= width) {
-        std::memcpy(&word, field + width - n - 8, 8);
-        if (word != eightSpaces)
-            break;
-        n += 8;
-    }
-    while (n < width && field[width - 1 - n] == ' ')
-        ++n;
-    return n;
-}
-
-Span trimmed(const char* field, int width)
-{
-    int begin = 0;
-    while (begin < width && field[begin] == ' ')
-        ++begin;
-    width -= trailingSpaces(field + begin, width - begin);
-    return {field + begin, width - begin};
-}
 
 std::uint32_t littleEndian32(const unsigned char* b)
 {
@@ -118,12 +84,16 @@ void SongList::clear()
     // Give the memory back: a new database may be much smaller.
     UnsetVector<PackedRow>().swap(m_rows);
     UnsetVector<char>().swap(m_text);
+    UnsetVector<std::uint32_t>().swap(m_storedAt);
+    UnsetVector<std::uint32_t>().swap(m_shownAt);
 }
 
 void SongList::removeRows()
 {
     m_rows.clear();
     m_text.clear();
+    m_storedAt.clear();
+    m_shownAt.clear();
 }
 
 void SongList::reserve(std::size_t rows, std::size_t textBytes)
@@ -141,16 +111,15 @@ void SongList::append(const SongRecord& record)
 SongList::PackedRow SongList::pack(const char* bytes)
 {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-    const char* title = bytes + titleOffset;
-    const int trail = trailingSpaces(title, titleWidth);
-    const Span artist = trimmed(bytes + artistOffset, artistWidth);
-    const Span genre = trimmed(bytes + genreOffset, genreWidth);
-    const Span location = trimmed(bytes + locationOffset, locationWidth);
+    const RecordField title = recordField(bytes, cell::Title);
+    const RecordField artist = recordField(bytes, cell::Artist);
+    const RecordField genre = recordField(bytes, cell::Genre);
+    const RecordField location = recordField(bytes, cell::Location);
 
     PackedRow row;
     row.setText(0);
-    row.titleLength = static_cast<std::uint8_t>(titleWidth - trail);
-    row.titleTrailingSpaces = static_cast<std::uint8_t>(trail);
+    row.titleLength = static_cast<std::uint8_t>(title.length);
+    row.titleTrailingSpaces = static_cast<std::uint8_t>(title.trailingSpaces);
     row.artistLength = static_cast<std::uint8_t>(artist.length);
     row.genreLength = static_cast<std::uint8_t>(genre.length);
     row.locationLength = static_cast<std::uint8_t>(location.length);
@@ -159,16 +128,16 @@ SongList::PackedRow SongList::pack(const char* bytes)
     row.bmp = b[bmpOffset];
     row.midi = b[midiOffset];
     row.player = b[playerOffset];
-    row.artistLead = static_cast<std::uint8_t>(artist.begin - (bytes + artistOffset));
-    row.genreLead = static_cast<std::uint8_t>(genre.begin - (bytes + genreOffset));
-    row.locationLead = static_cast<std::uint8_t>(location.begin - (bytes + locationOffset));
+    row.artistLead = static_cast<std::uint8_t>(artist.lead);
+    row.genreLead = static_cast<std::uint8_t>(genre.lead);
+    row.locationLead = static_cast<std::uint8_t>(location.lead);
     row.bpmBits = littleEndian32(b + bpmOffset);
     row.marked = false;
     row.holdsUtf8 = false;
     constexpr DisplayEncoding utf8Recognised{true, ForeignEncoding::None};
-    for (const Span field : {Span{title, row.titleLength}, artist, genre, location})
+    for (const RecordField& field : {title, artist, genre, location})
         row.holdsUtf8 =
-            row.holdsUtf8 || !shownAsCp932(field.begin, std::size_t(field.length), utf8Recognised);
+            row.holdsUtf8 || !shownAsCp932(field.bytes, std::size_t(field.length), utf8Recognised);
     return row;
 }
 
@@ -200,6 +169,7 @@ void SongList::appendEncoded(const char* bytes)
         m_text.resize(at);
         throw;
     }
+    showAppendedLast(m_rows.size() - 1, at);
 }
 
 void SongList::appendEncodedRecords(const char* records, std::size_t count)
@@ -245,6 +215,7 @@ void SongList::appendEncodedRecords(const char* records, std::size_t count)
             out = copyText(record(r), row, out);
         }
     });
+    showAppendedLast(firstRow, firstText);
 }
 
 const char* SongList::textOf(const PackedRow& row, int column) const
@@ -276,16 +247,16 @@ int SongList::textLength(const PackedRow& row, int column) const
     }
 }
 
-SongList::EncodedText SongList::encodedText(std::size_t index, int column) const
+SongList::EncodedText SongList::encodedText(Stored index, int column) const
 {
-    const PackedRow& r = m_rows[index];
+    const PackedRow& r = m_rows[index.index];
     return {textOf(r, column), textLength(r, column),
             column == cell::Title ? int(r.titleTrailingSpaces) : 0};
 }
 
-int SongList::cellUnits(std::size_t index, int column, char16_t* out) const
+int SongList::cellUnits(Stored index, int column, char16_t* out) const
 {
-    const PackedRow& r = m_rows[index];
+    const PackedRow& r = m_rows[index.index];
     const DisplayEncoding shown = textShownAsCp932(index, m_shown) ? codePage932Only : m_shown;
     switch (column) {
     case cell::Title: {
@@ -316,9 +287,9 @@ int SongList::cellUnits(std::size_t index, int column, char16_t* out) const
     }
 }
 
-std::optional<int> SongList::cellNumber(std::size_t index, int column) const
+std::optional<int> SongList::cellNumber(Stored index, int column) const
 {
-    const PackedRow& r = m_rows[index];
+    const PackedRow& r = m_rows[index.index];
     switch (column) {
     case cell::Level:
         return r.level;
@@ -361,15 +332,15 @@ QString SongList::cell(std::size_t index, int column) const
     return QString(reinterpret_cast<const QChar*>(units), n);
 }
 
-QByteArrayView SongList::fieldBytes(std::size_t index, int column) const
+QByteArrayView SongList::fieldBytes(Stored index, int column) const
 {
-    const PackedRow& r = m_rows[index];
+    const PackedRow& r = m_rows[index.index];
     return {textOf(r, column), textLength(r, column)};
 }
 
-QByteArrayView SongList::rowTextBytes(std::size_t index) const
+QByteArrayView SongList::rowTextBytes(Stored index) const
 {
-    const PackedRow& r = m_rows[index];
+    const PackedRow& r = m_rows[index.index];
     return {m_text.data() + r.text(), qsizetype(r.textLength())};
 }
 
@@ -387,9 +358,33 @@ std::size_t SongList::markedCount() const
         std::count_if(m_rows.begin(), m_rows.end(), [](const PackedRow& r) { return r.marked; }));
 }
 
+std::vector<std::uint32_t> SongList::markedRows() const
+{
+    std::vector<std::uint32_t> rows;
+    if (inStorageOrder()) {
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            if (m_rows[i].marked)
+                rows.push_back(std::uint32_t(i));
+        }
+        return rows;
+    }
+    // The marks are read in storage order, straight through, and then told
+    // in display order.
+    std::vector<bool> marked(m_rows.size(), false);
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].marked)
+            marked[displayRow(Stored{i})] = true;
+    }
+    for (std::size_t row = 0; row < marked.size(); ++row) {
+        if (marked[row])
+            rows.push_back(std::uint32_t(row));
+    }
+    return rows;
+}
+
 RecordBytes SongList::encodedRow(std::size_t index) const
 {
-    const PackedRow& r = m_rows[index];
+    const PackedRow& r = m_rows[storedRow(index).index];
     RecordBytes bytes;
     char* b = bytes.data();
     putField(textOf(r, cell::Title), r.titleLength, b + titleOffset, titleWidth);
@@ -407,7 +402,7 @@ RecordBytes SongList::encodedRow(std::size_t index) const
 
 bool SongList::exportsAsLoaded(std::size_t index) const
 {
-    const PackedRow& r = m_rows[index];
+    const PackedRow& r = m_rows[storedRow(index).index];
     if (r.artistLead != 0 || r.genreLead != 0 || r.locationLead != 0)
         return false;
     // The cell's three characters hold -99 to 999; minus zero reads back
@@ -424,7 +419,7 @@ RecordBytes SongList::loadedRow(std::size_t index) const
 
 RecordBytes SongList::loadedRow(std::size_t index, const RecordBytes& exported) const
 {
-    const PackedRow& r = m_rows[index];
+    const PackedRow& r = m_rows[storedRow(index).index];
     RecordBytes bytes = exported;
     char* b = bytes.data();
     const auto putLoaded = [&](int column, int lead, int length, char* field, int width) {
@@ -443,47 +438,50 @@ RecordBytes SongList::loadedRow(std::size_t index, const RecordBytes& exported) 
 
 void SongList::reorder(const std::vector<std::uint32_t>& order)
 {
-    // The text moves with its rows, so that whatever reads the rows top to
-    // bottom afterwards (the find bar, the CSV, the next sort) reads memory
-    // in order too, not a row from anywhere in the text each time. Gathering
-    // rows and text from all over the list waits on memory: every core takes
-    // a part, in two passes over the same parts, as in appendEncodedRecords.
-    constexpr std::size_t rowsPerPart = 65536;
-    UnsetVector<PackedRow> rows(order.size());
-    UnsetVector<char> text(m_text.size());
-    const Parts parts(order.size(), rowsPerPart);
-    std::vector<std::size_t> partStart(parts.size() + 1, 0);
-    parallelFor(parts, [&](std::size_t p, std::size_t begin, std::size_t end) {
-        std::size_t bytes = 0;
+    // Two permutations composed: the rows stay where they are, and whatever
+    // reads them all (a find, the next sort) can still read them as stored.
+    UnsetVector<std::uint32_t> storedAt(order.size());
+    UnsetVector<std::uint32_t> shownAt(order.size());
+    // Each part writes rows of its own, read from all over: every core
+    // waits on memory at once.
+    parallelFor(order.size(), 65536, [&](std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k) {
-            rows[k] = m_rows[order[k]];
-            bytes += std::size_t(rows[k].textLength());
-        }
-        partStart[p + 1] = bytes;
-    });
-    for (std::size_t p = 1; p < partStart.size(); ++p)
-        partStart[p] += partStart[p - 1];
-    parallelFor(parts, [&](std::size_t p, std::size_t begin, std::size_t end) {
-        std::size_t at = partStart[p];
-        for (std::size_t k = begin; k < end; ++k) {
-            PackedRow& row = rows[k];
-            const auto length = std::size_t(row.textLength());
-            // A list of blank rows has no text at all, and then the data is null.
-            if (length > 0)
-                std::memcpy(text.data() + at, m_text.data() + row.text(), length);
-            row.setText(at);
-            at += length;
+            const auto stored = std::uint32_t(storedRow(order[k]).index);
+            storedAt[k] = stored;
+            shownAt[stored] = std::uint32_t(k);
         }
     });
-    m_rows.swap(rows);
-    m_text.swap(text);
+    m_storedAt.swap(storedAt);
+    m_shownAt.swap(shownAt);
 }
 
 void SongList::keepRows(const std::vector<std::uint32_t>& rows)
 {
+    // The kept rows are stored in their new order; their text stays put.
     UnsetVector<PackedRow> kept;
     kept.reserve(rows.size());
     for (const std::uint32_t from : rows)
-        kept.push_back(m_rows[from]);
+        kept.push_back(m_rows[storedRow(from).index]);
     m_rows.swap(kept);
+    UnsetVector<std::uint32_t>().swap(m_storedAt);
+    UnsetVector<std::uint32_t>().swap(m_shownAt);
+}
+
+void SongList::showAppendedLast(std::size_t firstRow, std::size_t firstText)
+{
+    if (inStorageOrder())
+        return;
+    try {
+        for (std::size_t stored = firstRow; stored < m_rows.size(); ++stored) {
+            m_shownAt.push_back(std::uint32_t(m_storedAt.size()));
+            m_storedAt.push_back(std::uint32_t(stored));
+        }
+    } catch (...) {
+        // Without a place to show them, the rows are not appended at all.
+        m_rows.resize(firstRow);
+        m_text.resize(firstText);
+        m_storedAt.resize(firstRow);
+        m_shownAt.resize(firstRow);
+        throw;
+    }
 }

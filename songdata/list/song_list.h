@@ -13,6 +13,13 @@
 
 // The rows of the list in display order, top row first.
 //
+// Rows and their text stay where the load put them (storage order); the
+// display order is a permutation of them, so a sort moves four bytes per row
+// instead of every row and its text. Every accessor addresses display rows
+// unless it takes a Stored row. A pass over all rows that only gathers an
+// answer per row (a find, a sort's keys) goes in storage order, reading rows
+// and text straight through, and maps its answers through displayRow.
+//
 // A million rows of eleven strings each would cost several times the size
 // of the database, so a row keeps the bytes of its four text fields, trimmed
 // of their spaces, in one shared buffer, its numbers as numbers and its tempo
@@ -42,29 +49,62 @@ public:
     std::size_t recordCount() const { return m_rows.size(); }
     bool isEmpty() const { return m_rows.empty(); }
 
+    // A row by its place in storage, 0 … recordCount() - 1 as well.
+    struct Stored
+    {
+        std::size_t index;
+    };
+    // True while the rows show in the order they are stored, as loaded.
+    bool inStorageOrder() const { return m_storedAt.empty(); }
+    Stored storedRow(std::size_t row) const
+    {
+        return {m_storedAt.empty() ? row : std::size_t(m_storedAt[row])};
+    }
+    std::size_t displayRow(Stored row) const
+    {
+        return m_shownAt.empty() ? row.index : std::size_t(m_shownAt[row.index]);
+    }
+
     // Rows are addressed 0 … recordCount() - 1 here.
     QString cell(std::size_t row, int column) const;
     // Writes the cell's units into out (room for maxCellLength) and returns
     // how many there are; for sorting and output without a QString each.
-    int cellUnits(std::size_t row, int column, char16_t* out) const;
+    int cellUnits(Stored row, int column, char16_t* out) const;
+    int cellUnits(std::size_t row, int column, char16_t* out) const
+    {
+        return cellUnits(storedRow(row), column, out);
+    }
     static constexpr int maxCellLength = 100;
     // The whole number a number cell (level, rank, BPM, picture, MIDI,
     // player) shows, read as the list's sort reads it; none for a cell that
     // is not a number (a BPM cell of "NaN").
-    std::optional<int> cellNumber(std::size_t row, int column) const;
+    std::optional<int> cellNumber(Stored row, int column) const;
+    std::optional<int> cellNumber(std::size_t row, int column) const
+    {
+        return cellNumber(storedRow(row), column);
+    }
     // The loaded bytes of a text field (title, artist, genre or location),
     // without the spaces that pad it.
-    QByteArrayView fieldBytes(std::size_t row, int column) const;
+    QByteArrayView fieldBytes(Stored row, int column) const;
+    QByteArrayView fieldBytes(std::size_t row, int column) const
+    {
+        return fieldBytes(storedRow(row), column);
+    }
     // True when every text field of the row is known to show as code page
     // 932 does under shown; false means each field has to be looked at.
-    bool textShownAsCp932(std::size_t row, DisplayEncoding shown) const
+    bool textShownAsCp932(Stored row, DisplayEncoding shown) const
     {
         return shown.foreign == ForeignEncoding::None &&
-               (!shown.recogniseUtf8 || !m_rows[row].holdsUtf8);
+               (!shown.recogniseUtf8 || !m_rows[row.index].holdsUtf8);
+    }
+    bool textShownAsCp932(std::size_t row, DisplayEncoding shown) const
+    {
+        return textShownAsCp932(storedRow(row), shown);
     }
     // The loaded bytes of the row's four text fields one after another, for
     // a quick look at all of them at once.
-    QByteArrayView rowTextBytes(std::size_t row) const;
+    QByteArrayView rowTextBytes(Stored row) const;
+    QByteArrayView rowTextBytes(std::size_t row) const { return rowTextBytes(storedRow(row)); }
 
     // The bytes a text cell (title, artist, genre, location) decodes from;
     // the title cell ends in trailingSpaces spaces besides.
@@ -74,12 +114,22 @@ public:
         int length;
         int trailingSpaces;
     };
-    EncodedText encodedText(std::size_t row, int column) const;
+    EncodedText encodedText(Stored row, int column) const;
+    EncodedText encodedText(std::size_t row, int column) const
+    {
+        return encodedText(storedRow(row), column);
+    }
 
     SongRow row(std::size_t row) const;
-    bool isMarked(std::size_t row) const { return m_rows[row].marked; }
-    void toggleMark(std::size_t row) { m_rows[row].marked = !m_rows[row].marked; }
+    bool isMarked(std::size_t row) const { return m_rows[storedRow(row).index].marked; }
+    void toggleMark(std::size_t row)
+    {
+        PackedRow& r = m_rows[storedRow(row).index];
+        r.marked = !r.marked;
+    }
     std::size_t markedCount() const;
+    // The marked rows top to bottom.
+    std::vector<std::uint32_t> markedRows() const;
 
     // The record that rowToRecord gives for the row, encoded; its text
     // fields hold the bytes they were loaded from.
@@ -94,9 +144,11 @@ public:
     // its cell holds.
     bool exportsAsLoaded(std::size_t row) const;
 
-    // Puts the rows in the order given: order[k] is the row that becomes row k.
+    // Puts the rows in the order given: order[k] is the row that becomes row
+    // k. Only the display order changes; rows and text stay where they are.
     void reorder(const std::vector<std::uint32_t>& order);
-    // Keeps only the rows given, in that order: rows[k] becomes row k.
+    // Keeps only the rows given, in that order: rows[k] becomes row k, and
+    // is then stored k-th too.
     void keepRows(const std::vector<std::uint32_t>& rows);
 
     std::size_t textBytes() const { return m_text.size(); }
@@ -146,7 +198,16 @@ private:
     const char* textOf(const PackedRow& row, int column) const;
     int textLength(const PackedRow& row, int column) const;
 
-    UnsetVector<PackedRow> m_rows;
+    // Rows appended to a reordered list show last, in the order appended;
+    // rows and text appended from firstRow and firstText are taken back if
+    // that fails.
+    void showAppendedLast(std::size_t firstRow, std::size_t firstText);
+
+    UnsetVector<PackedRow> m_rows; // in storage order
     UnsetVector<char> m_text;
+    // The stored row of each display row and the display row of each stored
+    // row; both empty while the rows show as stored.
+    UnsetVector<std::uint32_t> m_storedAt;
+    UnsetVector<std::uint32_t> m_shownAt;
     DisplayEncoding m_shown;
 };

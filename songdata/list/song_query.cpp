@@ -14,8 +14,8 @@ constexpr int fieldCount = 4;
 
 // The field as shown, folded: straight from its bytes where it shows as code
 // page 932, from its shown text otherwise.
-std::size_t foldedField(const SongList& list, std::size_t row, int column, DisplayEncoding shown,
-                        char16_t* out)
+std::size_t foldedField(const SongList& list, SongList::Stored row, int column,
+                        DisplayEncoding shown, char16_t* out)
 {
     const QByteArrayView bytes = list.fieldBytes(row, column);
     const auto n = std::size_t(bytes.size());
@@ -29,7 +29,7 @@ std::size_t foldedField(const SongList& list, std::size_t row, int column, Displ
 class FoldedFields
 {
 public:
-    FoldedFields(const SongList& list, std::size_t row, DisplayEncoding shown)
+    FoldedFields(const SongList& list, SongList::Stored row, DisplayEncoding shown)
         : m_list(list), m_row(row),
           m_shown(list.textShownAsCp932(row, shown) ? codePage932Only : shown)
     {}
@@ -55,7 +55,7 @@ public:
 
 private:
     const SongList& m_list;
-    std::size_t m_row;
+    SongList::Stored m_row;
     DisplayEncoding m_shown;
     int m_length[fieldCount] = {-1, -1, -1, -1};
     char16_t m_units[fieldCount][SongList::maxCellLength];
@@ -63,7 +63,7 @@ private:
 
 // Whether a byte screen's answer holds for the row: it reads bytes as code
 // page 932.
-bool screenHolds(const SongList& list, std::size_t row, DisplayEncoding shown)
+bool screenHolds(const SongList& list, SongList::Stored row, DisplayEncoding shown)
 {
     if (list.textShownAsCp932(row, shown))
         return true;
@@ -125,7 +125,7 @@ SongQuery::SongQuery(QStringView text)
     m_screen = ByteScreen(required);
 }
 
-bool SongQuery::numbersHold(const SongList& list, std::size_t row) const
+bool SongQuery::numbersHold(const SongList& list, SongList::Stored row) const
 {
     for (const query::Term& term : m_numberTerms) {
         const std::optional<int> n = list.cellNumber(row, query::columnOf(term.field));
@@ -135,7 +135,7 @@ bool SongQuery::numbersHold(const SongList& list, std::size_t row) const
     return true;
 }
 
-bool SongQuery::matches(const SongList& list, std::size_t row, DisplayEncoding shown) const
+bool SongQuery::matches(const SongList& list, SongList::Stored row, DisplayEncoding shown) const
 {
     if (!numbersHold(list, row))
         return false;

@@ -27,7 +27,11 @@ public:
     const std::vector<query::Term>& terms() const { return m_terms; }
     const std::vector<query::Problem>& problems() const { return m_problems; }
 
-    bool matches(const SongList& list, std::size_t row, DisplayEncoding shown) const;
+    bool matches(const SongList& list, SongList::Stored row, DisplayEncoding shown) const;
+    bool matches(const SongList& list, std::size_t row, DisplayEncoding shown) const
+    {
+        return matches(list, list.storedRow(row), shown);
+    }
     // As the list shows its rows.
     bool matches(const SongList& list, std::size_t row) const
     {
@@ -40,7 +44,7 @@ public:
     bool narrows(const SongQuery& previous) const;
 
 private:
-    bool numbersHold(const SongList& list, std::size_t row) const;
+    bool numbersHold(const SongList& list, SongList::Stored row) const;
 
     std::vector<query::Term> m_terms;
     std::vector<query::Problem> m_problems;

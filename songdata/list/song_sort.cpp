@@ -26,10 +26,10 @@ struct SortItem
 {
     std::uint64_t high;
     std::uint64_t low;
-    std::uint32_t row : 30;
+    std::uint32_t row : 30;  // in display order, which ties keep
     std::uint32_t exact : 1; // the key holds the whole cell: a number's text, a folded text
     std::uint32_t isText : 1;
-    std::uint32_t group; // the first row of identical bytes, or the row
+    std::uint32_t group; // the first stored row of identical bytes, or the row's
 };
 static_assert(sizeof(SortItem) == 24);
 
@@ -56,6 +56,8 @@ constexpr std::size_t rowsPerPart = 16384;
 static_assert(maxParts - 1 <= 0xFFFF);
 constexpr std::uint32_t noRow = 0xFFFFFFFF;
 
+// The items are made in storage order, where rows and their text are read
+// straight through; each carries its display row, which the sort orders by.
 class ColumnKeys
 {
 public:
@@ -85,7 +87,7 @@ public:
                     const std::uint32_t group = m_items[i].group;
                     if (group != i) {
                         m_items[i] = m_items[group];
-                        m_items[i].row = std::uint32_t(i);
+                        m_items[i].row = std::uint32_t(m_list.displayRow(SongList::Stored{i}));
                     }
                 }
             });
@@ -184,15 +186,15 @@ private:
         std::uint8_t trailing; // spaces after them
     };
 
-    SortItem itemFor(std::size_t part, std::uint32_t row, char16_t* units,
+    SortItem itemFor(std::size_t part, std::uint32_t stored, char16_t* units,
                      std::vector<char16_t>& arena)
     {
-        const int length = m_list.cellUnits(row, m_column, units);
+        const int length = m_list.cellUnits(SongList::Stored{stored}, m_column, units);
         char16_t folded[SongList::maxCellLength];
         const SortKey key = sortKey(QStringView(units, length), folded);
         SortItem item;
-        item.row = row;
-        item.group = row;
+        item.row = std::uint32_t(m_list.displayRow(SongList::Stored{stored}));
+        item.group = stored;
         item.high = key.high;
         item.low = key.low;
         item.isText = key.isText;
@@ -206,18 +208,18 @@ private:
             item.low = packed;
         }
         if (key.isText && !key.exact)
-            keepFolded(part, row, folded, length, arena);
+            keepFolded(part, stored, folded, length, arena);
         return item;
     }
 
-    void keepFolded(std::size_t part, std::uint32_t row, const char16_t* units, int length,
+    void keepFolded(std::size_t part, std::uint32_t stored, const char16_t* units, int length,
                     std::vector<char16_t>& arena)
     {
         int trimmed = length;
         while (trimmed > 0 && units[trimmed - 1] == u' ')
             --trimmed;
-        m_folded[row] = {std::uint32_t(arena.size()), std::uint16_t(part), std::uint8_t(trimmed),
-                         std::uint8_t(length - trimmed)};
+        m_folded[stored] = {std::uint32_t(arena.size()), std::uint16_t(part), std::uint8_t(trimmed),
+                            std::uint8_t(length - trimmed)};
         arena.insert(arena.end(), units, units + trimmed);
     }
 
@@ -248,13 +250,13 @@ private:
 
     bool sameBytes(std::size_t a, std::size_t b) const
     {
-        const SongList::EncodedText x = m_list.encodedText(a, m_column);
-        const SongList::EncodedText y = m_list.encodedText(b, m_column);
+        const SongList::EncodedText x = m_list.encodedText(SongList::Stored{a}, m_column);
+        const SongList::EncodedText y = m_list.encodedText(SongList::Stored{b}, m_column);
         return x.length == y.length && x.trailingSpaces == y.trailingSpaces &&
                (x.length == 0 || std::memcmp(x.bytes, y.bytes, std::size_t(x.length)) == 0);
     }
 
-    // Gives every row the first row of identical bytes as its group. The
+    // Gives every row the first stored row of identical bytes as its group. The
     // rows are shared out by their hash, in their order, and each share
     // finds its first rows in a table of its own, so that the shares run
     // side by side. The first row is the same whatever the number of
@@ -267,7 +269,7 @@ private:
         const auto shareOf = [&](std::uint64_t h) { return std::size_t(h >> 40) % shares; };
         UnsetVector<std::uint64_t> hashes(n);
         const BucketScatter byHash(m_parts, shares, [&](std::size_t i) {
-            hashes[i] = hashOf(m_list.encodedText(i, m_column));
+            hashes[i] = hashOf(m_list.encodedText(SongList::Stored{i}, m_column));
             return shareOf(hashes[i]);
         });
         const auto shareOfRow = [&](std::size_t i) { return shareOf(hashes[i]); };
@@ -371,19 +373,19 @@ private:
         return compareCells(QStringView(x, xn), QStringView(y, yn));
     }
 
-    // Cells the collation calls equal.
+    // Cells the collation calls equal, of two stored rows.
     int compareExactCells(std::uint32_t a, std::uint32_t b) const
     {
         char16_t x[SongList::maxCellLength], y[SongList::maxCellLength];
-        const int xn = m_list.cellUnits(a, m_column, x);
-        const int yn = m_list.cellUnits(b, m_column, y);
+        const int xn = m_list.cellUnits(SongList::Stored{a}, m_column, x);
+        const int yn = m_list.cellUnits(SongList::Stored{b}, m_column, y);
         return compareExactly(QStringView(x, xn), QStringView(y, yn));
     }
 
     const SongList& m_list;
     const int m_column;
     SortItems m_items;
-    UnsetVector<Folded> m_folded; // set for the first row of each text that is not exact
+    UnsetVector<Folded> m_folded; // by stored row: set for the first of each text not exact
     const Parts m_parts;          // of the rows, in every pass over them
     std::vector<std::vector<char16_t>> m_arenas; // one per part
 };
@@ -398,12 +400,17 @@ auto keyOrder(bool descending)
     };
 }
 
-// A key read as 17 digits, most significant first: whether it is a text,
-// then the bytes of high and of low. Reversed for a descending sort.
+// An item's place read as 21 digits, most significant first: whether it is
+// a text, the bytes of high and of low (reversed for a descending sort),
+// then the bytes of its row, which tell equal keys apart in both
+// directions.
 constexpr int keyDigits = 17;
+constexpr int itemDigits = keyDigits + 4;
 
 std::size_t digitOf(const SortItem& item, int digit, bool descending)
 {
+    if (digit >= keyDigits)
+        return std::size_t(item.row >> (8 * (itemDigits - 1 - digit))) & 0xFF;
     std::size_t value;
     if (digit == 0)
         value = item.isText ? 255 : 0;
@@ -414,42 +421,42 @@ std::size_t digitOf(const SortItem& item, int digit, bool descending)
     return descending ? 255 - value : value;
 }
 
-// The first digit in which any key of the items differs from the first
-// one's, keyDigits when they are all equal: a run of rows under one long
-// folder shares its first dozens of bytes, which a pass of counting each
-// would read for nothing.
+// The first digit in which any item differs from the first one: a run of
+// rows under one long folder shares its first dozens of bytes, which a pass
+// of counting each would read for nothing.
 int firstDifferingDigit(const SortItem* items, std::size_t n)
 {
     std::uint64_t high = 0, low = 0;
-    std::uint32_t text = 0;
+    std::uint32_t text = 0, row = 0;
     for (std::size_t i = 1; i < n; ++i) {
         high |= items[i].high ^ items[0].high;
         low |= items[i].low ^ items[0].low;
         text |= std::uint32_t(items[i].isText ^ items[0].isText);
+        row |= std::uint32_t(items[i].row ^ items[0].row);
     }
-    const auto firstByte = [](std::uint64_t bits) {
+    const auto firstByte = [](std::uint64_t bits, int bytes) {
         int byte = 0;
-        while ((bits >> (56 - 8 * byte)) == 0)
+        while ((bits >> (8 * (bytes - 1 - byte))) == 0)
             ++byte;
         return byte;
     };
     if (text != 0)
         return 0;
     if (high != 0)
-        return 1 + firstByte(high);
+        return 1 + firstByte(high, 8);
     if (low != 0)
-        return 9 + firstByte(low);
-    return keyDigits;
+        return 9 + firstByte(low, 8);
+    if (row != 0)
+        return keyDigits + firstByte(row, 4);
+    return itemDigits;
 }
 
 constexpr std::size_t comparedRange = 64;  // sorted by comparing, below this
 constexpr std::size_t scannedRange = 4096; // scanned for shared digits first, from this
 
-// Sorts from[0, n) stably by their keys from digit on, a byte at a time from
-// the most significant, with other[0, n) as room; the result ends in other
-// when intoOther. The items come in the order of their rows wherever their
-// keys are equal, so a stable sort gives the strict order of before (keys,
-// then row) without comparing rows. Comparing 40-byte items was most of a
+// Sorts from[0, n) by before (keys, then row) from digit on, a byte at a
+// time from the most significant, with other[0, n) as room; the result
+// ends in other when intoOther. Comparing 40-byte items was most of a
 // header click.
 template <typename Before>
 void radixSort(SortItem* from, SortItem* other, std::size_t n, int digit, bool intoOther,
@@ -468,8 +475,8 @@ void radixSort(SortItem* from, SortItem* other, std::size_t n, int digit, bool i
         digit = std::max(digit, firstDifferingDigit(from, n));
     std::size_t counts[256];
     for (;; ++digit) {
-        if (digit == keyDigits) {
-            finish(); // every key equal: in the order of their rows
+        if (digit == itemDigits) {
+            finish(); // one item, or the same row twice
             return;
         }
         std::fill(std::begin(counts), std::end(counts), 0);
@@ -495,8 +502,7 @@ void radixSort(SortItem* from, SortItem* other, std::size_t n, int digit, bool i
 
 // Sorts items by their keys in the direction asked for, ties by row, a
 // strict order, so that the result is the same whatever the number of
-// threads; items must come in the order of their rows wherever their keys
-// are equal. A sample of the items chooses splitters that cut the sorted
+// threads. A sample of the items chooses splitters that cut the sorted
 // order into one bucket per part; every part sends its items to their
 // buckets, and the buckets are sorted side by side, each by one thread,
 // with the items' own room as the radix sort's. Equal keys are told apart

@@ -4,10 +4,27 @@
 #include "songdata/text/cp932.h"
 #include "songdata/text/exact_decoding.h"
 
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
 namespace {
+
+// The length of the leading run of ASCII bytes, looked at eight at a time:
+// most fields are ASCII from end to end, or for a long way.
+std::size_t asciiPrefix(const unsigned char* in, std::size_t n)
+{
+    std::size_t i = 0;
+    for (std::uint64_t word; i + 8 <= n; i += 8) {
+        std::memcpy(&word, in + i, 8);
+        if ((word & 0x8080808080808080ull) != 0)
+            break;
+    }
+    while (i < n && in[i] < 0x80)
+        ++i;
+    return i;
+}
 
 // Copies the leading run of ASCII bytes and returns its length.
 std::size_t copyAscii(const unsigned char* in, std::size_t n, char16_t* out)
@@ -73,9 +90,7 @@ std::size_t decodeForDisplay(const char* bytes, std::size_t n, char16_t* out,
 bool shownAsCp932(const char* bytes, std::size_t n, DisplayEncoding encoding)
 {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes);
-    std::size_t ascii = 0;
-    while (ascii < n && in[ascii] < 0x80)
-        ++ascii;
+    std::size_t ascii = asciiPrefix(in, n);
     if (ascii == n)
         return true;
     in += ascii;
