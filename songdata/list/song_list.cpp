@@ -98,8 +98,8 @@ void SongList::removeRows()
 
 void SongList::reserve(std::size_t rows, std::size_t textBytes)
 {
-    m_rows.reserve(rows);
-    m_text.reserve(textBytes);
+    reserveUnset(m_rows, rows);
+    reserveUnset(m_text, textBytes);
 }
 
 void SongList::append(const SongRecord& record)
@@ -463,6 +463,47 @@ void SongList::keepRows(const std::vector<std::uint32_t>& rows)
     for (const std::uint32_t from : rows)
         kept.push_back(m_rows[storedRow(from).index]);
     m_rows.swap(kept);
+    UnsetVector<std::uint32_t>().swap(m_storedAt);
+    UnsetVector<std::uint32_t>().swap(m_shownAt);
+}
+
+void SongList::storeAsShown()
+{
+    if (inStorageOrder())
+        return;
+    // Gathering rows and text from all over the list waits on memory: every
+    // core takes a part, in two passes over the same parts, as in
+    // appendEncodedRecords.
+    constexpr std::size_t rowsPerPart = 65536;
+    const std::size_t n = m_rows.size();
+    UnsetVector<PackedRow> rows(n);
+    UnsetVector<char> text(m_text.size());
+    const Parts parts(n, rowsPerPart);
+    std::vector<std::size_t> partStart(parts.size() + 1, 0);
+    parallelFor(parts, [&](std::size_t p, std::size_t begin, std::size_t end) {
+        std::size_t bytes = 0;
+        for (std::size_t k = begin; k < end; ++k) {
+            rows[k] = m_rows[m_storedAt[k]];
+            bytes += std::size_t(rows[k].textLength());
+        }
+        partStart[p + 1] = bytes;
+    });
+    for (std::size_t p = 1; p < partStart.size(); ++p)
+        partStart[p] += partStart[p - 1];
+    parallelFor(parts, [&](std::size_t p, std::size_t begin, std::size_t end) {
+        std::size_t at = partStart[p];
+        for (std::size_t k = begin; k < end; ++k) {
+            PackedRow& row = rows[k];
+            const auto length = std::size_t(row.textLength());
+            // A list of blank rows has no text at all, and then the data is null.
+            if (length > 0)
+                std::memcpy(text.data() + at, m_text.data() + row.text(), length);
+            row.setText(at);
+            at += length;
+        }
+    });
+    m_rows.swap(rows);
+    m_text.swap(text);
     UnsetVector<std::uint32_t>().swap(m_storedAt);
     UnsetVector<std::uint32_t>().swap(m_shownAt);
 }

@@ -49,7 +49,10 @@ public:
     std::size_t recordCount() const { return m_rows.size(); }
     bool isEmpty() const { return m_rows.empty(); }
 
-    // A row by its place in storage, 0 … recordCount() - 1 as well.
+    // A row by its place in storage, 0 … recordCount() - 1 as well: the
+    // order the rows were loaded in (until keepRows), which names a row
+    // whatever the sorts, so that what is remembered about rows (an undo
+    // step) still finds them after the list was re-sorted.
     struct Stored
     {
         std::size_t index;
@@ -156,6 +159,11 @@ public:
     // Keeps only the rows given, in that order: rows[k] becomes row k, and
     // is then stored k-th too.
     void keepRows(const std::vector<std::uint32_t>& rows);
+    // Moves the rows and their text to where they show, for a reader that
+    // goes through every row top to bottom once (the CSV of a sorted list),
+    // which would otherwise wait on memory at every row. Takes a second copy
+    // of the text meanwhile; the list is unchanged when that is not there.
+    void storeAsShown();
 
     std::size_t textBytes() const { return m_text.size(); }
 

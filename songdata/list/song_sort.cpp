@@ -9,29 +9,33 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <new>
 #include <utility>
 
 namespace {
 
 // One row's place in the sort, held by value so that sorting compares
-// adjacent memory and only rows whose keys are equal look further. Left
-// unset when made, like the vectors of them: every field is set by the
-// part that fills it.
+// adjacent memory and only rows whose keys are equal look further: 24
+// bytes, the key and the row with what telling ties apart needs. A number
+// cell's key holds its value and, below it, its first four units, so that
+// numbers of one value sort by their exact text and only identical short
+// number cells tie. Left unset when made, like the vectors of them: every
+// field is set by the part that fills it.
 struct SortItem
 {
     std::uint64_t high;
     std::uint64_t low;
-    std::uint64_t units; // a short cell's own units, to order equal keys
-    std::uint32_t row;   // in display order, which ties keep
+    std::uint32_t row : 30;  // in display order, which ties keep
+    std::uint32_t exact : 1; // the key holds the whole cell: a number's text, a folded text
+    std::uint32_t isText : 1;
     std::uint32_t group; // the first stored row of identical bytes, or the row's
-    std::uint8_t isText;
-    std::uint8_t exact;
-    std::uint8_t short_; // units holds the whole cell
 };
+static_assert(sizeof(SortItem) == 24);
 
 using SortItems = UnsetVector<SortItem>;
 
-// A short cell's units packed first to last, so that comparing the numbers
+// Up to four units packed first to last, so that comparing the numbers
 // compares the texts unit by unit, the shorter first; none may be NUL.
 bool packUnits(const char16_t* units, int length, std::uint64_t& packed)
 {
@@ -92,17 +96,19 @@ public:
     SortItems& items() { return m_items; }
 
     // The order of two rows whose keys are equal; 0 only for identical
-    // cells. A short cell is always exact, its units all of it. The first
-    // shared folded units of the two are known to be the same.
+    // cells. A number whose key is exact holds all of its text in it, so
+    // two of them are identical. The first shared folded units of the two
+    // are known to be the same.
     int compareTied(const SortItem& x, const SortItem& y, int shared = 0) const
     {
-        if (x.short_ && y.short_)
-            return x.units == y.units ? 0 : (x.units < y.units ? -1 : 1);
         if (x.group == y.group)
             return 0;
+        if (!x.isText) {
+            if (x.exact && y.exact)
+                return 0;
+            return compareCellsOf(x.row, y.row);
+        }
         if (!x.exact || !y.exact) {
-            if (!x.isText) // numbers too long for a key
-                return compareCellsOf(x.row, y.row);
             if (const int c = compareFolded(x, y, shared); c != 0)
                 return c;
         }
@@ -129,8 +135,9 @@ public:
     }
 
     // How many first folded units the two text rows share, and the length
-    // of the first (trailing spaces counted).
-    int sharedUnits(const SortItem& x, const SortItem& y, int& xLength) const
+    // of the first (trailing spaces counted). Their first known units are
+    // known to be the same as far as both texts go.
+    int sharedUnits(const SortItem& x, const SortItem& y, int known, int& xLength) const
     {
         char16_t sx[sortKeyUnits], sy[sortKeyUnits];
         const char16_t *a, *b;
@@ -139,7 +146,7 @@ public:
         foldedOf(y, b, bn, bt, sy);
         xLength = an + at;
         const int n = std::min(an, bn);
-        int shared = 0;
+        int shared = std::min(known, n);
         while (shared < n && a[shared] == b[shared])
             ++shared;
         if (shared < n)
@@ -155,18 +162,19 @@ public:
         return shared;
     }
 
-    // Rows that certainly hold identical cells; cells of different bytes
-    // may still be identical, which compareTied tells.
+    // Rows of one run of equal keys that certainly hold identical cells;
+    // cells of different bytes may still be identical, which compareTied
+    // tells.
     static bool identical(const SortItem& x, const SortItem& y)
     {
-        return x.short_ && y.short_ ? x.units == y.units : x.group == y.group;
+        return x.group == y.group || (!x.isText && x.exact && y.exact);
     }
 
-    // Equal for identical() rows.
+    // Equal for identical() rows of one run.
     static std::uint64_t hashOf(const SortItem& item)
     {
-        return item.short_ ? item.units * 0x9E3779B97F4A7C15ULL
-                           : ~std::uint64_t(item.group) * 0xC2B2AE3D27D4EB4FULL;
+        return !item.isText && item.exact ? 0x9E3779B97F4A7C15ULL
+                                          : ~std::uint64_t(item.group) * 0xC2B2AE3D27D4EB4FULL;
     }
 
 private:
@@ -184,14 +192,21 @@ private:
         const int length = m_list.cellUnits(SongList::Stored{stored}, m_column, units);
         char16_t folded[SongList::maxCellLength];
         const SortKey key = sortKey(QStringView(units, length), folded);
-        SortItem item{};
+        SortItem item;
         item.row = std::uint32_t(m_list.displayRow(SongList::Stored{stored}));
         item.group = stored;
-        item.short_ = packUnits(units, length, item.units);
         item.high = key.high;
         item.low = key.low;
         item.isText = key.isText;
         item.exact = key.exact;
+        if (!key.isText && key.exact) {
+            // Numbers of one value in the order of their exact texts, as far
+            // as the first four units tell; a key of a longer text ties with
+            // those that share them, and the cells tell.
+            std::uint64_t packed = 0;
+            item.exact = packUnits(units, std::min(length, 4), packed) && length <= 4;
+            item.low = packed;
+        }
         if (key.isText && !key.exact)
             keepFolded(part, stored, folded, length, arena);
         return item;
@@ -375,20 +390,133 @@ private:
     std::vector<std::vector<char16_t>> m_arenas; // one per part
 };
 
-// Sorts items by before, a strict order, so that the result is the same
-// whatever the number of threads. A sample of the items chooses splitters
-// that cut the sorted order into one bucket per part; every part sends its
-// items to their buckets, and the buckets are sorted side by side, each by
-// one thread. Equal keys are told apart by their row, so even a column of
-// one value splits evenly. whole, when given, is the vector that items
-// fills: it takes the sorted copy instead of the copy going back.
-template <typename Before>
-void parallelSort(SortItem* items, std::size_t n, const Before& before, SortItems* whole)
+// The strict order of the sort: the keys in the direction asked for, ties
+// by row, so that the result is the same whatever the number of threads.
+auto keyOrder(bool descending)
 {
+    return [descending](const SortItem& a, const SortItem& b) {
+        const int c = descending ? compareSortKeys(b, a) : compareSortKeys(a, b);
+        return c != 0 ? c < 0 : a.row < b.row;
+    };
+}
+
+// An item's place read as 21 digits, most significant first: whether it is
+// a text, the bytes of high and of low (reversed for a descending sort),
+// then the bytes of its row, which tell equal keys apart in both
+// directions.
+constexpr int keyDigits = 17;
+constexpr int itemDigits = keyDigits + 4;
+
+std::size_t digitOf(const SortItem& item, int digit, bool descending)
+{
+    if (digit >= keyDigits)
+        return std::size_t(item.row >> (8 * (itemDigits - 1 - digit))) & 0xFF;
+    std::size_t value;
+    if (digit == 0)
+        value = item.isText ? 255 : 0;
+    else if (digit <= 8)
+        value = std::size_t(item.high >> (8 * (8 - digit))) & 0xFF;
+    else
+        value = std::size_t(item.low >> (8 * (16 - digit))) & 0xFF;
+    return descending ? 255 - value : value;
+}
+
+// The first digit in which any item differs from the first one: a run of
+// rows under one long folder shares its first dozens of bytes, which a pass
+// of counting each would read for nothing.
+int firstDifferingDigit(const SortItem* items, std::size_t n)
+{
+    std::uint64_t high = 0, low = 0;
+    std::uint32_t text = 0, row = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        high |= items[i].high ^ items[0].high;
+        low |= items[i].low ^ items[0].low;
+        text |= std::uint32_t(items[i].isText ^ items[0].isText);
+        row |= std::uint32_t(items[i].row ^ items[0].row);
+    }
+    const auto firstByte = [](std::uint64_t bits, int bytes) {
+        int byte = 0;
+        while ((bits >> (8 * (bytes - 1 - byte))) == 0)
+            ++byte;
+        return byte;
+    };
+    if (text != 0)
+        return 0;
+    if (high != 0)
+        return 1 + firstByte(high, 8);
+    if (low != 0)
+        return 9 + firstByte(low, 8);
+    if (row != 0)
+        return keyDigits + firstByte(row, 4);
+    return itemDigits;
+}
+
+constexpr std::size_t comparedRange = 64;  // sorted by comparing, below this
+constexpr std::size_t scannedRange = 4096; // scanned for shared digits first, from this
+
+// Sorts from[0, n) by before (keys, then row) from digit on, a byte at a
+// time from the most significant, with other[0, n) as room; the result
+// ends in other when intoOther. Comparing 40-byte items was most of a
+// header click.
+template <typename Before>
+void radixSort(SortItem* from, SortItem* other, std::size_t n, int digit, bool intoOther,
+               bool descending, const Before& before)
+{
+    const auto finish = [&] {
+        if (intoOther)
+            std::copy(from, from + n, other);
+    };
+    if (n <= comparedRange) {
+        std::sort(from, from + n, before);
+        finish();
+        return;
+    }
+    if (n >= scannedRange)
+        digit = std::max(digit, firstDifferingDigit(from, n));
+    std::size_t counts[256];
+    for (;; ++digit) {
+        if (digit == itemDigits) {
+            finish(); // one item, or the same row twice
+            return;
+        }
+        std::fill(std::begin(counts), std::end(counts), 0);
+        for (std::size_t i = 0; i < n; ++i)
+            ++counts[digitOf(from[i], digit, descending)];
+        if (counts[digitOf(from[0], digit, descending)] != n)
+            break;
+    }
+    std::size_t at = 0;
+    for (std::size_t& count : counts)
+        at += std::exchange(count, at);
+    for (std::size_t i = 0; i < n; ++i)
+        other[counts[digitOf(from[i], digit, descending)]++] = from[i];
+    // counts[b] is now where bucket b + 1 starts.
+    std::size_t start = 0;
+    for (const std::size_t end : counts) {
+        if (end > start)
+            radixSort(other + start, from + start, end - start, digit + 1, !intoOther, descending,
+                      before);
+        start = end;
+    }
+}
+
+// Sorts items by their keys in the direction asked for, ties by row, a
+// strict order, so that the result is the same whatever the number of
+// threads. A sample of the items chooses splitters that cut the sorted
+// order into one bucket per part; every part sends its items to their
+// buckets, and the buckets are sorted side by side, each by one thread,
+// with the items' own room as the radix sort's. Equal keys are told apart
+// by their row, so even a column of one value splits evenly. whole, when
+// given, is the vector that items fills: it takes the sorted copy instead
+// of the copy going back.
+void parallelSort(SortItem* items, std::size_t n, bool descending, SortItems* whole)
+{
+    const auto before = keyOrder(descending);
     const Parts rowParts(n, rowsPerPart);
     const std::size_t parts = rowParts.size();
     if (parts == 1) {
-        std::sort(items, items + n, before);
+        SortItems room(n);
+        radixSort(items, room.data(), n, 0, false, descending, before);
         return;
     }
     constexpr std::size_t samplesPerBucket = 64;
@@ -412,25 +540,29 @@ void parallelSort(SortItem* items, std::size_t n, const Before& before, SortItem
     buckets.place([&](std::size_t i) { return std::size_t(bucketOf[i]); },
                   [&](std::size_t i, std::size_t at) { bucketed[at] = items[i]; });
     parallelFor(parts, 1, [&](std::size_t first, std::size_t last) {
-        for (std::size_t b = first; b < last; ++b)
-            std::sort(bucketed.begin() + std::ptrdiff_t(buckets.bucketStart(b)),
-                      bucketed.begin() + std::ptrdiff_t(buckets.bucketStart(b + 1)), before);
+        for (std::size_t b = first; b < last; ++b) {
+            const std::size_t start = buckets.bucketStart(b);
+            radixSort(bucketed.data() + start, items + start, buckets.bucketStart(b + 1) - start, 0,
+                      whole == nullptr, descending, before);
+        }
     });
-    if (whole) {
+    if (whole)
         whole->swap(bucketed);
-        return;
-    }
-    parallelFor(rowParts, [&](std::size_t, std::size_t begin, std::size_t end) {
-        std::copy(bucketed.begin() + std::ptrdiff_t(begin), bucketed.begin() + std::ptrdiff_t(end),
-                  items + begin);
-    });
 }
 
 // Sorts the whole vector, which then holds the sorted items.
-template <typename Before> void parallelSort(SortItems& items, const Before& before)
+void parallelSort(SortItems& items, bool descending)
 {
-    parallelSort(items.data(), items.size(), before, &items);
+    parallelSort(items.data(), items.size(), descending, &items);
 }
+
+// Eight folded units as a key: the first key of a run that is being sorted
+// again by later units, or a key of later units.
+struct RunKey
+{
+    std::uint64_t high;
+    std::uint64_t low;
+};
 
 // Puts a run of rows whose keys tie, now in the order of their rows, in
 // the order of their cells. A run holds few distinct texts (the charts of
@@ -441,18 +573,34 @@ class TieRun
 {
 public:
     // shared: how many first folded units every row of a run has in common.
-    TieRun(const ColumnKeys& keys, bool descending, int shared = 0)
-        : m_keys(keys), m_descending(descending), m_shared(shared)
+    // offset: the rows' keys tie in their units before it, or none do
+    // beyond shared when it is maxCellLength.
+    TieRun(const ColumnKeys& keys, bool descending, int shared,
+           int offset = SongList::maxCellLength)
+        : m_keys(keys), m_descending(descending), m_shared(shared), m_offset(offset)
     {}
 
-    void settle(SortItem* begin, SortItem* end)
+    // Returns false, moving nothing, when mayRefuse and the run holds so
+    // many different texts that sorting it again by their later units is
+    // cheaper than comparing its texts among themselves (locations, each
+    // its own, that tie in their first units).
+    bool settle(SortItem* begin, SortItem* end, bool mayRefuse = false)
     {
+        if (std::all_of(begin, end,
+                        [](const SortItem& item) { return !item.isText && item.exact; }))
+            return true; // identical numbers, in the order of their rows
         group(begin, end);
         if (m_firsts.size() == 1)
-            return;
+            return true;
+        if (mayRefuse && begin->isText && m_firsts.size() >= manyTexts &&
+            m_firsts.size() * 8 >= std::size_t(end - begin))
+            return false;
         rankGroups(begin);
         countIntoPlace(begin, end);
+        return true;
     }
+
+    static constexpr std::size_t manyTexts = 64;
 
 private:
     void group(const SortItem* begin, const SortItem* end)
@@ -492,19 +640,41 @@ private:
 
     // Groups of different bytes may still hold identical texts (code page
     // 932 has two codes for some characters): they share a rank.
+    // Groups of a text run are compared first by the key of their units
+    // from offset on, read once per group: rows under one long folder
+    // differ only there, and comparing their whole texts again for each
+    // pair was a quarter of a 場所 click.
     void rankGroups(const SortItem* begin)
     {
-        m_order.resize(m_firsts.size());
-        for (std::size_t g = 0; g < m_order.size(); ++g)
+        const std::size_t groups = m_firsts.size();
+        m_order.resize(groups);
+        for (std::size_t g = 0; g < groups; ++g)
             m_order[g] = std::uint32_t(g);
+        const bool keyed = begin->isText && m_offset < SongList::maxCellLength;
+        m_later.resize(keyed ? groups : 0);
+        for (std::size_t g = 0; g < m_later.size(); ++g)
+            m_keys.deeperKey(begin[m_firsts[g]], m_offset, m_later[g].high, m_later[g].low);
+        // Only the order of groups whose later keys are equal is asked of
+        // their texts.
+        const auto compareGroups = [&](std::uint32_t a, std::uint32_t b) {
+            if (keyed) {
+                const RunKey& x = m_later[m_descending ? b : a];
+                const RunKey& y = m_later[m_descending ? a : b];
+                if (x.high != y.high)
+                    return x.high < y.high ? -1 : 1;
+                if (x.low != y.low)
+                    return x.low < y.low ? -1 : 1;
+            }
+            return compare(begin[m_firsts[a]], begin[m_firsts[b]]);
+        };
         std::sort(m_order.begin(), m_order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const int c = compare(begin[m_firsts[a]], begin[m_firsts[b]]);
+            const int c = compareGroups(a, b);
             return c != 0 ? c < 0 : a < b;
         });
-        m_rankOf.resize(m_order.size());
+        m_rankOf.resize(groups);
         std::uint32_t rank = 0;
-        for (std::size_t k = 0; k < m_order.size(); ++k) {
-            if (k > 0 && compare(begin[m_firsts[m_order[k - 1]]], begin[m_firsts[m_order[k]]]) != 0)
+        for (std::size_t k = 0; k < groups; ++k) {
+            if (k > 0 && compareGroups(m_order[k - 1], m_order[k]) != 0)
                 ++rank;
             m_rankOf[m_order[k]] = rank;
         }
@@ -528,6 +698,8 @@ private:
     const ColumnKeys& m_keys;
     const bool m_descending;
     const int m_shared;
+    const int m_offset;
+    std::vector<RunKey> m_later; // of each group: its units from offset on
     std::vector<std::uint32_t> m_slots;
     std::vector<std::uint32_t> m_firsts; // the first row of each group, in the run
     std::vector<std::uint64_t> m_hashes; // of each group
@@ -537,16 +709,6 @@ private:
     std::vector<std::uint32_t> m_starts;
     std::vector<SortItem> m_placed;
 };
-
-// The strict order of the sort: the keys in the direction asked for, ties
-// by row, so that the result is the same whatever the number of threads.
-auto keyOrder(bool descending)
-{
-    return [descending](const SortItem& a, const SortItem& b) {
-        const int c = descending ? compareSortKeys(b, a) : compareSortKeys(a, b);
-        return c != 0 ? c < 0 : a.row < b.row;
-    };
-}
 
 // Runs of tied keys at least this long are settled by sorting them again,
 // on every core, by the next units of their texts: one thread comparing a
@@ -558,13 +720,6 @@ struct Run
 {
     std::size_t first;
     std::size_t last;
-};
-
-// The first key of a run that is being sorted again by later units.
-struct RunKey
-{
-    std::uint64_t high;
-    std::uint64_t low;
 };
 
 class TieSettling
@@ -601,7 +756,7 @@ public:
             starts[part] = std::min(starts[part], starts[part + 1]);
         std::vector<std::vector<Run>> longRuns(parts);
         parallelFor(parts, 1, [&](std::size_t from, std::size_t to) {
-            TieRun run(m_keys, m_descending, shared);
+            TieRun run(m_keys, m_descending, shared, offset);
             for (std::size_t part = from; part < to; ++part) {
                 const std::size_t limit = starts[part + 1];
                 for (std::size_t first = starts[part]; first < limit;) {
@@ -611,9 +766,12 @@ public:
                     if (last - first >= longRun && items[first].isText) {
                         longRuns[part].push_back({first, last});
                     } else if (last - first > 1) {
+                        const RunKey key =
+                            runKey ? *runKey : RunKey{items[first].high, items[first].low};
                         if (runKey)
                             restore(items + first, last - first, *runKey);
-                        run.settle(items + first, items + last);
+                        if (!run.settle(items + first, items + last, true))
+                            refine(items + first, last - first, offset, key); // on this thread
                     }
                     first = last;
                 }
@@ -627,9 +785,10 @@ public:
     }
 
 private:
-    // A long run of text rows whose units before offset tie: sorted again
-    // by the units after all those its rows share, then settled the same
-    // way. A run whose folded texts are all the same is left to TieRun,
+    // A run of text rows whose units before offset tie, long or of many
+    // texts: sorted again by the units after all those its rows share, then
+    // settled the same way; a run shorter than a part's rows on the thread
+    // that found it. A run whose folded texts are all the same is left to TieRun,
     // which tells identical bytes apart by a table instead of by sorting.
     void refine(SortItem* items, std::size_t n, int offset, const RunKey& runKey) const
     {
@@ -638,7 +797,7 @@ private:
         restore(items, n, runKey);
         int shared = 0;
         int longest = 0;
-        commonUnits(items, n, shared, longest);
+        commonUnits(items, n, offset, shared, longest);
         const int from = std::max(offset, shared);
         if (shared >= longest || from >= SongList::maxCellLength) {
             TieRun(m_keys, m_descending, shared).settle(items, items + n);
@@ -648,7 +807,7 @@ private:
             for (std::size_t i = begin; i < end; ++i)
                 m_keys.deeperKey(items[i], from, items[i].high, items[i].low);
         });
-        parallelSort(items, n, keyOrder(m_descending), nullptr);
+        parallelSort(items, n, m_descending, nullptr);
         settle(items, n, from + sortKeyUnits, &runKey, shared);
     }
 
@@ -662,8 +821,10 @@ private:
         });
     }
 
-    // The units every row of the run starts with, and the longest text.
-    void commonUnits(const SortItem* items, std::size_t n, int& shared, int& longest) const
+    // The units every row of the run starts with, and the longest text; the
+    // rows' keys told that they tie in their units before offset.
+    void commonUnits(const SortItem* items, std::size_t n, int offset, int& shared,
+                     int& longest) const
     {
         const Parts rowParts(n, rowsPerPart);
         std::vector<int> sharedOf(rowParts.size(), SongList::maxCellLength);
@@ -673,7 +834,7 @@ private:
             int most = 0;
             for (std::size_t i = begin; i < end; ++i) {
                 int length = 0;
-                common = std::min(common, m_keys.sharedUnits(items[i], items[0], length));
+                common = std::min(common, m_keys.sharedUnits(items[i], items[0], offset, length));
                 most = std::max(most, length);
             }
             sharedOf[part] = common;
@@ -693,12 +854,16 @@ std::vector<std::uint32_t> sortedOrder(const SongList& list, int column, SortOrd
 {
     if (std::optional<std::vector<std::uint32_t>> presorted = presortedOrder(list, column, order))
         return std::move(*presorted);
+    // An item keeps its row in 30 bits: a list that long would take far more
+    // memory than the sort could get anyway.
+    if (list.recordCount() > (std::size_t(1) << 30))
+        throw std::bad_alloc();
     ColumnKeys keys(list, column);
     SortItems& items = keys.items();
     const bool descending = order == SortOrder::Descending;
     // Identical cells keep their order in both directions: ties of the
     // keys go by row first, and TieSettling keeps that for identical cells.
-    parallelSort(items, keyOrder(descending));
+    parallelSort(items, descending);
     TieSettling(keys, descending).settle(items.data(), items.size(), sortKeyUnits, nullptr, 0);
     std::vector<std::uint32_t> rows(items.size());
     parallelFor(items.size(), rowsPerPart, [&](std::size_t begin, std::size_t end) {
