@@ -266,10 +266,15 @@ private:
         const std::size_t n = m_items.size();
         const std::size_t parts = m_parts.size();
         const std::size_t shares = parts;
-        const auto shareOf = [&](std::uint64_t h) { return std::size_t(h >> 40) % shares; };
-        UnsetVector<std::uint64_t> hashes(n);
+        // 32 bits of hash: the share from the high ones, a slot of its table
+        // from the low ones. Half the room of 64, and a false match of 32 bits
+        // costs only a comparison of the bytes.
+        const auto shareOf = [&](std::uint32_t h) {
+            return std::size_t((std::uint64_t(h) * shares) >> 32);
+        };
+        UnsetVector<std::uint32_t> hashes(n);
         const BucketScatter byHash(m_parts, shares, [&](std::size_t i) {
-            hashes[i] = hashOf(m_list.encodedText(SongList::Stored{i}, m_column));
+            hashes[i] = std::uint32_t(hashOf(m_list.encodedText(SongList::Stored{i}, m_column)));
             return shareOf(hashes[i]);
         });
         const auto shareOfRow = [&](std::size_t i) { return shareOf(hashes[i]); };
@@ -297,7 +302,7 @@ private:
     {
         struct Slot
         {
-            std::uint64_t hash;
+            std::uint32_t hash;
             std::uint32_t row;
         };
         std::size_t size = 4;
@@ -306,7 +311,7 @@ private:
         std::vector<Slot> slots(size, Slot{0, noRow});
         for (std::size_t k = 0; k < count; ++k) {
             const std::uint32_t row = rows[k];
-            const std::uint64_t hash = hashes[row];
+            const std::uint32_t hash = hashes[row];
             std::size_t at = std::size_t(hash) & (size - 1);
             while (slots[at].row != noRow &&
                    !(slots[at].hash == hash && sameBytes(slots[at].row, row)))
