@@ -328,7 +328,8 @@ private Q_SLOTS:
     // rows for three parts, against a plain stable sort, both ways, on 1, 2,
     // 3 and 15 workers: keys that differ only in a unit's low byte or high
     // byte, or only past their first seven units; every key equal (one
-    // bucket holds every row); a run of tied keys exactly as long as the one
+    // bucket holds every row), and every text the same but for case; a run
+    // of tied keys exactly as long as the one
     // sorted again on every core, and one row either side of it; units
     // above 0x7FFF and surrogate pairs (UTF-8 cells); numbers at their four
     // units kept in the key and too long for it.
@@ -346,6 +347,9 @@ private Q_SLOTS:
         QTest::newRow("every key equal") << QList<QByteArray>{"same"} << 0;
         QTest::newRow("every key equal, texts not")
             << QList<QByteArray>{"same place", "SAME PLACE", "same place ", "Same Place"} << 0;
+        QTest::newRow("every text folding the same")
+            << QList<QByteArray>{"same place", "SAME PLACE", "Same Place"} << 0;
+        QTest::newRow("every short text folding the same") << QList<QByteArray>{"abc", "ABC"} << 0;
         QTest::newRow("a run one short of the long run") << QList<QByteArray>{"x", "y"} << 16383;
         QTest::newRow("a run as long as the long run") << QList<QByteArray>{"x", "y"} << 16384;
         QTest::newRow("a run one past the long run") << QList<QByteArray>{"x", "y"} << 16385;

@@ -789,13 +789,15 @@ public:
         }
     }
 
-private:
     // A run of text rows whose units before offset tie, long or of many
     // texts: sorted again by the units after all those its rows share, then
     // settled the same way; a run shorter than a part's rows on the thread
-    // that found it. A run whose folded texts are all the same is left to TieRun,
-    // which tells identical bytes apart by a table instead of by sorting.
-    void refine(SortItem* items, std::size_t n, int offset, const RunKey& runKey) const
+    // that found it. A run whose folded texts are all the same is left to
+    // TieRun, which tells identical bytes apart by a table instead of by
+    // sorting, and which needs the rows in their order: inRowOrder says
+    // whether they are, or lie in the order of their text.
+    void refine(SortItem* items, std::size_t n, int offset, const RunKey& runKey,
+                bool inRowOrder = true) const
     {
         // A row's folded text is read from its key when the key holds all
         // of it: the run's own key.
@@ -805,6 +807,8 @@ private:
         commonUnits(items, n, offset, shared, longest);
         const int from = std::max(offset, shared);
         if (shared >= longest || from >= SongList::maxCellLength) {
+            if (!inRowOrder) // the keys are equal: in the order of their rows
+                parallelSort(items, n, m_descending, nullptr);
             TieRun(m_keys, m_descending, shared).settle(items, items + n);
             return;
         }
@@ -816,6 +820,7 @@ private:
         settle(items, n, from + sortKeyUnits, &runKey, shared);
     }
 
+private:
     static void restore(SortItem* items, std::size_t n, const RunKey& runKey)
     {
         parallelFor(n, rowsPerPart, [&](std::size_t begin, std::size_t end) {
@@ -853,6 +858,21 @@ private:
     const bool m_descending;
 };
 
+// Whether every item is a text and all their keys are equal.
+bool allKeysEqualText(const SortItems& items)
+{
+    const Parts rowParts(items.size(), rowsPerPart);
+    std::vector<std::uint8_t> equal(rowParts.size(), 0);
+    parallelFor(rowParts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+        const SortItem& first = items[0];
+        bool same = first.isText;
+        for (std::size_t i = begin; i < end && same; ++i)
+            same = items[i].isText && items[i].high == first.high && items[i].low == first.low;
+        equal[part] = same;
+    });
+    return std::all_of(equal.begin(), equal.end(), [](std::uint8_t e) { return e != 0; });
+}
+
 } // namespace
 
 std::vector<std::uint32_t> sortedOrder(const SongList& list, int column, SortOrder order)
@@ -868,8 +888,18 @@ std::vector<std::uint32_t> sortedOrder(const SongList& list, int column, SortOrd
     const bool descending = order == SortOrder::Descending;
     // Identical cells keep their order in both directions: ties of the
     // keys go by row first, and TieSettling keeps that for identical cells.
-    parallelSort(items, descending);
-    TieSettling(keys, descending).settle(items.data(), items.size(), sortKeyUnits, nullptr, 0);
+    const TieSettling ties(keys, descending);
+    if (items.size() >= longRun && allKeysEqualText(items)) {
+        // Every location under one folder: the whole column is one run of
+        // tied keys, sorted at once by its later units while the items still
+        // lie in the order of their text, so that reading it goes straight
+        // through memory.
+        ties.refine(items.data(), items.size(), sortKeyUnits, RunKey{items[0].high, items[0].low},
+                    false);
+    } else {
+        parallelSort(items, descending);
+        ties.settle(items.data(), items.size(), sortKeyUnits, nullptr, 0);
+    }
     std::vector<std::uint32_t> rows(items.size());
     parallelFor(items.size(), rowsPerPart, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
