@@ -56,6 +56,21 @@ constexpr std::size_t rowsPerPart = 16384;
 static_assert(maxParts - 1 <= 0xFFFF);
 constexpr std::uint32_t noRow = 0xFFFFFFFF;
 
+// Asks for memory ahead of its use, where the compiler can.
+inline void prefetch(const void* at)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(at);
+#else
+    (void)at;
+#endif
+}
+
+// How far ahead of a pass over items in sorted order their folded texts,
+// which lie in the order of the stored rows, are asked for: first where a
+// text is kept, then, halfway, the text.
+constexpr std::size_t textsAhead = 16;
+
 // The items are made in storage order, where rows and their text are read
 // straight through; each carries its display row, which the sort orders by.
 class ColumnKeys
@@ -94,6 +109,18 @@ public:
     }
 
     SortItems& items() { return m_items; }
+
+    // Asks for the folded texts of the items textsAhead and half that
+    // after i, in a pass over items[0, n).
+    void prefetchTexts(const SortItem* items, std::size_t i, std::size_t n) const
+    {
+        if (i + textsAhead < n && !items[i + textsAhead].exact)
+            prefetch(&m_folded[items[i + textsAhead].group]);
+        if (i + textsAhead / 2 < n && !items[i + textsAhead / 2].exact) {
+            const Folded& f = m_folded[items[i + textsAhead / 2].group];
+            prefetch(m_arenas[f.arena].data() + f.start);
+        }
+    }
 
     // The order of two rows whose keys are equal; 0 only for identical
     // cells. A number whose key is exact holds all of its text in it, so
@@ -412,7 +439,7 @@ auto keyOrder(bool descending)
 constexpr int keyDigits = 17;
 constexpr int itemDigits = keyDigits + 4;
 
-std::size_t digitOf(const SortItem& item, int digit, bool descending)
+inline std::size_t digitOf(const SortItem& item, int digit, bool descending)
 {
     if (digit >= keyDigits)
         return std::size_t(item.row >> (8 * (itemDigits - 1 - digit))) & 0xFF;
@@ -456,8 +483,7 @@ int firstDifferingDigit(const SortItem* items, std::size_t n)
     return itemDigits;
 }
 
-constexpr std::size_t comparedRange = 64;  // sorted by comparing, below this
-constexpr std::size_t scannedRange = 4096; // scanned for shared digits first, from this
+constexpr std::size_t comparedRange = 64; // sorted by comparing, up to this
 
 // Sorts from[0, n) by before (keys, then row) from digit on, a byte at a
 // time from the most significant, with other[0, n) as room; the result
@@ -476,8 +502,9 @@ void radixSort(SortItem* from, SortItem* other, std::size_t n, int digit, bool i
         finish();
         return;
     }
-    if (n >= scannedRange)
-        digit = std::max(digit, firstDifferingDigit(from, n));
+    // One scan instead of a pass of counting for each digit the range
+    // shares: the charts of one song tie in all seventeen of their key.
+    digit = std::max(digit, firstDifferingDigit(from, n));
     std::size_t counts[256];
     for (;; ++digit) {
         if (digit == itemDigits) {
@@ -813,8 +840,10 @@ public:
             return;
         }
         parallelFor(n, rowsPerPart, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i < end; ++i)
+            for (std::size_t i = begin; i < end; ++i) {
+                m_keys.prefetchTexts(items, i, end);
                 m_keys.deeperKey(items[i], from, items[i].high, items[i].low);
+            }
         });
         parallelSort(items, n, m_descending, nullptr);
         settle(items, n, from + sortKeyUnits, &runKey, shared);
@@ -843,6 +872,7 @@ private:
             int common = SongList::maxCellLength;
             int most = 0;
             for (std::size_t i = begin; i < end; ++i) {
+                m_keys.prefetchTexts(items, i, end);
                 int length = 0;
                 common = std::min(common, m_keys.sharedUnits(items[i], items[0], offset, length));
                 most = std::max(most, length);
