@@ -273,6 +273,13 @@ int rows(const QStringList& args, const QCommandLineParser& parser, const SortCh
     SongList list;
     if (const int status = loadSorted(args[1], sort, shown, list); status != Success)
         return status;
+    // Every row is read once, top to bottom: in the order they are stored,
+    // if there is room to move them there. Without it they are read where
+    // they are, which is only slower.
+    try {
+        list.storeAsShown();
+    } catch (const std::bad_alloc&) {
+    }
     if (parser.isSet(QStringLiteral("marked-from"))) {
         std::vector<std::uint32_t> listed;
         const int status =

@@ -208,7 +208,8 @@ private Q_SLOTS:
     }
 
     // Marks set by display row after two sorts land on those rows, and the
-    // export writes the marked rows in the order shown.
+    // export writes the marked rows in the order shown, before and after the
+    // rows are moved to where they show.
     void exportsAfterTwoSortsWriteTheShownOrder()
     {
         QTemporaryDir dir;
@@ -239,6 +240,11 @@ private Q_SLOTS:
             }
             if (!exportMarkedRows(list, path).ok() || readFile(path) != expected)
                 return QStringLiteral("the export");
+            // Stored where they show, for the CSV: nothing reads differently.
+            list.storeAsShown();
+            if (!list.inStorageOrder() || !sameRows(list, plain) ||
+                !exportMarkedRows(list, path).ok() || readFile(path) != expected)
+                return QStringLiteral("the rows stored as shown");
             return {};
         });
         QVERIFY2(failed.isEmpty(), qPrintable(failed));

@@ -5,6 +5,7 @@
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 
 // The model is the one owner of the rows: what views, proxies and persistent
 // indexes see must follow every change it makes.
@@ -210,6 +211,30 @@ private Q_SLOTS:
         QCOMPARE(model.shownRow(ItemNumber{3}), std::optional(ShownRow{2}));
         QCOMPARE(model.shownRow(ItemNumber{4}), std::nullopt);
         QCOMPARE(model.shownRow(ItemNumber{0}), std::nullopt);
+    }
+
+    // Rows picked for review are named by where they were loaded: taking
+    // the filter again after marks changed another way (an undo) still
+    // shows those rows after a sort, not the rows now at those places.
+    void reviewRowsStayTheirsWhenTheFilterIsTakenAgain()
+    {
+        SongListModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setSongs(list({"a", "b", "c", "d"})); // levels 4 … 1
+        model.toggleMarksOfLoaded({LoadIndex{0}, LoadIndex{1}, LoadIndex{2}});
+        model.sort(cell::Level); // d, c, b, a
+        const auto review = std::make_shared<const std::vector<std::uint32_t>>(
+            std::vector<std::uint32_t>{0, 1}); // a and b
+        model.setFilter({QString(), true, review});
+        QCOMPARE(titles(model), QStringList({"b", "a"}));
+        model.toggleMarksOfLoaded({LoadIndex{0}});
+        model.refreshFilter();
+        QCOMPARE(titles(model), QStringList({"b"}));
+        model.sort(cell::Title);
+        model.toggleMarksOfLoaded({LoadIndex{0}});
+        model.refreshFilter();
+        QCOMPARE(titles(model), QStringList({"a", "b"}));
     }
 
     // The list's sort is the model's: a new list is shown in it at once,

@@ -63,7 +63,6 @@ struct SongListModel::Reordering
     std::vector<std::uint32_t> order; // order[k]: the row that comes k-th
     std::vector<std::uint32_t> newRowOf;
     std::vector<std::uint8_t> selected;
-    LoadOrder load;
     ShownRows shown;
 };
 
@@ -72,14 +71,10 @@ SongListModel::SortOutcome SongListModel::setSongs(SongList songs)
     songs.setDisplayEncoding(m_songs.displayEncoding());
     // The new rows are put in the list's sort before the reset, so that
     // views see them once, in their order.
-    LoadOrder load;
     SortOutcome outcome = SortOutcome::Sorted;
     if (m_sortSet) {
         try {
-            const std::vector<std::uint32_t> order = sortedOrder(songs, m_sortColumn, m_sortOrder);
-            LoadOrder sortedLoad = LoadOrder().reordered(order);
-            songs.reorder(order);
-            load = std::move(sortedLoad);
+            songs.reorder(sortedOrder(songs, m_sortColumn, m_sortOrder));
         } catch (const std::bad_alloc&) {
             outcome = SortOutcome::OutOfMemory;
         }
@@ -87,12 +82,11 @@ SongListModel::SortOutcome SongListModel::setSongs(SongList songs)
     std::vector<std::uint8_t> cleared(songs.recordCount(), 0);
     // Rows picked for review named rows of the old list.
     m_filter.onlyLoaded.reset();
-    ShownRows shown = ShownRows::applied(songs, m_filter, {}, {}, load);
+    ShownRows shown = ShownRows::applied(songs, m_filter, {}, {});
     const std::size_t marked = songs.markedCount();
     beginResetModel();
     m_songs = std::move(songs);
     m_selected.swap(cleared);
-    m_load = std::move(load);
     m_shown = std::move(shown);
     m_markedCount = marked;
     m_sorted = m_sortSet && outcome == SortOutcome::Sorted;
@@ -115,7 +109,6 @@ SongListModel::Reordering SongListModel::reorderingBy(int column, SortOrder orde
             next.newRowOf[sorted[k]] = std::uint32_t(k);
         }
     });
-    next.load = m_load.reordered(sorted);
     next.shown = m_shown.reordered(next.newRowOf);
     return next;
 }
@@ -141,7 +134,6 @@ SongListModel::SortOutcome SongListModel::sortBy(int column, SortOrder order)
         return SortOutcome::OutOfMemory;
     }
     m_selected.swap(next.selected);
-    m_load = std::move(next.load);
     const ShownRows old = std::exchange(m_shown, std::move(next.shown));
     m_sortColumn = column;
     m_sortOrder = order;
@@ -200,7 +192,7 @@ void SongListModel::rowsChanged(ListSpan rows, int firstColumn, int lastColumn,
 
 void SongListModel::setFilter(RowFilter filter)
 {
-    ShownRows shown = ShownRows::applied(m_songs, filter, m_shown, m_filter, m_load);
+    ShownRows shown = ShownRows::applied(m_songs, filter, m_shown, m_filter);
     beginResetModel();
     m_shown = std::move(shown);
     m_filter = std::move(filter);
@@ -224,7 +216,7 @@ void SongListModel::setDisplayEncoding(DisplayEncoding shown)
     if (isFiltering() && !SongQuery(m_filter.text).isEmpty()) {
         ShownRows found;
         try {
-            found = ShownRows::applied(m_songs, m_filter, {}, {}, m_load);
+            found = ShownRows::applied(m_songs, m_filter, {}, {});
         } catch (...) {
             m_songs.setDisplayEncoding(before);
             throw;
@@ -265,7 +257,7 @@ void SongListModel::toggleMarksOfLoaded(const std::vector<LoadIndex>& loadIndexe
     ListSpan changed;
     for (const LoadIndex load : loadIndexes) {
         if (load.value < m_songs.recordCount())
-            flipMark(m_load.rowOf(load.value), changed);
+            flipMark(listRow(load)->value, changed);
     }
     rowsChanged(changed, cell::Mark, cell::Mark, {Qt::DisplayRole});
     Q_EMIT markedCountChanged(m_markedCount);
@@ -283,7 +275,7 @@ std::vector<LoadIndex> SongListModel::loadIndexesToMark(ShownRow from, ShownRow 
     for (std::size_t shown = first; shown <= last; ++shown) {
         const std::size_t row = m_shown.listRow(shown);
         if (m_songs.isMarked(row) != marked)
-            differing.push_back(LoadIndex{m_load.loadIndex(row)});
+            differing.push_back(loadIndex(ListRow{row}));
     }
     return differing;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "songdata/list/load_order.h"
 #include "songdata/list/shown_rows.h"
 #include "songdata/list/song_list.h"
 #include "songdata/list/sort_order.h"
@@ -101,15 +100,18 @@ public:
     std::optional<ShownRow> shownRow(ItemNumber item) const;
     std::size_t markedCount() const { return m_markedCount; }
 
-    // A row's name that no sort changes.
+    // A row's name that no sort changes: where it is stored, as loaded.
     LoadIndex loadIndex(ShownRow row) const { return loadIndex(listRow(row)); }
-    LoadIndex loadIndex(ListRow row) const { return LoadIndex{m_load.loadIndex(row.value)}; }
+    LoadIndex loadIndex(ListRow row) const
+    {
+        return LoadIndex{std::uint32_t(m_songs.storedRow(row.value).index)};
+    }
     // Where the row loaded at load is now; none past the rows there are.
     std::optional<ListRow> listRow(LoadIndex load) const
     {
         if (load.value >= m_songs.recordCount())
             return std::nullopt;
-        return ListRow{m_load.rowOf(load.value)};
+        return ListRow{m_songs.displayRow(SongList::Stored{load.value})};
     }
     // Toggles the marks of the rows loaded at these indexes, in one change.
     void toggleMarksOfLoaded(const std::vector<LoadIndex>& loadIndexes);
@@ -159,8 +161,7 @@ private:
     void setFlags(std::size_t begin, std::size_t end, std::uint8_t flag, ListSpan& changed);
     void setFlagsOfShown(std::size_t from, std::size_t to, ListSpan& changed);
 
-    SongList m_songs;
-    LoadOrder m_load;
+    SongList m_songs; // a row's load index is where it is stored
     RowFilter m_filter;
     ShownRows m_shown;
     std::size_t m_markedCount = 0;

@@ -38,14 +38,15 @@ namespace {
 // The list rows of the rows loaded at these indexes, top to bottom; marked
 // ones only when asked.
 std::vector<std::uint32_t> listRowsOf(const SongList& list,
-                                      const std::vector<std::uint32_t>& loaded,
-                                      const LoadOrder& load, bool markedOnly)
+                                      const std::vector<std::uint32_t>& loaded, bool markedOnly)
 {
     std::vector<std::uint32_t> rows;
     rows.reserve(loaded.size());
     for (const std::uint32_t index : loaded) {
-        const std::size_t row = load.rowOf(index);
-        if (row < list.recordCount() && (!markedOnly || list.isMarked(row)))
+        if (index >= list.recordCount())
+            continue;
+        const std::size_t row = list.displayRow(SongList::Stored{index});
+        if (!markedOnly || list.isMarked(row))
             rows.push_back(std::uint32_t(row));
     }
     std::sort(rows.begin(), rows.end());
@@ -56,8 +57,7 @@ std::vector<std::uint32_t> listRowsOf(const SongList& list,
 } // namespace
 
 ShownRows ShownRows::applied(const SongList& list, const RowFilter& filter,
-                             const ShownRows& previous, const RowFilter& previousFilter,
-                             const LoadOrder& load)
+                             const ShownRows& previous, const RowFilter& previousFilter)
 {
     ShownRows shown;
     if (filter.passesEverything())
@@ -74,7 +74,7 @@ ShownRows ShownRows::applied(const SongList& list, const RowFilter& filter,
         shown.m_rows = filterRows(list, query, previous.m_rows);
     else if (filter.onlyLoaded)
         shown.m_rows =
-            filterRows(list, query, listRowsOf(list, *filter.onlyLoaded, load, filter.markedOnly));
+            filterRows(list, query, listRowsOf(list, *filter.onlyLoaded, filter.markedOnly));
     else if (filter.markedOnly)
         shown.m_rows = filterRows(list, query, list.markedRows());
     else

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "songdata/list/load_order.h"
 #include "songdata/list/song_list.h"
 #include "songdata/list/song_query.h"
 
@@ -13,8 +12,8 @@
 
 // What the find bar lets through: the rows matching the typed text, and with
 // markedOnly only those marked when it was applied; with onlyLoaded, only
-// the rows loaded at those indexes (rows picked for review, which no sort
-// changes).
+// the rows loaded at those indexes, their stored rows (rows picked for
+// review, which no sort changes).
 struct RowFilter
 {
     RowFilter(QString text = {}, bool markedOnly = false,
@@ -49,12 +48,10 @@ public:
                                                                  std::size_t last) const;
     const std::vector<std::uint32_t>& rows() const { return m_rows; }
 
-    // The rows filter lets through in list, whose rows were loaded in the
-    // order load gives. Typing on narrows the rows kept by previous rather
-    // than checking every row again.
+    // The rows filter lets through in list. Typing on narrows the rows kept
+    // by previous rather than checking every row again.
     static ShownRows applied(const SongList& list, const RowFilter& filter,
-                             const ShownRows& previous, const RowFilter& previousFilter,
-                             const LoadOrder& load = {});
+                             const ShownRows& previous, const RowFilter& previousFilter);
     // The same rows after the list was reordered: newRowOf[old] is the row
     // that old became.
     ShownRows reordered(const std::vector<std::uint32_t>& newRowOf) const;

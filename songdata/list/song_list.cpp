@@ -98,8 +98,8 @@ void SongList::removeRows()
 
 void SongList::reserve(std::size_t rows, std::size_t textBytes)
 {
-    m_rows.reserve(rows);
-    m_text.reserve(textBytes);
+    reserveUnset(m_rows, rows);
+    reserveUnset(m_text, textBytes);
 }
 
 void SongList::append(const SongRecord& record)
@@ -382,9 +382,9 @@ std::vector<std::uint32_t> SongList::markedRows() const
     return rows;
 }
 
-RecordBytes SongList::encodedRow(std::size_t index) const
+RecordBytes SongList::encodedRow(Stored index) const
 {
-    const PackedRow& r = m_rows[storedRow(index).index];
+    const PackedRow& r = m_rows[index.index];
     RecordBytes bytes;
     char* b = bytes.data();
     putField(textOf(r, cell::Title), r.titleLength, b + titleOffset, titleWidth);
@@ -400,9 +400,9 @@ RecordBytes SongList::encodedRow(std::size_t index) const
     return bytes;
 }
 
-bool SongList::exportsAsLoaded(std::size_t index) const
+bool SongList::exportsAsLoaded(Stored index) const
 {
-    const PackedRow& r = m_rows[storedRow(index).index];
+    const PackedRow& r = m_rows[index.index];
     if (r.artistLead != 0 || r.genreLead != 0 || r.locationLead != 0)
         return false;
     // The cell's three characters hold -99 to 999; minus zero reads back
@@ -417,9 +417,9 @@ RecordBytes SongList::loadedRow(std::size_t index) const
     return loadedRow(index, encodedRow(index));
 }
 
-RecordBytes SongList::loadedRow(std::size_t index, const RecordBytes& exported) const
+RecordBytes SongList::loadedRow(Stored index, const RecordBytes& exported) const
 {
-    const PackedRow& r = m_rows[storedRow(index).index];
+    const PackedRow& r = m_rows[index.index];
     RecordBytes bytes = exported;
     char* b = bytes.data();
     const auto putLoaded = [&](int column, int lead, int length, char* field, int width) {
@@ -463,6 +463,47 @@ void SongList::keepRows(const std::vector<std::uint32_t>& rows)
     for (const std::uint32_t from : rows)
         kept.push_back(m_rows[storedRow(from).index]);
     m_rows.swap(kept);
+    UnsetVector<std::uint32_t>().swap(m_storedAt);
+    UnsetVector<std::uint32_t>().swap(m_shownAt);
+}
+
+void SongList::storeAsShown()
+{
+    if (inStorageOrder())
+        return;
+    // Gathering rows and text from all over the list waits on memory: every
+    // core takes a part, in two passes over the same parts, as in
+    // appendEncodedRecords.
+    constexpr std::size_t rowsPerPart = 65536;
+    const std::size_t n = m_rows.size();
+    UnsetVector<PackedRow> rows(n);
+    UnsetVector<char> text(m_text.size());
+    const Parts parts(n, rowsPerPart);
+    std::vector<std::size_t> partStart(parts.size() + 1, 0);
+    parallelFor(parts, [&](std::size_t p, std::size_t begin, std::size_t end) {
+        std::size_t bytes = 0;
+        for (std::size_t k = begin; k < end; ++k) {
+            rows[k] = m_rows[m_storedAt[k]];
+            bytes += std::size_t(rows[k].textLength());
+        }
+        partStart[p + 1] = bytes;
+    });
+    for (std::size_t p = 1; p < partStart.size(); ++p)
+        partStart[p] += partStart[p - 1];
+    parallelFor(parts, [&](std::size_t p, std::size_t begin, std::size_t end) {
+        std::size_t at = partStart[p];
+        for (std::size_t k = begin; k < end; ++k) {
+            PackedRow& row = rows[k];
+            const auto length = std::size_t(row.textLength());
+            // A list of blank rows has no text at all, and then the data is null.
+            if (length > 0)
+                std::memcpy(text.data() + at, m_text.data() + row.text(), length);
+            row.setText(at);
+            at += length;
+        }
+    });
+    m_rows.swap(rows);
+    m_text.swap(text);
     UnsetVector<std::uint32_t>().swap(m_storedAt);
     UnsetVector<std::uint32_t>().swap(m_shownAt);
 }

@@ -49,7 +49,10 @@ public:
     std::size_t recordCount() const { return m_rows.size(); }
     bool isEmpty() const { return m_rows.empty(); }
 
-    // A row by its place in storage, 0 … recordCount() - 1 as well.
+    // A row by its place in storage, 0 … recordCount() - 1 as well: the
+    // order the rows were loaded in (until keepRows), which names a row
+    // whatever the sorts, so that what is remembered about rows (an undo
+    // step) still finds them after the list was re-sorted.
     struct Stored
     {
         std::size_t index;
@@ -133,16 +136,22 @@ public:
 
     // The record that rowToRecord gives for the row, encoded; its text
     // fields hold the bytes they were loaded from.
-    RecordBytes encodedRow(std::size_t row) const;
+    RecordBytes encodedRow(Stored row) const;
+    RecordBytes encodedRow(std::size_t row) const { return encodedRow(storedRow(row)); }
     // The record exactly as it was loaded: the spaces a field began with and
     // the tempo's fraction, which the list does not show, included.
     RecordBytes loadedRow(std::size_t row) const;
     // The same from the row's encodedRow, which it differs from only there.
-    RecordBytes loadedRow(std::size_t row, const RecordBytes& exported) const;
+    RecordBytes loadedRow(Stored row, const RecordBytes& exported) const;
+    RecordBytes loadedRow(std::size_t row, const RecordBytes& exported) const
+    {
+        return loadedRow(storedRow(row), exported);
+    }
     // True when loadedRow and encodedRow give the same bytes, as they do for
     // most rows: no field began with spaces and the tempo is a whole number
     // its cell holds.
-    bool exportsAsLoaded(std::size_t row) const;
+    bool exportsAsLoaded(Stored row) const;
+    bool exportsAsLoaded(std::size_t row) const { return exportsAsLoaded(storedRow(row)); }
 
     // Puts the rows in the order given: order[k] is the row that becomes row
     // k. Only the display order changes; rows and text stay where they are.
@@ -150,6 +159,11 @@ public:
     // Keeps only the rows given, in that order: rows[k] becomes row k, and
     // is then stored k-th too.
     void keepRows(const std::vector<std::uint32_t>& rows);
+    // Moves the rows and their text to where they show, for a reader that
+    // goes through every row top to bottom once (the CSV of a sorted list),
+    // which would otherwise wait on memory at every row. Takes a second copy
+    // of the text meanwhile; the list is unchanged when that is not there.
+    void storeAsShown();
 
     std::size_t textBytes() const { return m_text.size(); }
 
