@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::size_t rowsPerBlock = 8192;
@@ -35,13 +39,39 @@ bool holdsSpecial(const char* p)
             hasZero(word ^ (ones * '\r')) | hasZero(word ^ (ones * '\n'))) != 0;
 }
 
+#if defined(__SSE2__) || defined(_M_X64)
+// The same for the sixteen bytes at p, in four compares.
+bool holdsSpecial16(const char* p)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
+                                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))),
+                                      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+    return _mm_movemask_epi8(hits) != 0;
+}
+#endif
+
+// Every cell is looked at: whole blocks of bytes, the last block reaching
+// back over bytes already looked at rather than going byte by byte.
 bool anySpecial(const char* begin, const char* end)
 {
-    const char* p = begin;
-    for (; end - p >= 8; p += 8)
-        if (holdsSpecial(p))
-            return true;
-    return std::any_of(p, end, isSpecial);
+    const std::ptrdiff_t n = end - begin;
+#if defined(__SSE2__) || defined(_M_X64)
+    if (n >= 16) {
+        for (const char* p = begin; end - p > 16; p += 16)
+            if (holdsSpecial16(p))
+                return true;
+        return holdsSpecial16(end - 16);
+    }
+#endif
+    if (n >= 8) {
+        for (const char* p = begin; end - p > 8; p += 8)
+            if (holdsSpecial(p))
+                return true;
+        return holdsSpecial(end - 8);
+    }
+    return std::any_of(begin, end, isSpecial);
 }
 
 // Writes the UTF-8 text [begin, end) as one CSV field at out: quoted, with
@@ -103,8 +133,14 @@ char* putRecordCell(const char* record, int column, DisplayEncoding shown, char*
     return putText(field.bytes, field.length, field.trailingSpaces, shown, out);
 }
 
-void formatRecords(const char* records, std::size_t count, DisplayEncoding shown, std::string& out)
+// Each part appends to a string of its own on its own thread's stack, taken
+// over from the part's room and given back at the end: the rooms sit side
+// by side in a vector, and appending to them in place made every row's
+// append wait for the cache line their sizes share with the other cores.
+void formatRecords(const char* records, std::size_t count, DisplayEncoding shown, std::string& text)
 {
+    std::string out;
+    out.swap(text);
     out.clear();
     char line[maxRowBytes];
     for (std::size_t r = 0; r < count; ++r) {
@@ -119,10 +155,14 @@ void formatRecords(const char* records, std::size_t count, DisplayEncoding shown
         *p++ = '\n';
         out.append(line, std::size_t(p - line));
     }
+    out.swap(text);
 }
 
-void formatRows(const SongList& list, std::size_t begin, std::size_t end, std::string& out)
+// Appends to a string of its own, as formatRecords does.
+void formatRows(const SongList& list, std::size_t begin, std::size_t end, std::string& text)
 {
+    std::string out;
+    out.swap(text);
     out.clear();
     char line[maxRowBytes];
     for (std::size_t row = begin; row < end; ++row) {
@@ -136,6 +176,7 @@ void formatRows(const SongList& list, std::size_t begin, std::size_t end, std::s
         *p++ = '\n';
         out.append(line, std::size_t(p - line));
     }
+    out.swap(text);
 }
 
 } // namespace

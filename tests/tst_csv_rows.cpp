@@ -72,7 +72,13 @@ QByteArray hostileRecords(int count)
                                 -0.0f,
                                 -99.5f,
                                 1e20f,
-                                999.9f};
+                                999.9f,
+                                150.0f,
+                                255.99f,
+                                256.0f,
+                                0.5f,
+                                -0.5f,
+                                1000.0f};
         if (i % 3 == 0)
             writeBpm(tempos[i / 3 % int(std::size(tempos))], record.data());
         all += record;

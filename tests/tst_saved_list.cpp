@@ -119,6 +119,52 @@ private Q_SLOTS:
         QCOMPARE(copies, saved.recordCount);
     }
 
+    // A list long enough to be read in many parts and indexed in many
+    // tables, its copies spread over all of them and its last record cut:
+    // the same entries, in the order of their first copy, with the same
+    // copies, on any number of threads.
+    void readingOnAnyNumberOfThreads()
+    {
+        constexpr int distinct = 9000;
+        std::vector<QByteArray> records;
+        for (int i = 0; i < distinct; ++i)
+            records.push_back(song(QStringLiteral("曲 %1").arg(i)).bytes);
+        QByteArray bytes;
+        std::vector<int> order; // the record each copy is, in the list's order
+        for (int i = 0; i < 3 * distinct; ++i) {
+            const int record = i % 7 == 0 ? (i * 31) % (i / 3 + 1) : i / 3;
+            order.push_back(record);
+            bytes += records[std::size_t(record)];
+        }
+        bytes += records[0].left(100);
+        std::vector<int> firsts;
+        std::vector<std::size_t> copies(distinct, 0);
+        for (const int record : order) {
+            if (copies[std::size_t(record)]++ == 0)
+                firsts.push_back(record);
+        }
+        const QString path = written(bytes);
+
+        static std::size_t workers = 1;
+        setWorkerCountForTesting([] { return workers; });
+        for (const std::size_t count : {1, 2, 3, 15}) {
+            workers = count;
+            SavedList saved;
+            bool same = readSavedList(path, saved).ok() && saved.recordCount == order.size() &&
+                        saved.cutBytes == 100 && saved.entries.size() == firsts.size() &&
+                        saved.index.size() == firsts.size();
+            for (std::size_t e = 0; same && e < firsts.size(); ++e) {
+                const QByteArray& record = records[std::size_t(firsts[e])];
+                same = QByteArray(saved.entries[e].bytes.data(), recordLayout::size) == record &&
+                       saved.entries[e].copies == copies[std::size_t(firsts[e])];
+            }
+            if (!same)
+                setWorkerCountForTesting(nullptr);
+            QVERIFY2(same, qPrintable(QStringLiteral("%1 workers").arg(count)));
+        }
+        setWorkerCountForTesting(nullptr);
+    }
+
     void refusesWhatIsNotAnOrdinaryFile()
     {
         SavedList saved;
@@ -259,6 +305,59 @@ private Q_SLOTS:
         QCOMPARE(reloaded.markedCount(), std::size_t(4));
         for (const std::uint32_t row : result.rows)
             QVERIFY(reloaded.isMarked(row));
+    }
+
+    // After a sort the rows show in another order than they are stored:
+    // each copy still marks the topmost free row of its record as shown,
+    // and the rows come top to bottom as shown, on any number of threads.
+    void copiesMarkTheTopmostRowsAsShown()
+    {
+        constexpr int rows = 70000;
+        constexpr int kinds = 1000;
+        SongList list;
+        for (int i = 0; i < rows; ++i)
+            list.appendEncoded(song(QStringLiteral("曲 %1").arg(i % kinds)).bytes.constData());
+        std::vector<std::uint32_t> order; // every third row from the bottom up, then the rest
+        for (int i = rows - 1; i >= 0; i -= 3)
+            order.push_back(std::uint32_t(i));
+        for (int i = 0; i < rows; ++i) {
+            if ((rows - 1 - i) % 3 != 0)
+                order.push_back(std::uint32_t(i));
+        }
+        list.reorder(order);
+        QByteArray bytes;
+        std::vector<int> copies(kinds, 0);
+        for (int kind = 0; kind < kinds; kind += 7) {
+            copies[std::size_t(kind)] = 1 + kind % 3;
+            for (int c = 0; c < copies[std::size_t(kind)]; ++c)
+                bytes += exported(
+                    list, std::size_t(std::find(order.begin(), order.end(), std::uint32_t(kind)) -
+                                      order.begin()));
+        }
+        std::vector<int> left = copies;
+        std::vector<std::uint32_t> expected;
+        for (std::size_t row = 0; row < order.size(); ++row) {
+            if (left[order[row] % kinds] > 0) {
+                --left[order[row] % kinds];
+                expected.push_back(std::uint32_t(row));
+            }
+        }
+        const QString path = written(bytes);
+
+        static std::size_t workers = 1;
+        setWorkerCountForTesting([] { return workers; });
+        for (const std::size_t count : {1, 2, 3, 15}) {
+            workers = count;
+            SavedList saved;
+            if (!readSavedList(path, saved).ok())
+                qFatal("cannot read the list");
+            const ListedRows result = findListedRows(list, saved);
+            const bool same = result.rows == expected && result.notFound == 0;
+            if (!same)
+                setWorkerCountForTesting(nullptr);
+            QVERIFY2(same, qPrintable(QStringLiteral("%1 workers").arg(count)));
+        }
+        setWorkerCountForTesting(nullptr);
     }
 
     // Copies of records spread over a list longer than the slices and

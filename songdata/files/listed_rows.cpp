@@ -1,6 +1,8 @@
 #include "songdata/files/listed_rows.h"
 
 #include "songdata/files/record_index.h"
+#include "songdata/list/record_fields.h"
+#include "songdata/parallel/parallel_for.h"
 #include "songdata/parallel/row_slices.h"
 
 #include <cstring>
@@ -26,18 +28,13 @@ public:
     {
         if (saved.index.size() == saved.entries.size())
             return;
-        m_own.reserve(saved.entries.size());
-        constexpr std::size_t batch = 256;
-        for (std::size_t first = 0; first < saved.entries.size(); first += batch) {
-            const std::size_t last = std::min(saved.entries.size(), first + batch);
-            std::uint64_t hashes[batch];
-            for (std::size_t i = first; i < last; ++i) {
-                hashes[i - first] = RecordIndex::hashOf(saved.entries[i].bytes.data());
-                m_own.prefetch(hashes[i - first]);
-            }
-            for (std::size_t i = first; i < last; ++i)
-                m_own.insert(std::uint32_t(i), hashes[i - first], bytesOf());
-        }
+        std::vector<std::uint64_t> hashes(saved.entries.size());
+        parallelFor(hashes.size(), 4096, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                hashes[i] = RecordIndex::hashOf(saved.entries[i].bytes.data());
+        });
+        std::vector<std::uint32_t> first;
+        m_own = RecordIndex::build(hashes, bytesOf(), first);
         m_index = &m_own;
     }
 
@@ -48,13 +45,42 @@ public:
 
     void prefetch(std::uint64_t hash) const { m_index->prefetch(hash); }
 
+    // The entry that most likely holds the record of hash, its bytes asked
+    // for ahead of the comparison that settles it (entryOf).
+    std::uint32_t prefetchLikelyEntry(std::uint64_t hash) const
+    {
+        const std::uint32_t entry = m_index->likelyEntry(hash);
+#if defined(__GNUC__)
+        if (entry != noEntry) {
+            const char* bytes = bytesOf()(entry);
+            for (int at = 0; at < recordLayout::size; at += 64)
+                __builtin_prefetch(bytes + at);
+            __builtin_prefetch(bytes + recordLayout::size - 1);
+        }
+#endif
+        return entry;
+    }
+
+    // entryOf(bytes, hash), knowing that likely is the entry likelyEntry gave.
+    std::uint32_t settle(const RecordBytes& bytes, std::uint64_t hash, std::uint32_t likely) const
+    {
+        if (likely == noEntry)
+            return noEntry;
+        if (std::memcmp(bytesOf()(likely), bytes.data(), recordLayout::size) == 0)
+            return likely;
+        return entryOf(bytes, hash); // another record with the same hash
+    }
+
 private:
     struct BytesOf
     {
         const SavedList* saved;
         const char* operator()(std::uint32_t i) const { return saved->entries[i].bytes.data(); }
     };
-    BytesOf bytesOf() const { return {&m_saved}; }
+    BytesOf bytesOf() const
+    {
+        return {&m_saved};
+    }
 
     const SavedList& m_saved;
     RecordIndex m_own;
@@ -62,11 +88,14 @@ private:
 };
 
 // A quick look before the exact one: the title and the location bytes of
-// each entry, as a row of the list holds them, by their hash. A row whose
-// record, as loaded or as exported, is an entry holds that entry's title and
-// location, so a row whose pair is not here is none of them; most rows of a
-// database are not in a list, and they cost a hash of two fields and one
-// look, not two records built and hashed whole.
+// each entry, as a row of the list holds them, by their hash, in a filter
+// of two bits per pair in one word of 64. A row whose record, as loaded or
+// as exported, is an entry holds that entry's title and location, so a row
+// whose bits are not all set is none of them; most rows of a database are
+// not in a list, and they cost a hash of two fields and one look at a
+// filter small enough to stay in the core's cache (16 bits an entry: about
+// one row in sixty that is not there passes), not two records built and
+// looked up whole.
 class FieldScreen
 {
 public:
@@ -74,34 +103,26 @@ public:
     {
         const std::size_t n = saved.entries.size();
         std::vector<std::uint64_t> hashes(n);
-        // Each entry read as the list reads a record, so that its fields
-        // are trimmed exactly as a row's are.
         parallelFor(n, 4096, [&](std::size_t begin, std::size_t end) {
-            SongList one;
             for (std::size_t i = begin; i < end; ++i) {
-                one.removeRows();
-                one.appendEncoded(saved.entries[i].bytes.data());
-                hashes[i] = hashOf(one, 0);
+                const char* record = saved.entries[i].bytes.data();
+                const RecordField title = recordField(record, cell::Title);
+                const RecordField location = recordField(record, cell::Location);
+                hashes[i] = hashOf({title.bytes, title.length}, {location.bytes, location.length});
             }
         });
-        std::size_t size = 64;
-        while (size < 2 * n)
-            size *= 2;
-        m_slots.assign(size, 0);
-        for (const std::uint64_t h : hashes) {
-            std::size_t at = std::size_t(h) & (size - 1);
-            while (m_slots[at] != 0 && m_slots[at] != h)
-                at = (at + 1) & (size - 1);
-            m_slots[at] = h;
-        }
+        std::size_t words = 16;
+        while (words * 64 < 16 * n)
+            words *= 2;
+        m_words.assign(words, 0);
+        for (const std::uint64_t h : hashes)
+            m_words[wordOf(h)] |= bitsOf(h);
     }
 
-    // Never 0, which marks an empty slot.
-    static std::uint64_t hashOf(const SongList& list, std::size_t row)
+    static std::uint64_t hashOf(QByteArrayView title, QByteArrayView location)
     {
         std::uint64_t h = 0x9E3779B97F4A7C15ULL;
-        for (const int column : {cell::Title, cell::Location}) {
-            const QByteArrayView bytes = list.fieldBytes(row, column);
+        for (const QByteArrayView bytes : {title, location}) {
             h = mix(h, std::uint64_t(bytes.size()));
             qsizetype i = 0;
             for (; i + 8 <= bytes.size(); i += 8) {
@@ -116,14 +137,20 @@ public:
         }
         h ^= h >> 33;
         h *= 0xFF51AFD7ED558CCDULL;
-        h ^= h >> 33;
-        return h != 0 ? h : 1;
+        return h ^ (h >> 33);
     }
 
+    static std::uint64_t hashOf(const SongList& list, SongList::Stored row)
+    {
+        return hashOf(list.fieldBytes(row, cell::Title), list.fieldBytes(row, cell::Location));
+    }
+
+    // The filter fits a core's cache only when nothing else is read
+    // meanwhile, and the rows are read meanwhile.
     void prefetch(std::uint64_t h) const
     {
 #if defined(__GNUC__)
-        __builtin_prefetch(&m_slots[std::size_t(h) & (m_slots.size() - 1)]);
+        __builtin_prefetch(&m_words[wordOf(h)]);
 #else
         (void)h;
 #endif
@@ -131,12 +158,8 @@ public:
 
     bool mayHold(std::uint64_t h) const
     {
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t at = std::size_t(h) & mask; m_slots[at] != 0; at = (at + 1) & mask) {
-            if (m_slots[at] == h)
-                return true;
-        }
-        return false;
+        const std::uint64_t bits = bitsOf(h);
+        return (m_words[wordOf(h)] & bits) == bits;
     }
 
 private:
@@ -146,28 +169,40 @@ private:
         return h ^ (h >> 31);
     }
 
-    std::vector<std::uint64_t> m_slots;
+    // The low bits choose the word, the high ones its two bits.
+    std::size_t wordOf(std::uint64_t h) const
+    {
+        return std::size_t(h) & (m_words.size() - 1);
+    }
+    static std::uint64_t bitsOf(std::uint64_t h)
+    {
+        return std::uint64_t(1) << (h >> 58) | std::uint64_t(1) << (h >> 52 & 63);
+    }
+
+    std::vector<std::uint64_t> m_words;
 };
 
-// Rows looked at a batch at a time, in passes: each pass hashes what it
-// looks up and asks for its slot ahead, and the next pass looks. Both tables
+// Rows looked at a batch at a time, in passes: each pass asks for what the
+// next one reads (a slot of the index, then the entry it names), so that a
+// batch's look-ups wait on memory side by side. The index and the entries
 // are larger than the caches, and a row looked at one look-up after the
-// other spent most of its time waiting on memory, three times over.
+// other spent most of its time waiting, twice over.
 class RowBatch
 {
 public:
-    static constexpr std::size_t rows = 32;
+    static constexpr std::size_t rows = 64;
 
     RowBatch(const SongList& list, const Index& index, const FieldScreen& screen)
         : m_list(list), m_index(index), m_screen(screen), m_candidates(rows)
     {}
 
-    // The hits among rows begin … end (at most `rows` of them), in order.
+    // The hits among the rows stored begin … end (at most `rows` of them),
+    // in that order, each by where it is stored.
     void look(std::size_t begin, std::size_t end, std::vector<Hit>& out)
     {
         std::uint64_t fieldHashes[rows];
         for (std::size_t row = begin; row < end; ++row) {
-            fieldHashes[row - begin] = FieldScreen::hashOf(m_list, row);
+            fieldHashes[row - begin] = FieldScreen::hashOf(m_list, SongList::Stored{row});
             m_screen.prefetch(fieldHashes[row - begin]);
         }
         std::size_t count = 0;
@@ -176,12 +211,19 @@ public:
                 build(m_candidates[count++], row);
         }
         for (std::size_t c = 0; c < count; ++c) {
+            Candidate& candidate = m_candidates[c];
+            candidate.exportedEntry = m_index.prefetchLikelyEntry(candidate.exportedHash);
+            if (candidate.loadedDiffers)
+                candidate.loadedEntry = m_index.prefetchLikelyEntry(candidate.loadedHash);
+        }
+        for (std::size_t c = 0; c < count; ++c) {
             const Candidate& candidate = m_candidates[c];
             const std::uint32_t asExported =
-                m_index.entryOf(candidate.exported, candidate.exportedHash);
+                m_index.settle(candidate.exported, candidate.exportedHash, candidate.exportedEntry);
             const std::uint32_t asLoaded =
-                candidate.loadedDiffers ? m_index.entryOf(candidate.loaded, candidate.loadedHash)
-                                        : noEntry;
+                candidate.loadedDiffers
+                    ? m_index.settle(candidate.loaded, candidate.loadedHash, candidate.loadedEntry)
+                    : noEntry;
             if (asLoaded != noEntry || asExported != noEntry)
                 out.push_back({std::uint32_t(candidate.row), asLoaded, asExported});
         }
@@ -191,17 +233,20 @@ private:
     // A row that passed the quick look, as exported and as loaded.
     struct Candidate
     {
-        std::size_t row = 0;
+        std::size_t row = 0; // where it is stored
         RecordBytes exported;
         RecordBytes loaded;
         std::uint64_t exportedHash = 0;
         std::uint64_t loadedHash = 0;
+        std::uint32_t exportedEntry = noEntry; // the likely ones
+        std::uint32_t loadedEntry = noEntry;
         bool loadedDiffers = false;
     };
 
-    void build(Candidate& candidate, std::size_t row) const
+    void build(Candidate& candidate, std::size_t stored) const
     {
-        candidate.row = row;
+        const SongList::Stored row{stored};
+        candidate.row = stored;
         candidate.exported = m_list.encodedRow(row);
         candidate.exportedHash = RecordIndex::hashOf(candidate.exported.data());
         m_index.prefetch(candidate.exportedHash);
@@ -221,15 +266,41 @@ private:
 
 // Every row whose record is in the list, top to bottom, with its entries. A
 // list cut from the database holds the records as loaded, one written by
-// the export holds them as written; both are the row.
+// the export holds them as written; both are the row. The rows are looked
+// at as they are stored, reading rows and text straight through, and their
+// hits are then put in display order.
 std::vector<Hit> hits(const SongList& list, const Index& index, const FieldScreen& screen)
 {
-    return gatherInSlices<Hit>(
+    std::vector<Hit> stored = gatherInSlices<Hit>(
         list.recordCount(), [&](std::size_t begin, std::size_t end, std::vector<Hit>& out) {
             RowBatch batch(list, index, screen);
             for (std::size_t first = begin; first < end; first += RowBatch::rows)
                 batch.look(first, std::min(end, first + RowBatch::rows), out);
         });
+    if (list.inStorageOrder())
+        return stored;
+    // Each row shows once, so its place in the display order is where its
+    // hit goes.
+    constexpr std::uint32_t noHit = ~std::uint32_t(0);
+    UnsetVector<std::uint32_t> hitAt(list.recordCount());
+    parallelFor(hitAt.size(), 65536, [&](std::size_t begin, std::size_t end) {
+        std::fill(hitAt.begin() + std::ptrdiff_t(begin), hitAt.begin() + std::ptrdiff_t(end),
+                  noHit);
+    });
+    parallelFor(stored.size(), 65536, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t h = begin; h < end; ++h) {
+            Hit& hit = stored[h];
+            hit.row = std::uint32_t(list.displayRow(SongList::Stored{hit.row}));
+            hitAt[hit.row] = std::uint32_t(h);
+        }
+    });
+    return gatherInSlices<Hit>(list.recordCount(),
+                               [&](std::size_t begin, std::size_t end, std::vector<Hit>& out) {
+                                   for (std::size_t row = begin; row < end; ++row) {
+                                       if (hitAt[row] != noHit)
+                                           out.push_back(stored[hitAt[row]]);
+                                   }
+                               });
 }
 
 } // namespace

@@ -20,4 +20,5 @@ RecordField recordField(const char* record, int column);
 // Writes the cell of a number column (level, rank, BPM, picture, MIDI,
 // player), or the mark column's "off", as the ASCII it is, and returns the
 // end: never more than three bytes, none that a CSV field is quoted for.
+// out needs room for three bytes whatever the cell's length.
 char* recordNumberCell(const char* record, int column, char* out);

@@ -98,8 +98,8 @@ void SongList::removeRows()
 
 void SongList::reserve(std::size_t rows, std::size_t textBytes)
 {
-    m_rows.reserve(rows);
-    m_text.reserve(textBytes);
+    reserveUnset(m_rows, rows);
+    reserveUnset(m_text, textBytes);
 }
 
 void SongList::append(const SongRecord& record)
@@ -382,9 +382,9 @@ std::vector<std::uint32_t> SongList::markedRows() const
     return rows;
 }
 
-RecordBytes SongList::encodedRow(std::size_t index) const
+RecordBytes SongList::encodedRow(Stored index) const
 {
-    const PackedRow& r = m_rows[storedRow(index).index];
+    const PackedRow& r = m_rows[index.index];
     RecordBytes bytes;
     char* b = bytes.data();
     putField(textOf(r, cell::Title), r.titleLength, b + titleOffset, titleWidth);
@@ -400,9 +400,9 @@ RecordBytes SongList::encodedRow(std::size_t index) const
     return bytes;
 }
 
-bool SongList::exportsAsLoaded(std::size_t index) const
+bool SongList::exportsAsLoaded(Stored index) const
 {
-    const PackedRow& r = m_rows[storedRow(index).index];
+    const PackedRow& r = m_rows[index.index];
     if (r.artistLead != 0 || r.genreLead != 0 || r.locationLead != 0)
         return false;
     // The cell's three characters hold -99 to 999; minus zero reads back
@@ -417,9 +417,9 @@ RecordBytes SongList::loadedRow(std::size_t index) const
     return loadedRow(index, encodedRow(index));
 }
 
-RecordBytes SongList::loadedRow(std::size_t index, const RecordBytes& exported) const
+RecordBytes SongList::loadedRow(Stored index, const RecordBytes& exported) const
 {
-    const PackedRow& r = m_rows[storedRow(index).index];
+    const PackedRow& r = m_rows[index.index];
     RecordBytes bytes = exported;
     char* b = bytes.data();
     const auto putLoaded = [&](int column, int lead, int length, char* field, int width) {

@@ -145,16 +145,22 @@ public:
 
     // The record that rowToRecord gives for the row, encoded; its text
     // fields hold the bytes they were loaded from.
-    RecordBytes encodedRow(std::size_t row) const;
+    RecordBytes encodedRow(Stored row) const;
+    RecordBytes encodedRow(std::size_t row) const { return encodedRow(storedRow(row)); }
     // The record exactly as it was loaded: the spaces a field began with and
     // the tempo's fraction, which the list does not show, included.
     RecordBytes loadedRow(std::size_t row) const;
     // The same from the row's encodedRow, which it differs from only there.
-    RecordBytes loadedRow(std::size_t row, const RecordBytes& exported) const;
+    RecordBytes loadedRow(Stored row, const RecordBytes& exported) const;
+    RecordBytes loadedRow(std::size_t row, const RecordBytes& exported) const
+    {
+        return loadedRow(storedRow(row), exported);
+    }
     // True when loadedRow and encodedRow give the same bytes, as they do for
     // most rows: no field began with spaces and the tempo is a whole number
     // its cell holds.
-    bool exportsAsLoaded(std::size_t row) const;
+    bool exportsAsLoaded(Stored row) const;
+    bool exportsAsLoaded(std::size_t row) const { return exportsAsLoaded(storedRow(row)); }
 
     // Puts the rows in the order given: order[k] is the row that becomes row
     // k. Only the display order changes; rows and text stay where they are.

@@ -50,3 +50,18 @@ template <typename T> void resizeUnset(UnsetVector<T>& v, std::size_t size)
         std::memcpy(grown.data(), v.data(), v.size() * sizeof(T));
     v.swap(grown);
 }
+
+// Gives v room for capacity elements, moving them in one copy as resizeUnset
+// does (reserve would move them one at a time).
+template <typename T> void reserveUnset(UnsetVector<T>& v, std::size_t capacity)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (capacity <= v.capacity())
+        return;
+    UnsetVector<T> grown;
+    grown.reserve(capacity);
+    grown.resize(v.size());
+    if (!v.empty())
+        std::memcpy(grown.data(), v.data(), v.size() * sizeof(T));
+    v.swap(grown);
+}
