@@ -1,19 +1,18 @@
 #include "songdata/files/database_loader.h"
 
 #include "songdata/files/file_open.h"
+#include "songdata/files/positioned_read.h"
 #include "songdata/parallel/parallel_for.h"
 
 #include <QFile>
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -93,74 +92,55 @@ Filled fillInTurn(QIODevice& device, char* buffer, qint64 capacity)
     return filled;
 }
 
-#ifdef Q_OS_UNIX
-
-// The descriptor of the ordinary file device reads, which can then be read
-// at any offset by several threads at once; -1 for anything else (a pipe, a
-// socket, a device of Qt's own), which is read in turn.
-int positionalHandle(QIODevice& device)
+// The ordinary file device reads, which several threads can then read at
+// positions of their own at once; null for anything else (a pipe, a socket,
+// a device of Qt's own), which is read in turn.
+QFile* positionedFile(QIODevice& device)
 {
-    auto* const file = qobject_cast<QFileDevice*>(&device);
+    auto* const file = qobject_cast<QFile*>(&device);
     if (!file || !file->isOpen() || file->isSequential())
-        return -1;
-    const int fd = file->handle();
+        return nullptr;
+#ifdef Q_OS_UNIX
     struct stat st
     {};
-    return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fd : -1;
-}
-
-struct SliceRead
-{
-    qint64 bytes = 0;
-    int error = 0;
-};
-
-// Reads [offset, offset + capacity) of the file, or as much of it as there is.
-SliceRead readAt(int fd, qint64 offset, char* buffer, qint64 capacity)
-{
-    SliceRead read;
-    while (read.bytes < capacity) {
-        const ssize_t got = ::pread(fd, buffer + read.bytes, std::size_t(capacity - read.bytes),
-                                    off_t(offset + read.bytes));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            read.error = errno;
-        if (got <= 0)
-            break;
-        read.bytes += got;
-    }
-    return read;
+    if (::fstat(file->handle(), &st) != 0 || !S_ISREG(st.st_mode))
+        return nullptr;
+#endif
+    return file;
 }
 
 // Fills buffer from the file at offset, a slice of whole records per core,
 // side by side: a single thread copying from the page cache is what held a
 // load back while the packing had every core. The buffer reads as one read
-// in turn would give it: up to the first slice that comes back short, the
-// end of the file (or where it failed) then being there.
-Filled fillAt(int fd, qint64 offset, char* buffer, qint64 capacity)
+// in turn would give it, up to the first slice that comes back short: the
+// end of the file is there, or a read failed there (its slice then counts
+// for nothing).
+Filled fillAt(PositionedRead& file, qint64 offset, char* buffer, qint64 capacity)
 {
     constexpr std::size_t recordsPerSlice = 2048;
     const Parts slices(std::size_t(capacity / recordLayout::size), recordsPerSlice);
-    std::vector<SliceRead> reads(slices.size());
+    std::vector<qint64> got(slices.size(), 0);
+    std::vector<QString> errors(slices.size());
     parallelFor(slices, [&](std::size_t s, std::size_t begin, std::size_t end) {
         const qint64 at = qint64(begin) * recordLayout::size;
-        reads[s] = readAt(fd, offset + at, buffer + at, qint64(end - begin) * recordLayout::size);
+        got[s] = file.read(offset + at, buffer + at, qint64(end - begin) * recordLayout::size,
+                           errors[s]);
     });
     Filled filled;
     for (std::size_t s = 0; s < slices.size(); ++s) {
-        filled.bytes += reads[s].bytes;
-        if (reads[s].bytes < qint64(slices.end(s) - slices.begin(s)) * recordLayout::size) {
+        if (got[s] < 0) {
             filled.last = true;
-            if (reads[s].error != 0)
-                filled.failure = QString::fromLocal8Bit(std::strerror(reads[s].error));
+            filled.failure = errors[s];
+            break;
+        }
+        filled.bytes += got[s];
+        if (got[s] < qint64(slices.end(s) - slices.begin(s)) * recordLayout::size) {
+            filled.last = true;
             break;
         }
     }
     return filled;
 }
-
-#endif
 
 // Reads device to its end and hands every complete record, in order, to
 // take(records, count) in runs of up to recordsPerRead (fewer for a file
@@ -168,7 +148,8 @@ Filled fillAt(int fd, qint64 offset, char* buffer, qint64 capacity)
 // as a success; a read that fails ends it after the records read before.
 //
 // One buffer, handed over full: an ordinary file is read into it at its
-// offsets on every core (where the system can), anything else in turn.
+// offsets on every core (side by side where the system reads at a
+// position, in turns elsewhere), anything else in turn.
 // Reading the next run on a thread of its own while this one is packed was
 // measured and bought nothing (see BENCHMARKS.md).
 template <typename Take>
@@ -182,21 +163,20 @@ FileResult readRecords(QIODevice& device, qint64 expectedSize, const QString& pa
                                : recordsPerRead;
     const qint64 capacity = records * recordLayout::size;
     AlignedBuffer buffer{std::size_t(capacity)};
-#ifdef Q_OS_UNIX
-    const int fd = positionalHandle(device);
-    qint64 offset = fd >= 0 ? device.pos() : 0;
+    QFile* const positioned = positionedFile(device);
+    std::optional<PositionedRead> atPositions;
+    if (positioned)
+        atPositions.emplace(*positioned);
+    qint64 offset = positioned ? device.pos() : 0;
     const auto fill = [&] {
-        if (fd < 0)
+        if (!atPositions)
             return fillInTurn(device, buffer.data(), capacity);
-        Filled filled = fillAt(fd, offset, buffer.data(), capacity);
+        Filled filled = fillAt(*atPositions, offset, buffer.data(), capacity);
         offset += filled.bytes;
         // The device is left where a read in turn would have left it.
         device.seek(offset);
         return filled;
     };
-#else
-    const auto fill = [&] { return fillInTurn(device, buffer.data(), capacity); };
-#endif
     // The buffer holds a whole number of records, so it is handed over
     // either full of records or as the last one, with at most a cut record
     // at its end that is left out.
