@@ -6,6 +6,7 @@
 
 #include <QTest>
 #include <numeric>
+#include <string>
 
 class TestCellCompare : public QObject
 {
@@ -312,6 +313,102 @@ private Q_SLOTS:
             workers = count;
             for (const SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
                 // After another column, so that nothing is in order already.
+                list.reorder(sortedOrder(list, cell::Bpm, SortOrder::Descending));
+                const bool same = sortedOrder(list, cell::Location, order) ==
+                                  wholeStableSort(list, cell::Location, order);
+                if (!same)
+                    setWorkerCountForTesting(nullptr);
+                QVERIFY2(same, qPrintable(QStringLiteral("%1 workers").arg(count)));
+            }
+        }
+        setWorkerCountForTesting(nullptr);
+    }
+
+    // The radix sort's own edges, each in the location column of enough
+    // rows for three parts, against a plain stable sort, both ways, on 1, 2,
+    // 3 and 15 workers: keys that differ only in a unit's low byte or high
+    // byte, or only past their first seven units; every key equal (one
+    // bucket holds every row), and every text the same but for case; a run
+    // of tied keys exactly as long as the one
+    // sorted again on every core, and one row either side of it; units
+    // above 0x7FFF and surrogate pairs (UTF-8 cells); numbers at their four
+    // units kept in the key and too long for it.
+    void radixEdgesMatchAWholeSort_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("cells");
+        QTest::addColumn<int>("tied"); // rows sharing "D:\BMS\l" besides the cells
+        const auto utf8 = [](const char16_t* text) { return QString::fromUtf16(text).toUtf8(); };
+        QList<QByteArray> bytes;
+        for (const char16_t* unit : {u"A", u"a", u"Q", u"\u3042", u"\u3043", u"\u3142", u"\u0141",
+                                     u"\u0142", u"\uFF21", u"\uFF41", u"\u9F98", u"\uFF71"})
+            bytes << utf8((u"abcdefg" + std::u16string(unit)).c_str())
+                  << utf8((u"abc" + std::u16string(unit)).c_str());
+        QTest::newRow("units differing in one byte") << bytes << 0;
+        QTest::newRow("every key equal") << QList<QByteArray>{"same"} << 0;
+        QTest::newRow("every key equal, texts not")
+            << QList<QByteArray>{"same place", "SAME PLACE", "same place ", "Same Place"} << 0;
+        QTest::newRow("every text folding the same")
+            << QList<QByteArray>{"same place", "SAME PLACE", "Same Place"} << 0;
+        QTest::newRow("every short text folding the same") << QList<QByteArray>{"abc", "ABC"} << 0;
+        QTest::newRow("a run one short of the long run") << QList<QByteArray>{"x", "y"} << 16383;
+        QTest::newRow("a run as long as the long run") << QList<QByteArray>{"x", "y"} << 16384;
+        QTest::newRow("a run one past the long run") << QList<QByteArray>{"x", "y"} << 16385;
+        QTest::newRow("units above 0x7FFF and surrogates")
+            << QList<QByteArray>{utf8(u"\U00010400x"),
+                                 utf8(u"\U00010428x"),
+                                 utf8(u"\U00010400X"),
+                                 utf8(u"\U0001F600"),
+                                 utf8(u"\U0001F600\U0001F601"),
+                                 utf8(u"\uFFFD"),
+                                 utf8(u"\uFF21\uFF22"),
+                                 utf8(u"\uFF41\uFF42"),
+                                 utf8(u"\uD7FF"),
+                                 utf8(u"\uE000"),
+                                 utf8(u"\u8000\u7FFF"),
+                                 utf8(u"\u7FFF\u8000")}
+            << 0;
+        QTest::newRow("numbers at four units and past a key")
+            << QList<QByteArray>{"1234",
+                                 "1234 ",
+                                 " 1234",
+                                 "01234",
+                                 "-1234",
+                                 "-0",
+                                 "0",
+                                 "00",
+                                 "7",
+                                 "007",
+                                 "  7",
+                                 "-7",
+                                 "-07",
+                                 "99999999999999999999",
+                                 "100000000000000000000",
+                                 "-99999999999999999999",
+                                 "-100000000000000000000",
+                                 "123456789012345678",
+                                 "1234567890123456789"}
+            << 0;
+    }
+
+    void radixEdgesMatchAWholeSort()
+    {
+        QFETCH(QList<QByteArray>, cells);
+        QFETCH(int, tied);
+        constexpr int rows = 50000;
+        SongList list;
+        for (int i = 0; i < rows; ++i) {
+            RawRecord r = song(QString(), (i * 31) % 13, float((i * 53) % 7) * 30.0f);
+            QByteArray location = cells[(i * 7919) % cells.size()];
+            // Rows of the tied run are spread among the others.
+            if (i % 3 == 0 && i / 3 < tied)
+                location = "D:\\BMS\\l" + QByteArray::number((i * 7919) % 100003);
+            list.appendEncoded(r.location(location).bytes.constData());
+        }
+        static std::size_t workers = 1;
+        setWorkerCountForTesting([] { return workers; });
+        for (const std::size_t count : {1, 2, 3, 15}) {
+            workers = count;
+            for (const SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
                 list.reorder(sortedOrder(list, cell::Bpm, SortOrder::Descending));
                 const bool same = sortedOrder(list, cell::Location, order) ==
                                   wholeStableSort(list, cell::Location, order);

@@ -3,6 +3,7 @@
 #include "songdata/compare/cell_compare.h"
 #include "songdata/text/case_fold.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -39,16 +40,27 @@ SortKey sortKey(QStringView text, char16_t* folded)
     bool nul = false;
     const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
     const auto size = std::size_t(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = foldedUnitAt(units, size, std::size_t(i));
-        nul = nul || unit == 0;
-        if (folded)
-            folded[i] = unit;
+    // Spaces fold as themselves: a title's cell ends in dozens of them.
+    std::size_t spaces = size;
+    while (spaces > 0 && units[spaces - 1] == u' ')
+        --spaces;
+    const auto keep = [&](std::size_t i, char16_t unit) {
         if (i < sortKeyUnits) {
             std::uint64_t& half = i < 4 ? key.high : key.low;
             half |= std::uint64_t(unit) << (16 * (3 - i % 4));
         }
+    };
+    for (std::size_t i = 0; i < spaces; ++i) {
+        const char16_t unit = foldedUnitAt(units, size, i);
+        nul = nul || unit == 0;
+        if (folded)
+            folded[i] = unit;
+        keep(i, unit);
     }
+    if (folded)
+        std::fill(folded + spaces, folded + size, u' ');
+    for (std::size_t i = spaces; i < std::min<std::size_t>(size, sortKeyUnits); ++i)
+        keep(i, u' ');
     // Units past the end read as 0, so a NUL inside would look like an end.
     key.exact = text.size() <= sortKeyUnits && !nul;
     return key;

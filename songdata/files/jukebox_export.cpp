@@ -10,13 +10,14 @@ constexpr std::size_t recordsPerWrite = 1024;
 
 FileResult writeMarkedRecords(const SongList& list, WholeFileWriter& file)
 {
-    if (list.markedCount() == 0)
+    // The marks are read where the rows are stored, in order, rather than
+    // row by row through the order shown.
+    const std::vector<std::uint32_t> marked = list.markedRows();
+    if (marked.empty())
         return file.write("0\r\n", 3);
     std::vector<char> chunk;
     chunk.reserve(recordsPerWrite * recordLayout::size);
-    for (std::size_t i = 0; i < list.recordCount(); ++i) {
-        if (!list.isMarked(i))
-            continue;
+    for (const std::uint32_t i : marked) {
         const RecordBytes record = list.encodedRow(i);
         chunk.insert(chunk.end(), record.begin(), record.end());
         if (chunk.size() >= recordsPerWrite * recordLayout::size) {

@@ -39,7 +39,16 @@ Neighbours compareNeighbours(const SongList& list, int column)
         char16_t* next = b;
         int currentLength = list.cellUnits(begin, column, current);
         bool up = false, down = false;
+        // Rows in display order lie all over memory after a sort: each is
+        // asked for ahead, its fields first and its text when they are in.
+        constexpr std::size_t fieldsAhead = 32;
+        constexpr std::size_t textAhead = 16;
+        const bool text = cell::isText(column);
         for (std::size_t i = begin; i < end && !(up && down); ++i) {
+            if (i + fieldsAhead <= end)
+                list.prefetchRow(i + fieldsAhead);
+            if (text && i + textAhead <= end)
+                list.prefetchText(i + textAhead);
             const int nextLength = list.cellUnits(i + 1, column, next);
             const int s = sign(
                 compareCells(QStringView(current, currentLength), QStringView(next, nextLength)));

@@ -123,6 +123,15 @@ public:
         return encodedText(storedRow(row), column);
     }
 
+    // Asks for a row ahead of reading it, for passes in display order, which
+    // would wait on memory at every row otherwise: its fixed fields, and
+    // then, once those are there (some rows later), its text.
+    void prefetchRow(std::size_t row) const { prefetch(&m_rows[storedRow(row).index]); }
+    void prefetchText(std::size_t row) const
+    {
+        prefetch(m_text.data() + m_rows[storedRow(row).index].text());
+    }
+
     SongRow row(std::size_t row) const;
     bool isMarked(Stored row) const { return m_rows[row.index].marked; }
     bool isMarked(std::size_t row) const { return isMarked(storedRow(row)); }
@@ -209,6 +218,19 @@ private:
     static char* copyText(const char* bytes, const PackedRow& row, char* out);
     const char* textOf(const PackedRow& row, int column) const;
     int textLength(const PackedRow& row, int column) const;
+
+    static void prefetch(const void* at)
+    {
+#if defined(__GNUC__) || defined(__clang__)
+        // g++ 12 drops a prefetch whose address depends on a branch (here
+        // whether the list is in storage order); the empty statement that
+        // takes the address keeps it.
+        __asm__ volatile("" : : "r"(at));
+        __builtin_prefetch(at);
+#else
+        (void)at;
+#endif
+    }
 
     // Rows appended to a reordered list show last, in the order appended;
     // rows and text appended from firstRow and firstText are taken back if

@@ -56,6 +56,21 @@ constexpr std::size_t rowsPerPart = 16384;
 static_assert(maxParts - 1 <= 0xFFFF);
 constexpr std::uint32_t noRow = 0xFFFFFFFF;
 
+// Asks for memory ahead of its use, where the compiler can.
+inline void prefetch(const void* at)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(at);
+#else
+    (void)at;
+#endif
+}
+
+// How far ahead of a pass over items in sorted order their folded texts,
+// which lie in the order of the stored rows, are asked for: first where a
+// text is kept, then, halfway, the text.
+constexpr std::size_t textsAhead = 16;
+
 // The items are made in storage order, where rows and their text are read
 // straight through; each carries its display row, which the sort orders by.
 class ColumnKeys
@@ -94,6 +109,18 @@ public:
     }
 
     SortItems& items() { return m_items; }
+
+    // Asks for the folded texts of the items textsAhead and half that
+    // after i, in a pass over items[0, n).
+    void prefetchTexts(const SortItem* items, std::size_t i, std::size_t n) const
+    {
+        if (i + textsAhead < n && !items[i + textsAhead].exact)
+            prefetch(&m_folded[items[i + textsAhead].group]);
+        if (i + textsAhead / 2 < n && !items[i + textsAhead / 2].exact) {
+            const Folded& f = m_folded[items[i + textsAhead / 2].group];
+            prefetch(m_arenas[f.arena].data() + f.start);
+        }
+    }
 
     // The order of two rows whose keys are equal; 0 only for identical
     // cells. A number whose key is exact holds all of its text in it, so
@@ -266,10 +293,15 @@ private:
         const std::size_t n = m_items.size();
         const std::size_t parts = m_parts.size();
         const std::size_t shares = parts;
-        const auto shareOf = [&](std::uint64_t h) { return std::size_t(h >> 40) % shares; };
-        UnsetVector<std::uint64_t> hashes(n);
+        // 32 bits of hash: the share from the high ones, a slot of its table
+        // from the low ones. Half the room of 64, and a false match of 32 bits
+        // costs only a comparison of the bytes.
+        const auto shareOf = [&](std::uint32_t h) {
+            return std::size_t((std::uint64_t(h) * shares) >> 32);
+        };
+        UnsetVector<std::uint32_t> hashes(n);
         const BucketScatter byHash(m_parts, shares, [&](std::size_t i) {
-            hashes[i] = hashOf(m_list.encodedText(SongList::Stored{i}, m_column));
+            hashes[i] = std::uint32_t(hashOf(m_list.encodedText(SongList::Stored{i}, m_column)));
             return shareOf(hashes[i]);
         });
         const auto shareOfRow = [&](std::size_t i) { return shareOf(hashes[i]); };
@@ -297,7 +329,7 @@ private:
     {
         struct Slot
         {
-            std::uint64_t hash;
+            std::uint32_t hash;
             std::uint32_t row;
         };
         std::size_t size = 4;
@@ -306,7 +338,7 @@ private:
         std::vector<Slot> slots(size, Slot{0, noRow});
         for (std::size_t k = 0; k < count; ++k) {
             const std::uint32_t row = rows[k];
-            const std::uint64_t hash = hashes[row];
+            const std::uint32_t hash = hashes[row];
             std::size_t at = std::size_t(hash) & (size - 1);
             while (slots[at].row != noRow &&
                    !(slots[at].hash == hash && sameBytes(slots[at].row, row)))
@@ -407,7 +439,7 @@ auto keyOrder(bool descending)
 constexpr int keyDigits = 17;
 constexpr int itemDigits = keyDigits + 4;
 
-std::size_t digitOf(const SortItem& item, int digit, bool descending)
+inline std::size_t digitOf(const SortItem& item, int digit, bool descending)
 {
     if (digit >= keyDigits)
         return std::size_t(item.row >> (8 * (itemDigits - 1 - digit))) & 0xFF;
@@ -451,8 +483,7 @@ int firstDifferingDigit(const SortItem* items, std::size_t n)
     return itemDigits;
 }
 
-constexpr std::size_t comparedRange = 64;  // sorted by comparing, below this
-constexpr std::size_t scannedRange = 4096; // scanned for shared digits first, from this
+constexpr std::size_t comparedRange = 64; // sorted by comparing, up to this
 
 // Sorts from[0, n) by before (keys, then row) from digit on, a byte at a
 // time from the most significant, with other[0, n) as room; the result
@@ -471,8 +502,9 @@ void radixSort(SortItem* from, SortItem* other, std::size_t n, int digit, bool i
         finish();
         return;
     }
-    if (n >= scannedRange)
-        digit = std::max(digit, firstDifferingDigit(from, n));
+    // One scan instead of a pass of counting for each digit the range
+    // shares: the charts of one song tie in all seventeen of their key.
+    digit = std::max(digit, firstDifferingDigit(from, n));
     std::size_t counts[256];
     for (;; ++digit) {
         if (digit == itemDigits) {
@@ -784,13 +816,15 @@ public:
         }
     }
 
-private:
     // A run of text rows whose units before offset tie, long or of many
     // texts: sorted again by the units after all those its rows share, then
     // settled the same way; a run shorter than a part's rows on the thread
-    // that found it. A run whose folded texts are all the same is left to TieRun,
-    // which tells identical bytes apart by a table instead of by sorting.
-    void refine(SortItem* items, std::size_t n, int offset, const RunKey& runKey) const
+    // that found it. A run whose folded texts are all the same is left to
+    // TieRun, which tells identical bytes apart by a table instead of by
+    // sorting, and which needs the rows in their order: inRowOrder says
+    // whether they are, or lie in the order of their text.
+    void refine(SortItem* items, std::size_t n, int offset, const RunKey& runKey,
+                bool inRowOrder = true) const
     {
         // A row's folded text is read from its key when the key holds all
         // of it: the run's own key.
@@ -800,17 +834,22 @@ private:
         commonUnits(items, n, offset, shared, longest);
         const int from = std::max(offset, shared);
         if (shared >= longest || from >= SongList::maxCellLength) {
+            if (!inRowOrder) // the keys are equal: in the order of their rows
+                parallelSort(items, n, m_descending, nullptr);
             TieRun(m_keys, m_descending, shared).settle(items, items + n);
             return;
         }
         parallelFor(n, rowsPerPart, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i < end; ++i)
+            for (std::size_t i = begin; i < end; ++i) {
+                m_keys.prefetchTexts(items, i, end);
                 m_keys.deeperKey(items[i], from, items[i].high, items[i].low);
+            }
         });
         parallelSort(items, n, m_descending, nullptr);
         settle(items, n, from + sortKeyUnits, &runKey, shared);
     }
 
+private:
     static void restore(SortItem* items, std::size_t n, const RunKey& runKey)
     {
         parallelFor(n, rowsPerPart, [&](std::size_t begin, std::size_t end) {
@@ -833,6 +872,7 @@ private:
             int common = SongList::maxCellLength;
             int most = 0;
             for (std::size_t i = begin; i < end; ++i) {
+                m_keys.prefetchTexts(items, i, end);
                 int length = 0;
                 common = std::min(common, m_keys.sharedUnits(items[i], items[0], offset, length));
                 most = std::max(most, length);
@@ -847,6 +887,21 @@ private:
     const ColumnKeys& m_keys;
     const bool m_descending;
 };
+
+// Whether every item is a text and all their keys are equal.
+bool allKeysEqualText(const SortItems& items)
+{
+    const Parts rowParts(items.size(), rowsPerPart);
+    std::vector<std::uint8_t> equal(rowParts.size(), 0);
+    parallelFor(rowParts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+        const SortItem& first = items[0];
+        bool same = first.isText;
+        for (std::size_t i = begin; i < end && same; ++i)
+            same = items[i].isText && items[i].high == first.high && items[i].low == first.low;
+        equal[part] = same;
+    });
+    return std::all_of(equal.begin(), equal.end(), [](std::uint8_t e) { return e != 0; });
+}
 
 } // namespace
 
@@ -863,8 +918,18 @@ std::vector<std::uint32_t> sortedOrder(const SongList& list, int column, SortOrd
     const bool descending = order == SortOrder::Descending;
     // Identical cells keep their order in both directions: ties of the
     // keys go by row first, and TieSettling keeps that for identical cells.
-    parallelSort(items, descending);
-    TieSettling(keys, descending).settle(items.data(), items.size(), sortKeyUnits, nullptr, 0);
+    const TieSettling ties(keys, descending);
+    if (items.size() >= longRun && allKeysEqualText(items)) {
+        // Every location under one folder: the whole column is one run of
+        // tied keys, sorted at once by its later units while the items still
+        // lie in the order of their text, so that reading it goes straight
+        // through memory.
+        ties.refine(items.data(), items.size(), sortKeyUnits, RunKey{items[0].high, items[0].low},
+                    false);
+    } else {
+        parallelSort(items, descending);
+        ties.settle(items.data(), items.size(), sortKeyUnits, nullptr, 0);
+    }
     std::vector<std::uint32_t> rows(items.size());
     parallelFor(items.size(), rowsPerPart, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)

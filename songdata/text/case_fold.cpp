@@ -2,18 +2,32 @@
 
 #include <QChar>
 
-char16_t foldedUnit(char16_t u)
+namespace {
+
+// Every unit of the basic plane folded, made once: Qt's look-up per unit was
+// a tenth of a title sort.
+struct FoldedUnits
 {
-    if (u < 0x80)
-        return u >= 'A' && u <= 'Z' ? static_cast<char16_t>(u + 32) : u;
-    return static_cast<char16_t>(QChar::toCaseFolded(static_cast<char32_t>(u)));
+    char16_t of[0x10000];
+
+    FoldedUnits()
+    {
+        for (char32_t u = 0; u < 0x10000; ++u)
+            of[u] = static_cast<char16_t>(QChar::toCaseFolded(u));
+    }
+};
+
+} // namespace
+
+char16_t foldedUnitBeyondAscii(char16_t unit)
+{
+    static const FoldedUnits units;
+    return units.of[unit];
 }
 
-char16_t foldedUnitAt(const char16_t* text, std::size_t size, std::size_t i)
+char16_t foldedSurrogateAt(const char16_t* text, std::size_t size, std::size_t i)
 {
     const char16_t u = text[i];
-    if (!QChar::isSurrogate(u))
-        return foldedUnit(u);
     if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(text[i + 1]))
         return QChar::highSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(u, text[i + 1])));
     if (QChar::isLowSurrogate(u) && i > 0 && QChar::isHighSurrogate(text[i - 1]))
