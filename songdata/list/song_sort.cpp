@@ -86,7 +86,7 @@ public:
         parallelFor(m_parts, [this, grouped](std::size_t part, std::size_t begin, std::size_t end) {
             // The part's own vector until it is full: parts growing
             // neighbouring vectors would share their cache lines.
-            std::vector<char16_t> arena;
+            Arena arena;
             char16_t units[SongList::maxCellLength];
             for (std::size_t i = begin; i < end; ++i) {
                 if (!grouped || m_items[i].group == i)
@@ -148,7 +148,7 @@ public:
     // or tie.
     void deeperKey(const SortItem& item, int offset, std::uint64_t& high, std::uint64_t& low) const
     {
-        char16_t scratch[sortKeyUnits];
+        char16_t scratch[SongList::maxCellLength];
         const char16_t* text;
         int length, trailing;
         foldedOf(item, text, length, trailing, scratch);
@@ -166,7 +166,7 @@ public:
     // known to be the same as far as both texts go.
     int sharedUnits(const SortItem& x, const SortItem& y, int known, int& xLength) const
     {
-        char16_t sx[sortKeyUnits], sy[sortKeyUnits];
+        char16_t sx[SongList::maxCellLength], sy[SongList::maxCellLength];
         const char16_t *a, *b;
         int an, at, bn, bt;
         foldedOf(x, a, an, at, sx);
@@ -205,16 +205,21 @@ public:
     }
 
 private:
+    // Where the folded units of a text past its key are kept: its first
+    // eight are its key's, and past them a unit each byte when none is
+    // above 0xFF (a location), else two bytes each.
     struct Folded
     {
-        std::uint32_t start;
-        std::uint16_t arena;
+        std::uint32_t start; // in its arena, in bytes
+        std::uint16_t arena : 15;
+        std::uint16_t narrow : 1;
         std::uint8_t length;   // without trailing spaces
         std::uint8_t trailing; // spaces after them
     };
+    static_assert(sizeof(Folded) == 8);
+    using Arena = std::vector<unsigned char>;
 
-    SortItem itemFor(std::size_t part, std::uint32_t stored, char16_t* units,
-                     std::vector<char16_t>& arena)
+    SortItem itemFor(std::size_t part, std::uint32_t stored, char16_t* units, Arena& arena)
     {
         const int length = m_list.cellUnits(SongList::Stored{stored}, m_column, units);
         char16_t folded[SongList::maxCellLength];
@@ -240,14 +245,27 @@ private:
     }
 
     void keepFolded(std::size_t part, std::uint32_t stored, const char16_t* units, int length,
-                    std::vector<char16_t>& arena)
+                    Arena& arena)
     {
         int trimmed = length;
         while (trimmed > 0 && units[trimmed - 1] == u' ')
             --trimmed;
-        m_folded[stored] = {std::uint32_t(arena.size()), std::uint16_t(part), std::uint8_t(trimmed),
-                            std::uint8_t(length - trimmed)};
-        arena.insert(arena.end(), units, units + trimmed);
+        const char16_t* const rest = units + sortKeyUnits;
+        const int kept = std::max(0, trimmed - sortKeyUnits);
+        const bool narrow = std::all_of(rest, rest + kept, [](char16_t u) { return u <= 0xFF; });
+        Folded& f = m_folded[stored];
+        f.start = std::uint32_t(arena.size());
+        f.arena = std::uint16_t(part);
+        f.narrow = narrow;
+        f.length = std::uint8_t(trimmed);
+        f.trailing = std::uint8_t(length - trimmed);
+        if (narrow) {
+            arena.insert(arena.end(), rest, rest + kept); // each unit as its low byte
+        } else {
+            const std::size_t at = arena.size();
+            arena.resize(at + 2 * std::size_t(kept));
+            std::memcpy(arena.data() + at, rest, 2 * std::size_t(kept));
+        }
     }
 
     // Eight bytes at a time: a byte at a time was a fifth of a header click.
@@ -349,16 +367,29 @@ private:
         }
     }
 
-    // The folded text of a row, trailing spaces apart; an exact text has
-    // no copy, its key being all of it.
+    // The folded text of a row, trailing spaces apart, put together in
+    // scratch (room for maxCellLength units): its first units from its
+    // key, which holds them whenever a text is read (a run sorted again by
+    // later units has its own key restored first), the rest from its arena.
+    // An exact text's key is all of it.
     void foldedOf(const SortItem& item, const char16_t*& text, int& length, int& trailing,
                   char16_t* scratch) const
     {
+        text = scratch;
         if (!item.exact) {
             const Folded& f = m_folded[item.group];
-            text = m_arenas[f.arena].data() + f.start;
             length = f.length;
             trailing = f.trailing;
+            for (int i = 0; i < std::min(length, sortKeyUnits); ++i)
+                scratch[i] = char16_t((i < 4 ? item.high : item.low) >> (16 * (3 - i % 4)));
+            const int kept = length - sortKeyUnits;
+            if (kept <= 0)
+                return;
+            const unsigned char* bytes = m_arenas[f.arena].data() + f.start;
+            if (f.narrow)
+                std::copy(bytes, bytes + kept, scratch + sortKeyUnits);
+            else
+                std::memcpy(scratch + sortKeyUnits, bytes, 2 * std::size_t(kept));
             return;
         }
         length = 0;
@@ -369,12 +400,11 @@ private:
             scratch[length++] = unit;
         }
         trailing = 0;
-        text = scratch;
     }
 
     int compareFolded(const SortItem& x, const SortItem& y, int shared) const
     {
-        char16_t sx[sortKeyUnits], sy[sortKeyUnits];
+        char16_t sx[SongList::maxCellLength], sy[SongList::maxCellLength];
         const char16_t *a, *b;
         int an, at, bn, bt;
         foldedOf(x, a, an, at, sx);
@@ -419,7 +449,7 @@ private:
     SortItems m_items;
     UnsetVector<Folded> m_folded; // by stored row: set for the first of each text not exact
     const Parts m_parts;          // of the rows, in every pass over them
-    std::vector<std::vector<char16_t>> m_arenas; // one per part
+    std::vector<Arena> m_arenas;  // one per part
 };
 
 // The strict order of the sort: the keys in the direction asked for, ties
