@@ -4,6 +4,7 @@
 #include "songdata/files/listed_rows.h"
 #include "songdata/files/saved_list.h"
 #include "songdata/list/song_filter.h"
+#include "songdata/list/song_sort.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -235,8 +236,9 @@ void BM_EncodeEveryRowYardstick(benchmark::State& state)
 BENCHMARK(BM_EncodeEveryRowYardstick)->Unit(benchmark::kMillisecond);
 
 // A jukebox list of count scattered records of the generated database,
-// written once per count for this process.
-QString scatteredList(SongList list, std::size_t count)
+// written once per count for this process: in the order the rows are
+// stored, or after a title sort, as a user writes one from a sorted window.
+QString scatteredList(SongList list, std::size_t count, bool sorted = false)
 {
     std::mt19937 rng(11);
     std::uniform_int_distribution<std::size_t> pick(0, list.recordCount() - 1);
@@ -247,8 +249,11 @@ QString scatteredList(SongList list, std::size_t count)
             ++marked;
         }
     }
-    const QString path = QDir::temp().filePath(QStringLiteral("torvin-bench-continue-%1-%2.zjl")
+    if (sorted)
+        sortRows(list, 1, SortOrder::Ascending);
+    const QString path = QDir::temp().filePath(QStringLiteral("torvin-bench-continue-%1%2-%3.zjl")
                                                    .arg(count)
+                                                   .arg(sorted ? "-sorted" : "")
                                                    .arg(QCoreApplication::applicationPid()));
     if (!exportMarkedRows(list, path).ok())
         std::abort();
@@ -256,11 +261,14 @@ QString scatteredList(SongList list, std::size_t count)
 }
 
 // Continuing a list of scattered records: read it, find its rows, mark
-// them. Argument: how many records the list holds.
+// them. Arguments: how many records the list holds; 1 when it was written
+// after a title sort, so that its records come in another order than the
+// rows are stored (the worst case: no row is found where the last one
+// left off).
 void BM_ContinueList(benchmark::State& state)
 {
     SongList list = generated();
-    const QString path = scatteredList(list, std::size_t(state.range(0)));
+    const QString path = scatteredList(list, std::size_t(state.range(0)), state.range(1) != 0);
     std::size_t found = 0;
     for (auto _ : state) {
         SavedList saved;
@@ -273,7 +281,11 @@ void BM_ContinueList(benchmark::State& state)
     QFile::remove(path);
     state.SetLabel(std::to_string(found) + " found");
 }
-BENCHMARK(BM_ContinueList)->Arg(10000)->Arg(500000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContinueList)
+    ->Args({10000, 0})
+    ->Args({500000, 0})
+    ->Args({500000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // The reading alone, of the same lists.
 void BM_ReadSavedList(benchmark::State& state)

@@ -368,11 +368,18 @@ void BM_MarkEveryShownRow(benchmark::State& state)
 BENCHMARK(BM_MarkEveryShownRow)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Ctrl+L with a list of scattered records: read, find, one undo step,
-// repaint. Argument: how many records the list holds.
+// repaint. Arguments: how many records the list holds; 1 when the window
+// shows the rows sorted by title while the list is written and continued,
+// so that the list's records come in another order than the rows are
+// stored (the worst case: no row is found where the last one left off).
 void BM_ContinueAList(benchmark::State& state)
 {
     const auto window = shownWindow();
     markScattered(*window, std::size_t(state.range(0)));
+    if (state.range(1) != 0) {
+        window->ListView1_ColumnClick(1);
+        window->listView().viewport()->repaint();
+    }
     QTemporaryDir dir;
     const QString list = dir.filePath(QStringLiteral("picks.zjl"));
     if (!exportMarkedRows(window->songs(), list).ok())
@@ -389,6 +396,11 @@ void BM_ContinueAList(benchmark::State& state)
         window->listView().viewport()->repaint();
     }
 }
-BENCHMARK(BM_ContinueAList)->Arg(10000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ContinueAList)
+    ->Args({10000, 0})
+    ->Args({500000, 0})
+    ->Args({500000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace

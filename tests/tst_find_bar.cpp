@@ -559,6 +559,30 @@ private Q_SLOTS:
         QCOMPARE(w->songs().markedCount(), std::size_t(3));
     }
 
+    // After a sort the rows show in another order than they are stored: a
+    // list still marks its rows, counts the one marked before, and its undo
+    // takes back only the marks it made.
+    void aListContinuedAfterASortUndoesAsOneStep()
+    {
+        const QString list = path(QStringLiteral("sorted.zjl"));
+        QVERIFY(writeFile(
+            list, joined({song("Iris", 4), song("Rose", 6), song("Lily", 5), song("Tulip")})));
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        clickRow(*w, 1); // Rose
+        w->ListView1_ColumnClick(1);
+        w->continueList(list);
+        QCOMPARE(dialogs.log.last(),
+                 QStringLiteral("message:64:ＴＯＲＶＩＮ:リストの 4 曲のうち 2 曲をマークしました。"
+                                "1 曲はマーク済みでした。1 曲はこのデータベースにありません。"));
+        QCOMPARE(markedTitles(*w), QStringList({"Rose", "Lily", "Iris"})); // as shown
+        w->markHistory().undo();
+        QCOMPARE(markedTitles(*w), QStringList({"Rose"}));
+        w->markHistory().redo();
+        QCOMPARE(markedTitles(*w), QStringList({"Rose", "Lily", "Iris"})); // as shown
+    }
+
     void aSavedListThatCannotBeReadChangesNothing()
     {
         ScriptedDialogs dialogs;

@@ -456,26 +456,28 @@ void Form1::continueLists(const QStringList& paths)
     }
     // Each list marks its rows; a row two lists hold is one mark. Only the
     // marks that change are the step, so that its undo leaves the marks
-    // made before as they were.
-    const SongListModel& model = m_listView->songModel();
-    std::vector<bool> taken(songs().recordCount(), false);
-    std::vector<LoadIndex> newlyMarked;
+    // made before as they were. The rows are flagged where they are stored
+    // and the flags read back in that order, so that after a sort the marks
+    // are still read straight through, not a row from anywhere each time.
+    std::vector<std::uint8_t> taken(songs().recordCount(), 0);
     for (const SavedList& list : saved) {
         const ListedRows listed = findListedRows(songs(), list);
         ++done.lists;
         done.records += list.recordCount;
         done.notFound += listed.notFound;
         done.cutBytes += list.cutBytes;
-        for (const std::uint32_t row : listed.rows) {
-            if (taken[row])
-                continue;
-            taken[row] = true;
-            if (songs().isMarked(row)) {
-                ++done.alreadyMarked;
-            } else {
-                newlyMarked.push_back(model.loadIndex(ListRow{row}));
-                ++done.newlyMarked;
-            }
+        for (const std::uint32_t row : listed.rows)
+            taken[songs().storedRow(row).index] = 1;
+    }
+    std::vector<LoadIndex> newlyMarked;
+    for (std::size_t stored = 0; stored < taken.size(); ++stored) {
+        if (taken[stored] == 0)
+            continue;
+        if (songs().isMarked(SongList::Stored{stored})) {
+            ++done.alreadyMarked;
+        } else {
+            newlyMarked.push_back(LoadIndex{std::uint32_t(stored)});
+            ++done.newlyMarked;
         }
     }
     m_history->toggle(std::move(newlyMarked));

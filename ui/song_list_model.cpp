@@ -254,10 +254,16 @@ void SongListModel::toggleMarksOfLoaded(const std::vector<LoadIndex>& loadIndexe
 {
     if (loadIndexes.empty())
         return;
+    // Each mark flipped where the row is stored: rows given in the order
+    // they are stored are then read straight through, even after a sort.
     ListSpan changed;
     for (const LoadIndex load : loadIndexes) {
-        if (load.value < m_songs.recordCount())
-            flipMark(listRow(load)->value, changed);
+        if (load.value >= m_songs.recordCount())
+            continue;
+        const SongList::Stored row{load.value};
+        m_markedCount += m_songs.isMarked(row) ? std::size_t(-1) : 1;
+        m_songs.toggleMark(row);
+        changed.add(m_songs.displayRow(row));
     }
     rowsChanged(changed, cell::Mark, cell::Mark, {Qt::DisplayRole});
     Q_EMIT markedCountChanged(m_markedCount);

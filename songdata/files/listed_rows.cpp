@@ -36,6 +36,7 @@ public:
         std::vector<std::uint32_t> first;
         m_own = RecordIndex::build(hashes, bytesOf(), first);
         m_index = &m_own;
+        m_distinct = m_own.size() == saved.entries.size();
     }
 
     std::uint32_t entryOf(const RecordBytes& bytes, std::uint64_t hash) const
@@ -59,6 +60,14 @@ public:
         }
 #endif
         return entry;
+    }
+
+    // True when entry, if there is one, holds exactly bytes: then it is the
+    // entry entryOf finds, as the entries are all different.
+    bool holds(std::uint32_t entry, const RecordBytes& bytes) const
+    {
+        return m_distinct && entry < m_saved.entries.size() &&
+               std::memcmp(bytesOf()(entry), bytes.data(), recordLayout::size) == 0;
     }
 
     // entryOf(bytes, hash), knowing that likely is the entry likelyEntry gave.
@@ -85,6 +94,7 @@ private:
     const SavedList& m_saved;
     RecordIndex m_own;
     const RecordIndex* m_index = &m_saved.index;
+    bool m_distinct = true; // no two entries hold the same bytes
 };
 
 // A quick look before the exact one: the title and the location bytes of
@@ -119,6 +129,8 @@ public:
             m_words[wordOf(h)] |= bitsOf(h);
     }
 
+    // One word after the other: the fields are short, and lanes side by
+    // side (hashBytes) cost more to start and join than they save here.
     static std::uint64_t hashOf(QByteArrayView title, QByteArrayView location)
     {
         std::uint64_t h = 0x9E3779B97F4A7C15ULL;
@@ -187,6 +199,11 @@ private:
 // batch's look-ups wait on memory side by side. The index and the entries
 // are larger than the caches, and a row looked at one look-up after the
 // other spent most of its time waiting, twice over.
+//
+// Before that, a row is compared with the entry after the one the last hit
+// was: a list written from this database holds its records in the order they
+// show, and then most rows are found where the last one left off, reading
+// the entries straight through without a hash or a look-up.
 class RowBatch
 {
 public:
@@ -211,57 +228,88 @@ public:
                 build(m_candidates[count++], row);
         }
         for (std::size_t c = 0; c < count; ++c) {
-            Candidate& candidate = m_candidates[c];
-            candidate.exportedEntry = m_index.prefetchLikelyEntry(candidate.exportedHash);
-            if (candidate.loadedDiffers)
-                candidate.loadedEntry = m_index.prefetchLikelyEntry(candidate.loadedHash);
+            for (Form* form : forms(m_candidates[c])) {
+                if (!form->settled)
+                    form->entry = m_index.prefetchLikelyEntry(form->hash);
+            }
         }
         for (std::size_t c = 0; c < count; ++c) {
-            const Candidate& candidate = m_candidates[c];
-            const std::uint32_t asExported =
-                m_index.settle(candidate.exported, candidate.exportedHash, candidate.exportedEntry);
+            Candidate& candidate = m_candidates[c];
+            for (Form* form : forms(candidate)) {
+                if (!form->settled)
+                    form->entry = m_index.settle(form->bytes, form->hash, form->entry);
+            }
             const std::uint32_t asLoaded =
-                candidate.loadedDiffers
-                    ? m_index.settle(candidate.loaded, candidate.loadedHash, candidate.loadedEntry)
-                    : noEntry;
-            if (asLoaded != noEntry || asExported != noEntry)
-                out.push_back({std::uint32_t(candidate.row), asLoaded, asExported});
+                candidate.loadedDiffers ? candidate.loaded.entry : noEntry;
+            const std::uint32_t asExported = candidate.exported.entry;
+            if (asLoaded == noEntry && asExported == noEntry)
+                continue;
+            out.push_back({std::uint32_t(candidate.row), asLoaded, asExported});
+            m_next = 1 + (asLoaded == noEntry     ? asExported
+                          : asExported == noEntry ? asLoaded
+                                                  : std::max(asLoaded, asExported));
         }
     }
 
 private:
-    // A row that passed the quick look, as exported and as loaded.
+    // A row's record as exported or as loaded, and the entry that holds it.
+    struct Form
+    {
+        RecordBytes bytes;
+        std::uint64_t hash = 0;
+        std::uint32_t entry = noEntry; // the likely one until settled
+        bool settled = false;
+    };
+
+    // A row that passed the quick look.
     struct Candidate
     {
         std::size_t row = 0; // where it is stored
-        RecordBytes exported;
-        RecordBytes loaded;
-        std::uint64_t exportedHash = 0;
-        std::uint64_t loadedHash = 0;
-        std::uint32_t exportedEntry = noEntry; // the likely ones
-        std::uint32_t loadedEntry = noEntry;
+        Form exported;
+        Form loaded;
         bool loadedDiffers = false;
     };
 
-    void build(Candidate& candidate, std::size_t stored) const
+    struct Forms
+    {
+        Form* forms[2];
+        std::size_t count;
+        Form* const* begin() const { return forms; }
+        Form* const* end() const { return forms + count; }
+    };
+    static Forms forms(Candidate& candidate)
+    {
+        return {{&candidate.exported, &candidate.loaded}, candidate.loadedDiffers ? 2u : 1u};
+    }
+
+    void build(Candidate& candidate, std::size_t stored)
     {
         const SongList::Stored row{stored};
         candidate.row = stored;
-        candidate.exported = m_list.encodedRow(row);
-        candidate.exportedHash = RecordIndex::hashOf(candidate.exported.data());
-        m_index.prefetch(candidate.exportedHash);
+        candidate.exported.bytes = m_list.encodedRow(row);
         candidate.loadedDiffers = !m_list.exportsAsLoaded(row);
-        if (candidate.loadedDiffers) {
-            candidate.loaded = m_list.loadedRow(row, candidate.exported);
-            candidate.loadedHash = RecordIndex::hashOf(candidate.loaded.data());
-            m_index.prefetch(candidate.loadedHash);
+        if (candidate.loadedDiffers)
+            candidate.loaded.bytes = m_list.loadedRow(row, candidate.exported.bytes);
+        bool guessed = false;
+        for (Form* form : forms(candidate)) {
+            form->settled = m_index.holds(m_next, form->bytes);
+            if (form->settled) {
+                form->entry = m_next;
+                guessed = true;
+                continue;
+            }
+            form->hash = RecordIndex::hashOf(form->bytes.data());
+            m_index.prefetch(form->hash);
         }
+        if (guessed)
+            ++m_next;
     }
 
     const SongList& m_list;
     const Index& m_index;
     const FieldScreen& m_screen;
     std::vector<Candidate> m_candidates;
+    std::uint32_t m_next = 0; // the entry a row is compared with first
 };
 
 // Every row whose record is in the list, top to bottom, with its entries. A

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "songdata/files/byte_hash.h"
 #include "songdata/list/song_record.h"
 #include "songdata/list/uninitialized_allocator.h"
 #include "songdata/parallel/bucket_scatter.h"
@@ -28,22 +29,7 @@ public:
 
     static std::uint64_t hashOf(const char* record)
     {
-        constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15ULL;
-        std::uint64_t h = 0;
-        int i = 0;
-        for (; i + 8 <= recordLayout::size; i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, record + i, 8);
-            h = (h ^ word) * multiplier;
-            h ^= h >> 31;
-        }
-        std::uint64_t last = 0;
-        std::memcpy(&last, record + i, std::size_t(recordLayout::size - i));
-        h = (h ^ last) * multiplier;
-        // The high bits into the low ones, which choose the slot.
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDULL;
-        return h ^ (h >> 33);
+        return hashBytes(record, recordLayout::size);
     }
 
     // The index of records 0 … hashes.size() - 1, record i being bytesOf(i)

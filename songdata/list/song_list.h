@@ -133,12 +133,10 @@ public:
     }
 
     SongRow row(std::size_t row) const;
-    bool isMarked(std::size_t row) const { return m_rows[storedRow(row).index].marked; }
-    void toggleMark(std::size_t row)
-    {
-        PackedRow& r = m_rows[storedRow(row).index];
-        r.marked = !r.marked;
-    }
+    bool isMarked(Stored row) const { return m_rows[row.index].marked; }
+    bool isMarked(std::size_t row) const { return isMarked(storedRow(row)); }
+    void toggleMark(Stored row) { m_rows[row.index].marked = !m_rows[row.index].marked; }
+    void toggleMark(std::size_t row) { toggleMark(storedRow(row)); }
     std::size_t markedCount() const;
     // The marked rows top to bottom.
     std::vector<std::uint32_t> markedRows() const;
