@@ -354,10 +354,42 @@ private:
         while (size < 2 * count)
             size *= 2;
         std::vector<Slot> slots(size, Slot{0, noRow});
+        const std::size_t mask = size - 1;
+        // A share's rows lie far apart, and a row of bytes seen before is
+        // compared with the first of them, from anywhere: each would wait on
+        // memory several times (two fifths of a title click on invented
+        // titles, a third of them repeated). So what a row needs is asked for
+        // in stages ahead of it: its hash and fields, then its slot and its
+        // bytes, then the fields and bytes of the row its slot holds, if the
+        // hash there is its own.
+        const auto ahead = [&](std::size_t k) {
+            if (k + 16 < count) {
+                prefetch(&hashes[rows[k + 16]]);
+                m_list.prefetchRow(SongList::Stored{rows[k + 16]});
+            }
+            if (k + 8 < count) {
+                const std::uint32_t row = rows[k + 8];
+                prefetch(&slots[hashes[row] & mask]);
+                m_list.prefetchText(SongList::Stored{row}, m_column);
+            }
+            if (k + 6 < count) {
+                const std::uint32_t hash = hashes[rows[k + 6]];
+                const Slot& slot = slots[hash & mask];
+                if (slot.row != noRow && slot.hash == hash)
+                    m_list.prefetchRow(SongList::Stored{slot.row});
+            }
+            if (k + 2 < count) {
+                const std::uint32_t hash = hashes[rows[k + 2]];
+                const Slot& slot = slots[hash & mask];
+                if (slot.row != noRow && slot.hash == hash)
+                    m_list.prefetchText(SongList::Stored{slot.row}, m_column);
+            }
+        };
         for (std::size_t k = 0; k < count; ++k) {
+            ahead(k);
             const std::uint32_t row = rows[k];
             const std::uint32_t hash = hashes[row];
-            std::size_t at = std::size_t(hash) & (size - 1);
+            std::size_t at = std::size_t(hash) & mask;
             while (slots[at].row != noRow &&
                    !(slots[at].hash == hash && sameBytes(slots[at].row, row)))
                 at = (at + 1) & (size - 1);
