@@ -99,6 +99,9 @@ public:
         if (grouped)
             parallelFor(m_items.size(), rowsPerPart, [this](std::size_t begin, std::size_t end) {
                 for (std::size_t i = begin; i < end; ++i) {
+                    // A repeated text's first row is anywhere.
+                    if (i + 16 < end)
+                        prefetch(&m_items[m_items[i + 16].group]);
                     const std::uint32_t group = m_items[i].group;
                     if (group != i) {
                         m_items[i] = m_items[group];
@@ -363,23 +366,23 @@ private:
         // bytes, then the fields and bytes of the row its slot holds, if the
         // hash there is its own.
         const auto ahead = [&](std::size_t k) {
-            if (k + 16 < count) {
-                prefetch(&hashes[rows[k + 16]]);
-                m_list.prefetchRow(SongList::Stored{rows[k + 16]});
+            if (k + 40 < count) {
+                prefetch(&hashes[rows[k + 40]]);
+                m_list.prefetchRow(SongList::Stored{rows[k + 40]});
             }
-            if (k + 8 < count) {
-                const std::uint32_t row = rows[k + 8];
+            if (k + 24 < count) {
+                const std::uint32_t row = rows[k + 24];
                 prefetch(&slots[hashes[row] & mask]);
                 m_list.prefetchText(SongList::Stored{row}, m_column);
             }
-            if (k + 6 < count) {
-                const std::uint32_t hash = hashes[rows[k + 6]];
+            if (k + 16 < count) {
+                const std::uint32_t hash = hashes[rows[k + 16]];
                 const Slot& slot = slots[hash & mask];
                 if (slot.row != noRow && slot.hash == hash)
                     m_list.prefetchRow(SongList::Stored{slot.row});
             }
-            if (k + 2 < count) {
-                const std::uint32_t hash = hashes[rows[k + 2]];
+            if (k + 6 < count) {
+                const std::uint32_t hash = hashes[rows[k + 6]];
                 const Slot& slot = slots[hash & mask];
                 if (slot.row != noRow && slot.hash == hash)
                     m_list.prefetchText(SongList::Stored{slot.row}, m_column);
