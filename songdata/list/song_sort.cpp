@@ -80,7 +80,7 @@ public:
         : m_list(list), m_column(column), m_items(list.recordCount()), m_folded(list.recordCount()),
           m_parts(list.recordCount(), rowsPerPart), m_arenas(m_parts.size())
     {
-        const bool grouped = cell::isText(column);
+        const bool grouped = cell::isText(column) && mayRepeat();
         if (grouped)
             groupIdenticalBytes();
         parallelFor(m_parts, [this, grouped](std::size_t part, std::size_t begin, std::size_t end) {
@@ -269,6 +269,26 @@ private:
             arena.resize(at + 2 * std::size_t(kept));
             std::memcpy(arena.data() + at, rest, 2 * std::size_t(kept));
         }
+    }
+
+    // Every chart has a file of its own, so no two locations share their
+    // bytes but in a broken database, and grouping them would hash and look
+    // up every row for nothing (a tenth of a 場所 click). Rows spread evenly
+    // through the list tell: none of them repeats another's bytes. Either
+    // way the order is the same: rows of identical bytes that are not
+    // grouped are told apart by their cells when their keys tie, which is
+    // slow only where many of them are alike, and the sample sees those.
+    bool mayRepeat() const
+    {
+        constexpr std::size_t sampled = 4096;
+        const std::size_t n = m_items.size();
+        if (m_column != cell::Location || n < 2 * sampled)
+            return true;
+        std::vector<std::uint64_t> hashes(sampled);
+        for (std::size_t k = 0; k < sampled; ++k)
+            hashes[k] = hashOf(m_list.encodedText(SongList::Stored{k * n / sampled}, m_column));
+        std::sort(hashes.begin(), hashes.end());
+        return std::adjacent_find(hashes.begin(), hashes.end()) != hashes.end();
     }
 
     // Eight bytes at a time: a byte at a time was a fifth of a header click.
