@@ -5,6 +5,7 @@
 //   bench_window_peak_memory [DB]   (default: the generated million rows)
 #include "bench/database_generator.h"
 #include "bench/no_dialogs.h"
+#include "songdata/parallel/thread_memory.h"
 #include "ui/form1.h"
 
 #include <QApplication>
@@ -31,6 +32,10 @@ double peakMegabytes()
 
 int main(int argc, char* argv[])
 {
+    // The heap as the program has it (app/main.cpp): one for every thread.
+    // Without it each parallel step's threads kept freed memory of their own
+    // and the peaks read 4-10 % of the file higher than the program's.
+    boundThreadMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : generatedDatabase(1000000);

@@ -52,6 +52,20 @@ SongList spellingRows()
     return listOf({sloppy(), padded(), nec(), plain()});
 }
 
+// The parallel steps run at the worker count set here while it lives; the
+// machine's count is asked again when it goes, a failed check included.
+struct ChosenWorkers
+{
+    ChosenWorkers()
+    {
+        setWorkerCountForTesting([] { return count; });
+    }
+    ~ChosenWorkers() { setWorkerCountForTesting(nullptr); }
+    ChosenWorkers(const ChosenWorkers&) = delete;
+    ChosenWorkers& operator=(const ChosenWorkers&) = delete;
+    static inline std::size_t count = 1;
+};
+
 std::vector<std::uint32_t> rowsOf(QList<int> rows)
 {
     return std::vector<std::uint32_t>(rows.begin(), rows.end());
@@ -145,10 +159,9 @@ private Q_SLOTS:
         }
         const QString path = written(bytes);
 
-        static std::size_t workers = 1;
-        setWorkerCountForTesting([] { return workers; });
+        const ChosenWorkers workers;
         for (const std::size_t count : {1, 2, 3, 15}) {
-            workers = count;
+            ChosenWorkers::count = count;
             SavedList saved;
             bool same = readSavedList(path, saved).ok() && saved.recordCount == order.size() &&
                         saved.cutBytes == 100 && saved.entries.size() == firsts.size() &&
@@ -158,11 +171,8 @@ private Q_SLOTS:
                 same = QByteArray(saved.entries[e].bytes.data(), recordLayout::size) == record &&
                        saved.entries[e].copies == copies[std::size_t(firsts[e])];
             }
-            if (!same)
-                setWorkerCountForTesting(nullptr);
             QVERIFY2(same, qPrintable(QStringLiteral("%1 workers").arg(count)));
         }
-        setWorkerCountForTesting(nullptr);
     }
 
     void refusesWhatIsNotAnOrdinaryFile()
@@ -344,20 +354,16 @@ private Q_SLOTS:
         }
         const QString path = written(bytes);
 
-        static std::size_t workers = 1;
-        setWorkerCountForTesting([] { return workers; });
+        const ChosenWorkers workers;
         for (const std::size_t count : {1, 2, 3, 15}) {
-            workers = count;
+            ChosenWorkers::count = count;
             SavedList saved;
             if (!readSavedList(path, saved).ok())
                 qFatal("cannot read the list");
             const ListedRows result = findListedRows(list, saved);
-            const bool same = result.rows == expected && result.notFound == 0;
-            if (!same)
-                setWorkerCountForTesting(nullptr);
-            QVERIFY2(same, qPrintable(QStringLiteral("%1 workers").arg(count)));
+            QVERIFY2(result.rows == expected && result.notFound == 0,
+                     qPrintable(QStringLiteral("%1 workers").arg(count)));
         }
-        setWorkerCountForTesting(nullptr);
     }
 
     // Copies of records spread over a list longer than the slices and

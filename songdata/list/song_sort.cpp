@@ -590,17 +590,15 @@ void parallelSort(SortItem* items, std::size_t n, bool descending, SortItems* wh
     for (std::size_t b = 1; b < parts; ++b)
         splitters[b - 1] = sample[b * samplesPerBucket];
 
-    UnsetVector<std::uint16_t> bucketOf(n);
-    const BucketScatter buckets(rowParts, parts, [&](std::size_t i) {
-        const auto b =
-            std::size_t(std::upper_bound(splitters.begin(), splitters.end(), items[i], before) -
-                        splitters.begin());
-        bucketOf[i] = std::uint16_t(b);
-        return b;
-    });
+    // Each item's bucket is found again when it is placed rather than kept:
+    // a few comparisons against 2 bytes a row at the sort's peak.
+    const auto bucketOf = [&](std::size_t i) {
+        return std::size_t(std::upper_bound(splitters.begin(), splitters.end(), items[i], before) -
+                           splitters.begin());
+    };
+    const BucketScatter buckets(rowParts, parts, bucketOf);
     SortItems bucketed(n);
-    buckets.place([&](std::size_t i) { return std::size_t(bucketOf[i]); },
-                  [&](std::size_t i, std::size_t at) { bucketed[at] = items[i]; });
+    buckets.place(bucketOf, [&](std::size_t i, std::size_t at) { bucketed[at] = items[i]; });
     parallelFor(parts, 1, [&](std::size_t first, std::size_t last) {
         for (std::size_t b = first; b < last; ++b) {
             const std::size_t start = buckets.bucketStart(b);
