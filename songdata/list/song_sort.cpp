@@ -570,6 +570,7 @@ void radixSort(SortItem* from, SortItem* other, std::size_t n, int digit, bool i
 void permuteIntoBuckets(SortItem* items, std::uint16_t* bucketOf, const BucketScatter& buckets,
                         std::size_t count)
 {
+    const std::size_t last = buckets.bucketStart(count) - 1;
     std::vector<std::size_t> next(count);
     for (std::size_t b = 0; b < count; ++b)
         next[b] = buckets.bucketStart(b);
@@ -582,6 +583,10 @@ void permuteIntoBuckets(SortItem* items, std::uint16_t* bucketOf, const BucketSc
             SortItem carried = items[at];
             do {
                 const std::size_t to = next[bucket]++;
+                // Each bucket is filled front to back: its next places are
+                // asked for while the chain of carried items waits on this one.
+                prefetch(items + std::min(to + 4, last));
+                prefetch(bucketOf + std::min(to + 32, last));
                 std::swap(carried, items[to]);
                 std::swap(bucket, bucketOf[to]);
             } while (bucket != b);
