@@ -617,58 +617,88 @@ void radixSort(SortItem* from, SortItem* other, std::size_t n, int digit, bool i
     }
 }
 
+// Puts every item in its bucket, the buckets laid end to end, in place:
+// each item is carried to the next free place of its bucket and the one
+// found there carried on, until an item of the bucket being filled comes
+// back. Each place is filled once. A second vector of the items to scatter
+// them into was a quarter of what a sort holds at its peak.
+void permuteIntoBuckets(SortItem* items, std::uint16_t* bucketOf, const BucketScatter& buckets,
+                        std::size_t count)
+{
+    const std::size_t last = buckets.bucketStart(count) - 1;
+    std::vector<std::size_t> next(count);
+    for (std::size_t b = 0; b < count; ++b)
+        next[b] = buckets.bucketStart(b);
+    for (std::size_t b = 0; b < count; ++b) {
+        const std::size_t end = buckets.bucketStart(b + 1);
+        for (std::size_t& at = next[b]; at < end; ++at) {
+            std::uint16_t bucket = bucketOf[at];
+            if (bucket == b)
+                continue;
+            SortItem carried = items[at];
+            do {
+                const std::size_t to = next[bucket]++;
+                // Each bucket is filled front to back: its next places are
+                // asked for while the chain of carried items waits on this one.
+                prefetch(items + std::min(to + 4, last));
+                prefetch(bucketOf + std::min(to + 32, last));
+                std::swap(carried, items[to]);
+                std::swap(bucket, bucketOf[to]);
+            } while (bucket != b);
+            items[at] = carried;
+            bucketOf[at] = bucket;
+        }
+    }
+}
+
 // Sorts items by their keys in the direction asked for, ties by row, a
 // strict order, so that the result is the same whatever the number of
 // threads. A sample of the items chooses splitters that cut the sorted
-// order into one bucket per part; every part sends its items to their
-// buckets, and the buckets are sorted side by side, each by one thread,
-// with the items' own room as the radix sort's. Equal keys are told apart
-// by their row, so even a column of one value splits evenly. whole, when
-// given, is the vector that items fills: it takes the sorted copy instead
-// of the copy going back.
-void parallelSort(SortItem* items, std::size_t n, bool descending, SortItems* whole)
+// order into buckets of about a part's rows each, however many threads
+// there are; every item's bucket is found on every core, the items are
+// moved into their buckets in place, and the buckets are sorted side by
+// side, each by one thread with room of its own for the radix sort: a
+// bucket's rows, not a second copy of them all. Equal keys are told apart
+// by their row, so even a column of one value splits evenly.
+void parallelSort(SortItem* items, std::size_t n, bool descending)
 {
     const auto before = keyOrder(descending);
-    const Parts rowParts(n, rowsPerPart);
-    const std::size_t parts = rowParts.size();
-    if (parts == 1) {
+    const std::size_t count = std::min<std::size_t>((n + rowsPerPart - 1) / rowsPerPart, 0xFFFF);
+    if (count <= 1) {
         SortItems room(n);
         radixSort(items, room.data(), n, 0, false, descending, before);
         return;
     }
     constexpr std::size_t samplesPerBucket = 64;
-    std::vector<SortItem> sample(parts * samplesPerBucket);
+    std::vector<SortItem> sample(count * samplesPerBucket);
     for (std::size_t k = 0; k < sample.size(); ++k)
         sample[k] = items[k * n / sample.size()];
     std::sort(sample.begin(), sample.end(), before);
-    std::vector<SortItem> splitters(parts - 1);
-    for (std::size_t b = 1; b < parts; ++b)
+    std::vector<SortItem> splitters(count - 1);
+    for (std::size_t b = 1; b < count; ++b)
         splitters[b - 1] = sample[b * samplesPerBucket];
 
-    // Each item's bucket is found again when it is placed rather than kept:
-    // a few comparisons against 2 bytes a row at the sort's peak.
-    const auto bucketOf = [&](std::size_t i) {
-        return std::size_t(std::upper_bound(splitters.begin(), splitters.end(), items[i], before) -
-                           splitters.begin());
-    };
-    const BucketScatter buckets(rowParts, parts, bucketOf);
-    SortItems bucketed(n);
-    buckets.place(bucketOf, [&](std::size_t i, std::size_t at) { bucketed[at] = items[i]; });
-    parallelFor(parts, 1, [&](std::size_t first, std::size_t last) {
+    // 2 bytes a row, found once.
+    UnsetVector<std::uint16_t> bucketOf(n);
+    const BucketScatter buckets(Parts(n, rowsPerPart), count, [&](std::size_t i) {
+        bucketOf[i] =
+            std::uint16_t(std::upper_bound(splitters.begin(), splitters.end(), items[i], before) -
+                          splitters.begin());
+        return std::size_t(bucketOf[i]);
+    });
+    permuteIntoBuckets(items, bucketOf.data(), buckets, count);
+    UnsetVector<std::uint16_t>().swap(bucketOf);
+    parallelFor(count, 1, [&](std::size_t first, std::size_t last) {
+        std::size_t largest = 0;
+        for (std::size_t b = first; b < last; ++b)
+            largest = std::max(largest, buckets.bucketStart(b + 1) - buckets.bucketStart(b));
+        SortItems room(largest);
         for (std::size_t b = first; b < last; ++b) {
             const std::size_t start = buckets.bucketStart(b);
-            radixSort(bucketed.data() + start, items + start, buckets.bucketStart(b + 1) - start, 0,
-                      whole == nullptr, descending, before);
+            radixSort(items + start, room.data(), buckets.bucketStart(b + 1) - start, 0, false,
+                      descending, before);
         }
     });
-    if (whole)
-        whole->swap(bucketed);
-}
-
-// Sorts the whole vector, which then holds the sorted items.
-void parallelSort(SortItems& items, bool descending)
-{
-    parallelSort(items.data(), items.size(), descending, &items);
 }
 
 // Eight folded units as a key: the first key of a run that is being sorted
@@ -918,7 +948,7 @@ public:
         const int from = std::max(offset, shared);
         if (shared >= longest || from >= SongList::maxCellLength) {
             if (!inRowOrder) // the keys are equal: in the order of their rows
-                parallelSort(items, n, m_descending, nullptr);
+                parallelSort(items, n, m_descending);
             TieRun(m_keys, m_descending, shared).settle(items, items + n);
             return;
         }
@@ -928,7 +958,7 @@ public:
                 m_keys.deeperKey(items[i], from, items[i].high, items[i].low);
             }
         });
-        parallelSort(items, n, m_descending, nullptr);
+        parallelSort(items, n, m_descending);
         settle(items, n, from + sortKeyUnits, &runKey, shared);
     }
 
@@ -1010,7 +1040,7 @@ std::vector<std::uint32_t> sortedOrder(const SongList& list, int column, SortOrd
         ties.refine(items.data(), items.size(), sortKeyUnits, RunKey{items[0].high, items[0].low},
                     false);
     } else {
-        parallelSort(items, descending);
+        parallelSort(items.data(), items.size(), descending);
         ties.settle(items.data(), items.size(), sortKeyUnits, nullptr, 0);
     }
     std::vector<std::uint32_t> rows(items.size());
