@@ -3,10 +3,12 @@
 #include "ui/file_message.h"
 #include "ui/form1.h"
 #include "ui/guarded_application.h"
+#include "ui/pool_threads.h"
 #include "ui/qt_dialog_services.h"
 #include "ui/qt_translations.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <cstdio>
 #include <new>
 
@@ -44,6 +46,9 @@ int main(int argc, char* argv[])
         return 0;
     }
     GuardedApplication app(argc, argv);
+    // Before the list's own threads start, while the system still starts
+    // threads: painting must never wait for one that could not start.
+    keepPoolThreads(*QThreadPool::globalInstance());
     QApplication::setApplicationName(QStringLiteral("torvin"));
     QApplication::setApplicationVersion(QStringLiteral(TORVIN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("io.github.torvin.Torvin"));

@@ -324,6 +324,44 @@ private Q_SLOTS:
         setWorkerCountForTesting(nullptr);
     }
 
+    // Locations are almost all distinct, so rows spread through the list
+    // that repeat none of each other's bytes leave them ungrouped; the
+    // few that do repeat bytes, or write one character in its other code,
+    // lie next to their twins (so that no two of a kind are among those
+    // rows), and must still keep the order of their rows.
+    void fewRepeatedLocationsMatchAWholeSort()
+    {
+        constexpr int rows = 40000;
+        SongList list;
+        for (int i = 0; i < rows; ++i) {
+            RawRecord r = song(QString(), (i * 31) % 13, float((i * 53) % 7) * 30.0f);
+            const int pack = i % 1000 == 1 ? i - 1 : i; // the row before's bytes
+            QByteArray location = "D:\\BMS\\library\\packs\\" +
+                                  QByteArray::number((pack * 7919) % 100003).rightJustified(7, '0');
+            if (i % 1000 == 500)
+                location = "D:\\BMS\\" + QByteArray::number(i) + "\x87\x54";
+            else if (i % 1000 == 501)
+                location = "D:\\BMS\\" + QByteArray::number(i - 1) + "\xFA\x4A";
+            else if (i % 2000 == 700 || i % 2000 == 701)
+                location = "same" + QByteArray::number(i / 2);
+            list.appendEncoded(r.location(location).bytes.constData());
+        }
+        static std::size_t workers = 1;
+        setWorkerCountForTesting([] { return workers; });
+        for (const std::size_t count : {1, 2, 3, 15}) {
+            workers = count;
+            for (const SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
+                list.reorder(sortedOrder(list, cell::Bpm, SortOrder::Descending));
+                const bool same = sortedOrder(list, cell::Location, order) ==
+                                  wholeStableSort(list, cell::Location, order);
+                if (!same)
+                    setWorkerCountForTesting(nullptr);
+                QVERIFY2(same, qPrintable(QStringLiteral("%1 workers").arg(count)));
+            }
+        }
+        setWorkerCountForTesting(nullptr);
+    }
+
     // The radix sort's own edges, each in the location column of enough
     // rows for three parts, against a plain stable sort, both ways, on 1, 2,
     // 3 and 15 workers: keys that differ only in a unit's low byte or high

@@ -243,6 +243,9 @@ FileResult loadRecords(QIODevice& device, qint64 expectedSize, const QString& pa
     try {
         return readAll(device, expectedSize, path, list);
     } catch (const std::bad_alloc&) {
+        // The rows read so far are no database, and the memory they hold
+        // is what the message saying so needs to be shown in.
+        list.clear();
         return noMemory(path, expectedSize / recordLayout::size);
     }
 }

@@ -131,6 +131,10 @@ public:
     {
         prefetch(m_text.data() + m_rows[storedRow(row).index].text());
     }
+    // The same for passes that reach stored rows out of order: a row's
+    // fixed fields, then, once those are there, one of its texts.
+    void prefetchRow(Stored row) const { prefetch(&m_rows[row.index]); }
+    void prefetchText(Stored row, int column) const { prefetch(textOf(m_rows[row.index], column)); }
 
     SongRow row(std::size_t row) const;
     bool isMarked(Stored row) const { return m_rows[row.index].marked; }

@@ -80,7 +80,7 @@ public:
         : m_list(list), m_column(column), m_items(list.recordCount()), m_folded(list.recordCount()),
           m_parts(list.recordCount(), rowsPerPart), m_arenas(m_parts.size())
     {
-        const bool grouped = cell::isText(column);
+        const bool grouped = cell::isText(column) && mayRepeat();
         if (grouped)
             groupIdenticalBytes();
         parallelFor(m_parts, [this, grouped](std::size_t part, std::size_t begin, std::size_t end) {
@@ -99,6 +99,9 @@ public:
         if (grouped)
             parallelFor(m_items.size(), rowsPerPart, [this](std::size_t begin, std::size_t end) {
                 for (std::size_t i = begin; i < end; ++i) {
+                    // A repeated text's first row is anywhere.
+                    if (i + 16 < end)
+                        prefetch(&m_items[m_items[i + 16].group]);
                     const std::uint32_t group = m_items[i].group;
                     if (group != i) {
                         m_items[i] = m_items[group];
@@ -268,6 +271,26 @@ private:
         }
     }
 
+    // Every chart has a file of its own, so no two locations share their
+    // bytes but in a broken database, and grouping them would hash and look
+    // up every row for nothing (a tenth of a 場所 click). Rows spread evenly
+    // through the list tell: none of them repeats another's bytes. Either
+    // way the order is the same: rows of identical bytes that are not
+    // grouped are told apart by their cells when their keys tie, which is
+    // slow only where many of them are alike, and the sample sees those.
+    bool mayRepeat() const
+    {
+        constexpr std::size_t sampled = 4096;
+        const std::size_t n = m_items.size();
+        if (m_column != cell::Location || n < 2 * sampled)
+            return true;
+        std::vector<std::uint64_t> hashes(sampled);
+        for (std::size_t k = 0; k < sampled; ++k)
+            hashes[k] = hashOf(m_list.encodedText(SongList::Stored{k * n / sampled}, m_column));
+        std::sort(hashes.begin(), hashes.end());
+        return std::adjacent_find(hashes.begin(), hashes.end()) != hashes.end();
+    }
+
     // Eight bytes at a time: a byte at a time was a fifth of a header click.
     // Only which rows share a hash matters, never the hash itself.
     static std::uint64_t hashOf(const SongList::EncodedText& text)
@@ -354,10 +377,42 @@ private:
         while (size < 2 * count)
             size *= 2;
         std::vector<Slot> slots(size, Slot{0, noRow});
+        const std::size_t mask = size - 1;
+        // A share's rows lie far apart, and a row of bytes seen before is
+        // compared with the first of them, from anywhere: each would wait on
+        // memory several times (two fifths of a title click on invented
+        // titles, a third of them repeated). So what a row needs is asked for
+        // in stages ahead of it: its hash and fields, then its slot and its
+        // bytes, then the fields and bytes of the row its slot holds, if the
+        // hash there is its own.
+        const auto ahead = [&](std::size_t k) {
+            if (k + 40 < count) {
+                prefetch(&hashes[rows[k + 40]]);
+                m_list.prefetchRow(SongList::Stored{rows[k + 40]});
+            }
+            if (k + 24 < count) {
+                const std::uint32_t row = rows[k + 24];
+                prefetch(&slots[hashes[row] & mask]);
+                m_list.prefetchText(SongList::Stored{row}, m_column);
+            }
+            if (k + 16 < count) {
+                const std::uint32_t hash = hashes[rows[k + 16]];
+                const Slot& slot = slots[hash & mask];
+                if (slot.row != noRow && slot.hash == hash)
+                    m_list.prefetchRow(SongList::Stored{slot.row});
+            }
+            if (k + 6 < count) {
+                const std::uint32_t hash = hashes[rows[k + 6]];
+                const Slot& slot = slots[hash & mask];
+                if (slot.row != noRow && slot.hash == hash)
+                    m_list.prefetchText(SongList::Stored{slot.row}, m_column);
+            }
+        };
         for (std::size_t k = 0; k < count; ++k) {
+            ahead(k);
             const std::uint32_t row = rows[k];
             const std::uint32_t hash = hashes[row];
-            std::size_t at = std::size_t(hash) & (size - 1);
+            std::size_t at = std::size_t(hash) & mask;
             while (slots[at].row != noRow &&
                    !(slots[at].hash == hash && sameBytes(slots[at].row, row)))
                 at = (at + 1) & (size - 1);
@@ -562,58 +617,88 @@ void radixSort(SortItem* from, SortItem* other, std::size_t n, int digit, bool i
     }
 }
 
+// Puts every item in its bucket, the buckets laid end to end, in place:
+// each item is carried to the next free place of its bucket and the one
+// found there carried on, until an item of the bucket being filled comes
+// back. Each place is filled once. A second vector of the items to scatter
+// them into was a quarter of what a sort holds at its peak.
+void permuteIntoBuckets(SortItem* items, std::uint16_t* bucketOf, const BucketScatter& buckets,
+                        std::size_t count)
+{
+    const std::size_t last = buckets.bucketStart(count) - 1;
+    std::vector<std::size_t> next(count);
+    for (std::size_t b = 0; b < count; ++b)
+        next[b] = buckets.bucketStart(b);
+    for (std::size_t b = 0; b < count; ++b) {
+        const std::size_t end = buckets.bucketStart(b + 1);
+        for (std::size_t& at = next[b]; at < end; ++at) {
+            std::uint16_t bucket = bucketOf[at];
+            if (bucket == b)
+                continue;
+            SortItem carried = items[at];
+            do {
+                const std::size_t to = next[bucket]++;
+                // Each bucket is filled front to back: its next places are
+                // asked for while the chain of carried items waits on this one.
+                prefetch(items + std::min(to + 4, last));
+                prefetch(bucketOf + std::min(to + 32, last));
+                std::swap(carried, items[to]);
+                std::swap(bucket, bucketOf[to]);
+            } while (bucket != b);
+            items[at] = carried;
+            bucketOf[at] = bucket;
+        }
+    }
+}
+
 // Sorts items by their keys in the direction asked for, ties by row, a
 // strict order, so that the result is the same whatever the number of
 // threads. A sample of the items chooses splitters that cut the sorted
-// order into one bucket per part; every part sends its items to their
-// buckets, and the buckets are sorted side by side, each by one thread,
-// with the items' own room as the radix sort's. Equal keys are told apart
-// by their row, so even a column of one value splits evenly. whole, when
-// given, is the vector that items fills: it takes the sorted copy instead
-// of the copy going back.
-void parallelSort(SortItem* items, std::size_t n, bool descending, SortItems* whole)
+// order into buckets of about a part's rows each, however many threads
+// there are; every item's bucket is found on every core, the items are
+// moved into their buckets in place, and the buckets are sorted side by
+// side, each by one thread with room of its own for the radix sort: a
+// bucket's rows, not a second copy of them all. Equal keys are told apart
+// by their row, so even a column of one value splits evenly.
+void parallelSort(SortItem* items, std::size_t n, bool descending)
 {
     const auto before = keyOrder(descending);
-    const Parts rowParts(n, rowsPerPart);
-    const std::size_t parts = rowParts.size();
-    if (parts == 1) {
+    const std::size_t count = std::min<std::size_t>((n + rowsPerPart - 1) / rowsPerPart, 0xFFFF);
+    if (count <= 1) {
         SortItems room(n);
         radixSort(items, room.data(), n, 0, false, descending, before);
         return;
     }
     constexpr std::size_t samplesPerBucket = 64;
-    std::vector<SortItem> sample(parts * samplesPerBucket);
+    std::vector<SortItem> sample(count * samplesPerBucket);
     for (std::size_t k = 0; k < sample.size(); ++k)
         sample[k] = items[k * n / sample.size()];
     std::sort(sample.begin(), sample.end(), before);
-    std::vector<SortItem> splitters(parts - 1);
-    for (std::size_t b = 1; b < parts; ++b)
+    std::vector<SortItem> splitters(count - 1);
+    for (std::size_t b = 1; b < count; ++b)
         splitters[b - 1] = sample[b * samplesPerBucket];
 
-    // Each item's bucket is found again when it is placed rather than kept:
-    // a few comparisons against 2 bytes a row at the sort's peak.
-    const auto bucketOf = [&](std::size_t i) {
-        return std::size_t(std::upper_bound(splitters.begin(), splitters.end(), items[i], before) -
-                           splitters.begin());
-    };
-    const BucketScatter buckets(rowParts, parts, bucketOf);
-    SortItems bucketed(n);
-    buckets.place(bucketOf, [&](std::size_t i, std::size_t at) { bucketed[at] = items[i]; });
-    parallelFor(parts, 1, [&](std::size_t first, std::size_t last) {
+    // 2 bytes a row, found once.
+    UnsetVector<std::uint16_t> bucketOf(n);
+    const BucketScatter buckets(Parts(n, rowsPerPart), count, [&](std::size_t i) {
+        bucketOf[i] =
+            std::uint16_t(std::upper_bound(splitters.begin(), splitters.end(), items[i], before) -
+                          splitters.begin());
+        return std::size_t(bucketOf[i]);
+    });
+    permuteIntoBuckets(items, bucketOf.data(), buckets, count);
+    UnsetVector<std::uint16_t>().swap(bucketOf);
+    parallelFor(count, 1, [&](std::size_t first, std::size_t last) {
+        std::size_t largest = 0;
+        for (std::size_t b = first; b < last; ++b)
+            largest = std::max(largest, buckets.bucketStart(b + 1) - buckets.bucketStart(b));
+        SortItems room(largest);
         for (std::size_t b = first; b < last; ++b) {
             const std::size_t start = buckets.bucketStart(b);
-            radixSort(bucketed.data() + start, items + start, buckets.bucketStart(b + 1) - start, 0,
-                      whole == nullptr, descending, before);
+            radixSort(items + start, room.data(), buckets.bucketStart(b + 1) - start, 0, false,
+                      descending, before);
         }
     });
-    if (whole)
-        whole->swap(bucketed);
-}
-
-// Sorts the whole vector, which then holds the sorted items.
-void parallelSort(SortItems& items, bool descending)
-{
-    parallelSort(items.data(), items.size(), descending, &items);
 }
 
 // Eight folded units as a key: the first key of a run that is being sorted
@@ -863,7 +948,7 @@ public:
         const int from = std::max(offset, shared);
         if (shared >= longest || from >= SongList::maxCellLength) {
             if (!inRowOrder) // the keys are equal: in the order of their rows
-                parallelSort(items, n, m_descending, nullptr);
+                parallelSort(items, n, m_descending);
             TieRun(m_keys, m_descending, shared).settle(items, items + n);
             return;
         }
@@ -873,7 +958,7 @@ public:
                 m_keys.deeperKey(items[i], from, items[i].high, items[i].low);
             }
         });
-        parallelSort(items, n, m_descending, nullptr);
+        parallelSort(items, n, m_descending);
         settle(items, n, from + sortKeyUnits, &runKey, shared);
     }
 
@@ -955,7 +1040,7 @@ std::vector<std::uint32_t> sortedOrder(const SongList& list, int column, SortOrd
         ties.refine(items.data(), items.size(), sortKeyUnits, RunKey{items[0].high, items[0].low},
                     false);
     } else {
-        parallelSort(items, descending);
+        parallelSort(items.data(), items.size(), descending);
         ties.settle(items.data(), items.size(), sortKeyUnits, nullptr, 0);
     }
     std::vector<std::uint32_t> rows(items.size());
