@@ -2,6 +2,7 @@
 // makes (its read buffer, the rows and their text as they grow) is made to
 // fail in turn, on whichever thread makes it.
 #include "songdata/files/database_loader.h"
+#include "tests/failing_allocations.h"
 #include "tests/record_fixture.h"
 
 #include <QTemporaryDir>
@@ -10,46 +11,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace {
-
-std::atomic<long> allocationsLeft{-1};      // -1: no failures
-constexpr std::size_t smallest = 64 * 1024; // the load's buffers and more
-
-void* allocate(std::size_t size)
-{
-    if (size >= smallest && allocationsLeft.load() >= 0 && allocationsLeft.fetch_sub(1) == 0)
-        throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+using failingAllocations::allocationsLeft;
 
 class TestLoadMemory : public QObject
 {
@@ -64,6 +26,7 @@ private Q_SLOTS:
     // the later reads come in.
     void initTestCase()
     {
+        failingAllocations::smallest = 64 * 1024; // the load's buffers and more
         QVERIFY(m_dir.isValid());
         m_path = m_dir.filePath(QStringLiteral("many.sdb"));
         QByteArray all;

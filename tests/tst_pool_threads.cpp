@@ -1,3 +1,4 @@
+#include "tests/refused_threads.h"
 #include "ui/pool_threads.h"
 
 #include <QAtomicInt>
@@ -18,28 +19,7 @@
 // waits for them; a part handed to a pool thread that the system refused to
 // start was never run, and the window hung at its next paint.
 
-namespace {
-
-// How many more threads may start; negative: no limit.
-std::atomic<int> threadsAllowed{-1};
-
-} // namespace
-
-// Takes the place of the C library's pthread_create in this program, so that
-// the test can refuse threads as the system does under a process limit.
-extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes,
-                              void* (*start)(void*), void* argument)
-{
-    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-    static const auto create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
-    for (int allowed = threadsAllowed.load(); allowed >= 0;) {
-        if (allowed == 0)
-            return EAGAIN;
-        if (threadsAllowed.compare_exchange_weak(allowed, allowed - 1))
-            break;
-    }
-    return create(thread, attributes, start, argument);
-}
+using refusedThreads::threadsAllowed;
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Sorting when memory runs out part-way: every allocation the sort makes
 // is made to fail in turn, on whichever thread makes it.
 #include "songdata/list/song_sort.h"
+#include "tests/failing_allocations.h"
 #include "tests/record_fixture.h"
 
 #include <QTest>
@@ -8,46 +9,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace {
-
-std::atomic<long> allocationsLeft{-1}; // -1: no failures
-constexpr std::size_t smallest = 4096; // what the sort's buffers are at least
-
-void* allocate(std::size_t size)
-{
-    if (size >= smallest && allocationsLeft.load() >= 0 && allocationsLeft.fetch_sub(1) == 0)
-        throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+using failingAllocations::allocationsLeft;
 
 class TestSortMemory : public QObject
 {
@@ -62,6 +24,11 @@ class TestSortMemory : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        failingAllocations::smallest = 4096; // what the sort's buffers are at least
+    }
+
     void failedSortLeavesTheOrder_data()
     {
         QTest::addColumn<int>("column");

@@ -1,3 +1,4 @@
+#include "tests/failing_allocations.h"
 #include "tests/record_fixture.h"
 #include "tests/scripted_dialogs.h"
 #include "ui/form1.h"
@@ -9,55 +10,10 @@
 #include <cstdlib>
 #include <new>
 
-// While armed, an allocation of a row order (a 32-bit row number per row)
-// fails as it would when memory runs out. Loading allocates no such block;
-// every sort does.
-namespace {
-std::size_t failSize = 0;
-}
-
-void* operator new(std::size_t size)
-{
-    if (failSize != 0 && size == failSize)
-        throw std::bad_alloc();
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return operator new(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+// While armed (failSize), an allocation of a row order (a 32-bit row number
+// per row) fails as it would when memory runs out. Loading allocates no such
+// block; every sort does.
+using failingAllocations::failSize;
 
 namespace {
 
