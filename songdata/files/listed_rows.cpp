@@ -3,6 +3,7 @@
 #include "songdata/files/record_index.h"
 #include "songdata/list/record_fields.h"
 #include "songdata/parallel/parallel_for.h"
+#include "songdata/parallel/prefetch.h"
 #include "songdata/parallel/row_slices.h"
 
 #include <cstring>
@@ -51,14 +52,12 @@ public:
     std::uint32_t prefetchLikelyEntry(std::uint64_t hash) const
     {
         const std::uint32_t entry = m_index->likelyEntry(hash);
-#if defined(__GNUC__)
         if (entry != noEntry) {
             const char* bytes = bytesOf()(entry);
             for (int at = 0; at < recordLayout::size; at += 64)
-                __builtin_prefetch(bytes + at);
-            __builtin_prefetch(bytes + recordLayout::size - 1);
+                prefetchMemory(bytes + at);
+            prefetchMemory(bytes + recordLayout::size - 1);
         }
-#endif
         return entry;
     }
 
@@ -86,10 +85,7 @@ private:
         const SavedList* saved;
         const char* operator()(std::uint32_t i) const { return saved->entries[i].bytes.data(); }
     };
-    BytesOf bytesOf() const
-    {
-        return {&m_saved};
-    }
+    BytesOf bytesOf() const { return {&m_saved}; }
 
     const SavedList& m_saved;
     RecordIndex m_own;
@@ -159,14 +155,7 @@ public:
 
     // The filter fits a core's cache only when nothing else is read
     // meanwhile, and the rows are read meanwhile.
-    void prefetch(std::uint64_t h) const
-    {
-#if defined(__GNUC__)
-        __builtin_prefetch(&m_words[wordOf(h)]);
-#else
-        (void)h;
-#endif
-    }
+    void prefetch(std::uint64_t h) const { prefetchMemory(&m_words[wordOf(h)]); }
 
     bool mayHold(std::uint64_t h) const
     {
@@ -182,10 +171,7 @@ private:
     }
 
     // The low bits choose the word, the high ones its two bits.
-    std::size_t wordOf(std::uint64_t h) const
-    {
-        return std::size_t(h) & (m_words.size() - 1);
-    }
+    std::size_t wordOf(std::uint64_t h) const { return std::size_t(h) & (m_words.size() - 1); }
     static std::uint64_t bitsOf(std::uint64_t h)
     {
         return std::uint64_t(1) << (h >> 58) | std::uint64_t(1) << (h >> 52 & 63);

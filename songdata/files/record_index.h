@@ -5,6 +5,7 @@
 #include "songdata/list/uninitialized_allocator.h"
 #include "songdata/parallel/bucket_scatter.h"
 #include "songdata/parallel/parallel_for.h"
+#include "songdata/parallel/prefetch.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -128,20 +129,13 @@ public:
     // its time.
     void prefetch(std::uint64_t hash) const
     {
-#if defined(__GNUC__)
         if (!m_slots.empty()) {
             const Table& table = m_tables[partOf(hash)];
-            __builtin_prefetch(&m_slots[table.first + (std::size_t(hash) & table.mask)]);
+            prefetchMemory(&m_slots[table.first + (std::size_t(hash) & table.mask)]);
         }
-#else
-        (void)hash;
-#endif
     }
 
-    std::size_t size() const
-    {
-        return m_count;
-    }
+    std::size_t size() const { return m_count; }
 
     // Gives every entry e the number renumbered[e] instead, as when the
     // records it numbers close up; on every core.
@@ -174,10 +168,7 @@ private:
     };
 
     // The part is chosen by bits that do not choose the slot within it.
-    std::size_t partOf(std::uint64_t hash) const
-    {
-        return std::size_t(hash >> 40) & m_partMask;
-    }
+    std::size_t partOf(std::uint64_t hash) const { return std::size_t(hash >> 40) & m_partMask; }
 
     // Adds entry to its part unless an entry with the same bytes is there;
     // returns the entry that holds them. A part has room for twice its records.

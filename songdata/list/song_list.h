@@ -3,6 +3,7 @@
 #include "songdata/list/song_record.h"
 #include "songdata/list/song_row.h"
 #include "songdata/list/uninitialized_allocator.h"
+#include "songdata/parallel/prefetch.h"
 #include "songdata/text/display_decoding.h"
 
 #include <QByteArrayView>
@@ -126,15 +127,18 @@ public:
     // Asks for a row ahead of reading it, for passes in display order, which
     // would wait on memory at every row otherwise: its fixed fields, and
     // then, once those are there (some rows later), its text.
-    void prefetchRow(std::size_t row) const { prefetch(&m_rows[storedRow(row).index]); }
+    void prefetchRow(std::size_t row) const { prefetchMemory(&m_rows[storedRow(row).index]); }
     void prefetchText(std::size_t row) const
     {
-        prefetch(m_text.data() + m_rows[storedRow(row).index].text());
+        prefetchMemory(m_text.data() + m_rows[storedRow(row).index].text());
     }
     // The same for passes that reach stored rows out of order: a row's
     // fixed fields, then, once those are there, one of its texts.
-    void prefetchRow(Stored row) const { prefetch(&m_rows[row.index]); }
-    void prefetchText(Stored row, int column) const { prefetch(textOf(m_rows[row.index], column)); }
+    void prefetchRow(Stored row) const { prefetchMemory(&m_rows[row.index]); }
+    void prefetchText(Stored row, int column) const
+    {
+        prefetchMemory(textOf(m_rows[row.index], column));
+    }
 
     SongRow row(std::size_t row) const;
     bool isMarked(Stored row) const { return m_rows[row.index].marked; }
@@ -222,19 +226,6 @@ private:
     static char* copyText(const char* bytes, const PackedRow& row, char* out);
     const char* textOf(const PackedRow& row, int column) const;
     int textLength(const PackedRow& row, int column) const;
-
-    static void prefetch(const void* at)
-    {
-#if defined(__GNUC__) || defined(__clang__)
-        // g++ 12 drops a prefetch whose address depends on a branch (here
-        // whether the list is in storage order); the empty statement that
-        // takes the address keeps it.
-        __asm__ volatile("" : : "r"(at));
-        __builtin_prefetch(at);
-#else
-        (void)at;
-#endif
-    }
 
     // Rows appended to a reordered list show last, in the order appended;
     // rows and text appended from firstRow and firstText are taken back if

@@ -6,6 +6,7 @@
 #include "songdata/list/uninitialized_allocator.h"
 #include "songdata/parallel/bucket_scatter.h"
 #include "songdata/parallel/parallel_for.h"
+#include "songdata/parallel/prefetch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,16 +57,6 @@ constexpr std::size_t rowsPerPart = 16384;
 static_assert(maxParts - 1 <= 0xFFFF);
 constexpr std::uint32_t noRow = 0xFFFFFFFF;
 
-// Asks for memory ahead of its use, where the compiler can.
-inline void prefetch(const void* at)
-{
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(at);
-#else
-    (void)at;
-#endif
-}
-
 // How far ahead of a pass over items in sorted order their folded texts,
 // which lie in the order of the stored rows, are asked for: first where a
 // text is kept, then, halfway, the text.
@@ -101,7 +92,7 @@ public:
                 for (std::size_t i = begin; i < end; ++i) {
                     // A repeated text's first row is anywhere.
                     if (i + 16 < end)
-                        prefetch(&m_items[m_items[i + 16].group]);
+                        prefetchMemory(&m_items[m_items[i + 16].group]);
                     const std::uint32_t group = m_items[i].group;
                     if (group != i) {
                         m_items[i] = m_items[group];
@@ -118,10 +109,10 @@ public:
     void prefetchTexts(const SortItem* items, std::size_t i, std::size_t n) const
     {
         if (i + textsAhead < n && !items[i + textsAhead].exact)
-            prefetch(&m_folded[items[i + textsAhead].group]);
+            prefetchMemory(&m_folded[items[i + textsAhead].group]);
         if (i + textsAhead / 2 < n && !items[i + textsAhead / 2].exact) {
             const Folded& f = m_folded[items[i + textsAhead / 2].group];
-            prefetch(m_arenas[f.arena].data() + f.start);
+            prefetchMemory(m_arenas[f.arena].data() + f.start);
         }
     }
 
@@ -387,12 +378,12 @@ private:
         // hash there is its own.
         const auto ahead = [&](std::size_t k) {
             if (k + 40 < count) {
-                prefetch(&hashes[rows[k + 40]]);
+                prefetchMemory(&hashes[rows[k + 40]]);
                 m_list.prefetchRow(SongList::Stored{rows[k + 40]});
             }
             if (k + 24 < count) {
                 const std::uint32_t row = rows[k + 24];
-                prefetch(&slots[hashes[row] & mask]);
+                prefetchMemory(&slots[hashes[row] & mask]);
                 m_list.prefetchText(SongList::Stored{row}, m_column);
             }
             if (k + 16 < count) {
@@ -640,8 +631,8 @@ void permuteIntoBuckets(SortItem* items, std::uint16_t* bucketOf, const BucketSc
                 const std::size_t to = next[bucket]++;
                 // Each bucket is filled front to back: its next places are
                 // asked for while the chain of carried items waits on this one.
-                prefetch(items + std::min(to + 4, last));
-                prefetch(bucketOf + std::min(to + 32, last));
+                prefetchMemory(items + std::min(to + 4, last));
+                prefetchMemory(bucketOf + std::min(to + 32, last));
                 std::swap(carried, items[to]);
                 std::swap(bucket, bucketOf[to]);
             } while (bucket != b);
