@@ -37,6 +37,27 @@ class TestCellCompare : public QObject
         return out;
     }
 
+    // The location order both ways, each after a BPM sort so that nothing
+    // is in order already, against a plain stable sort, on 1, 2, 3 and 15
+    // workers: the same order on any number of threads.
+    static void sortsByLocationAsAWholeSortDoes(SongList& list)
+    {
+        static std::size_t workers = 1;
+        setWorkerCountForTesting([] { return workers; });
+        for (const std::size_t count : {1, 2, 3, 15}) {
+            workers = count;
+            for (const SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
+                list.reorder(sortedOrder(list, cell::Bpm, SortOrder::Descending));
+                const bool same = sortedOrder(list, cell::Location, order) ==
+                                  wholeStableSort(list, cell::Location, order);
+                if (!same)
+                    setWorkerCountForTesting(nullptr);
+                QVERIFY2(same, qPrintable(QStringLiteral("%1 workers").arg(count)));
+            }
+        }
+        setWorkerCountForTesting(nullptr);
+    }
+
 private Q_SLOTS:
     void order_data()
     {
@@ -306,22 +327,7 @@ private Q_SLOTS:
                 location += "\\" + QByteArray::number(i % 11) + ".bms";
             list.appendEncoded(r.location(location).bytes.constData());
         }
-        // The same order on any number of threads.
-        static std::size_t workers = 1;
-        setWorkerCountForTesting([] { return workers; });
-        for (const std::size_t count : {1, 2, 3, 15}) {
-            workers = count;
-            for (const SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
-                // After another column, so that nothing is in order already.
-                list.reorder(sortedOrder(list, cell::Bpm, SortOrder::Descending));
-                const bool same = sortedOrder(list, cell::Location, order) ==
-                                  wholeStableSort(list, cell::Location, order);
-                if (!same)
-                    setWorkerCountForTesting(nullptr);
-                QVERIFY2(same, qPrintable(QStringLiteral("%1 workers").arg(count)));
-            }
-        }
-        setWorkerCountForTesting(nullptr);
+        sortsByLocationAsAWholeSortDoes(list);
     }
 
     // Locations are almost all distinct, so rows spread through the list
@@ -346,20 +352,7 @@ private Q_SLOTS:
                 location = "same" + QByteArray::number(i / 2);
             list.appendEncoded(r.location(location).bytes.constData());
         }
-        static std::size_t workers = 1;
-        setWorkerCountForTesting([] { return workers; });
-        for (const std::size_t count : {1, 2, 3, 15}) {
-            workers = count;
-            for (const SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
-                list.reorder(sortedOrder(list, cell::Bpm, SortOrder::Descending));
-                const bool same = sortedOrder(list, cell::Location, order) ==
-                                  wholeStableSort(list, cell::Location, order);
-                if (!same)
-                    setWorkerCountForTesting(nullptr);
-                QVERIFY2(same, qPrintable(QStringLiteral("%1 workers").arg(count)));
-            }
-        }
-        setWorkerCountForTesting(nullptr);
+        sortsByLocationAsAWholeSortDoes(list);
     }
 
     // The radix sort's own edges, each in the location column of enough
@@ -442,20 +435,7 @@ private Q_SLOTS:
                 location = "D:\\BMS\\l" + QByteArray::number((i * 7919) % 100003);
             list.appendEncoded(r.location(location).bytes.constData());
         }
-        static std::size_t workers = 1;
-        setWorkerCountForTesting([] { return workers; });
-        for (const std::size_t count : {1, 2, 3, 15}) {
-            workers = count;
-            for (const SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
-                list.reorder(sortedOrder(list, cell::Bpm, SortOrder::Descending));
-                const bool same = sortedOrder(list, cell::Location, order) ==
-                                  wholeStableSort(list, cell::Location, order);
-                if (!same)
-                    setWorkerCountForTesting(nullptr);
-                QVERIFY2(same, qPrintable(QStringLiteral("%1 workers").arg(count)));
-            }
-        }
-        setWorkerCountForTesting(nullptr);
+        sortsByLocationAsAWholeSortDoes(list);
     }
 
     static std::vector<std::uint32_t> wholeStableSort(const SongList& list, int column,

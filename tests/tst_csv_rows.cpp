@@ -1,6 +1,7 @@
 #include "app/csv_rows.h"
 #include "songdata/list/song_list.h"
 #include "tests/record_fixture.h"
+#include "tests/written_text.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -86,21 +87,6 @@ QByteArray hostileRecords(int count)
     return all;
 }
 
-template <typename Write> QByteArray written(const Write& write)
-{
-    std::FILE* out = std::tmpfile();
-    if (!out)
-        return {};
-    QByteArray text;
-    if (write(out) && std::fflush(out) == 0) {
-        text.resize(std::ftell(out));
-        std::rewind(out);
-        text.resize(qsizetype(std::fread(text.data(), 1, std::size_t(text.size()), out)));
-    }
-    std::fclose(out);
-    return text;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(DisplayEncoding)
@@ -129,9 +115,9 @@ private Q_SLOTS:
         list.appendEncodedRecords(records.constData(), count);
         list.setDisplayEncoding(shown);
         const QByteArray fromList =
-            written([&](std::FILE* out) { return writeCsvRows(list, out); });
+            writtenText([&](std::FILE* out) { return writeCsvRows(list, out); });
         // Two runs of different lengths, as a stream hands them over.
-        const QByteArray fromRecords = written([&](std::FILE* out) {
+        const QByteArray fromRecords = writtenText([&](std::FILE* out) {
             CsvRecordWriter writer(shown, out);
             const std::size_t first = 12345;
             return writer.write(records.constData(), first) &&

@@ -7,6 +7,7 @@
 #include "songdata/parallel/parallel_for.h"
 #include "tests/record_fixture.h"
 #include "tests/refused_threads.h"
+#include "tests/written_text.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,21 +57,6 @@ bool isStablySorted(const SongList& list, const std::vector<std::uint32_t>& orde
             return false;
     }
     return true;
-}
-
-QByteArray csvWrittenBy(const std::function<bool(std::FILE*)>& write)
-{
-    std::FILE* out = std::tmpfile();
-    if (!out)
-        return {};
-    QByteArray text;
-    if (write(out) && std::fflush(out) == 0) {
-        text.resize(std::ftell(out));
-        std::rewind(out);
-        text.resize(qsizetype(std::fread(text.data(), 1, std::size_t(text.size()), out)));
-    }
-    std::fclose(out);
-    return text;
 }
 
 } // namespace
@@ -133,7 +119,7 @@ private Q_SLOTS:
                 expected.push_back(std::uint32_t(i));
         QVERIFY(found == expected);
 
-        const QByteArray oneRecordAtATime = csvWrittenBy([&](std::FILE* out) {
+        const QByteArray oneRecordAtATime = writtenText([&](std::FILE* out) {
             for (std::size_t i = 0; i < list.recordCount(); ++i) {
                 const SongRow row = list.row(i);
                 if (!writeCsvRecord(QStringList(row.cells.begin(), row.cells.end()), out))
@@ -142,9 +128,9 @@ private Q_SLOTS:
             return true;
         });
         QVERIFY(!oneRecordAtATime.isEmpty());
-        QVERIFY(csvWrittenBy([&](std::FILE* out) { return writeCsvRows(list, out); }) ==
+        QVERIFY(writtenText([&](std::FILE* out) { return writeCsvRows(list, out); }) ==
                 oneRecordAtATime);
-        QVERIFY(csvWrittenBy([&](std::FILE* out) {
+        QVERIFY(writtenText([&](std::FILE* out) {
                     CsvRecordWriter writer(list.displayEncoding(), out);
                     return writer.write(m_records.constData(),
                                         std::size_t(m_records.size()) / recordLayout::size);

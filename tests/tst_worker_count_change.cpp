@@ -4,6 +4,7 @@
 #include "songdata/list/song_sort.h"
 #include "songdata/parallel/parallel_for.h"
 #include "tests/record_fixture.h"
+#include "tests/written_text.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -94,21 +95,10 @@ QByteArray contents(const SongList& list)
 
 QByteArray csvOf(const QByteArray& records)
 {
-    std::FILE* out = std::tmpfile();
-    if (!out)
-        return {};
-    CsvRecordWriter writer(DisplayEncoding{}, out);
-    const bool written =
-        writer.write(records.constData(), std::size_t(records.size()) / recordLayout::size) &&
-        std::fflush(out) == 0;
-    QByteArray text;
-    if (written) {
-        text.resize(std::ftell(out));
-        std::rewind(out);
-        text.resize(qsizetype(std::fread(text.data(), 1, std::size_t(text.size()), out)));
-    }
-    std::fclose(out);
-    return text;
+    return writtenText([&records](std::FILE* out) {
+        CsvRecordWriter writer(DisplayEncoding{}, out);
+        return writer.write(records.constData(), std::size_t(records.size()) / recordLayout::size);
+    });
 }
 
 } // namespace
