@@ -7,6 +7,7 @@
 #include "songdata/parallel/bucket_scatter.h"
 #include "songdata/parallel/parallel_for.h"
 #include "songdata/parallel/prefetch.h"
+#include "songdata/text/case_fold.h"
 
 #include <algorithm>
 #include <cstring>
@@ -110,10 +111,8 @@ public:
     {
         if (i + textsAhead < n && !items[i + textsAhead].exact)
             prefetchMemory(&m_folded[items[i + textsAhead].group]);
-        if (i + textsAhead / 2 < n && !items[i + textsAhead / 2].exact) {
-            const Folded& f = m_folded[items[i + textsAhead / 2].group];
-            prefetchMemory(m_arenas[f.arena].data() + f.start);
-        }
+        if (i + textsAhead / 2 < n && !items[i + textsAhead / 2].exact)
+            prefetchMemory(keptUnits(m_folded[items[i + textsAhead / 2].group]));
     }
 
     // The order of two rows whose keys are equal; 0 only for identical
@@ -201,16 +200,31 @@ public:
 private:
     // Where the folded units of a text past its key are kept: its first
     // eight are its key's, and past them a unit each byte when none is
-    // above 0xFF (a location), else two bytes each.
+    // above 0xFF, else two bytes each. A text whose units are its bytes,
+    // each below 0x80 (a location, as a rule), keeps nothing: its units
+    // past the key are its bytes in the list, folded when read.
     struct Folded
     {
-        std::uint32_t start; // in its arena, in bytes
-        std::uint16_t arena : 15;
-        std::uint16_t narrow : 1;
-        std::uint8_t length;   // without trailing spaces
-        std::uint8_t trailing; // spaces after them
+        // In bytes, in its arena, or in the list's text: the low half there,
+        // and place the high half.
+        std::uint32_t start;
+        std::uint32_t place : 10;   // its arena (a part), or see start
+        std::uint32_t inList : 1;   // the units are the list's bytes
+        std::uint32_t narrow : 1;   // a byte a unit
+        std::uint32_t length : 7;   // without trailing spaces
+        std::uint32_t trailing : 7; // spaces after them
     };
     static_assert(sizeof(Folded) == 8);
+    static_assert(maxParts <= (1 << 10) && SongList::maxCellLength < (1 << 7));
+
+    // The first of a text's kept units past its key.
+    const unsigned char* keptUnits(const Folded& f) const
+    {
+        if (f.inList)
+            return reinterpret_cast<const unsigned char*>(
+                m_list.textAt(std::uint64_t(f.place) << 32 | f.start));
+        return m_arenas[f.place].data() + f.start;
+    }
     using Arena = std::vector<unsigned char>;
 
     SortItem itemFor(std::size_t part, std::uint32_t stored, char16_t* units, Arena& arena)
@@ -233,9 +247,43 @@ private:
             item.exact = packUnits(units, std::min(length, 4), packed) && length <= 4;
             item.low = packed;
         }
-        if (key.isText && !key.exact)
-            keepFolded(part, stored, folded, length, arena);
+        if (key.isText && !key.exact) {
+            if (!foldsAsAscii(stored, units, length))
+                keepFolded(part, stored, folded, length, arena);
+        }
         return item;
+    }
+
+    // Whether the cell's units are its bytes, each below 0x80, then the
+    // spaces after them: its folded units are then those bytes folded one
+    // by one, and the list holds them already. Every chart's location is
+    // such a text as a rule, and copies of them were a third of a 場所
+    // sort's memory. Notes where they lie when they are.
+    bool foldsAsAscii(std::uint32_t stored, const char16_t* units, int length)
+    {
+        const SongList::EncodedText text = m_list.encodedText(SongList::Stored{stored}, m_column);
+        if (text.length + text.trailingSpaces != length ||
+            (text.length > 0 && text.bytes[text.length - 1] == ' '))
+            return false;
+        for (int i = 0; i < text.length; ++i) {
+            const auto byte = static_cast<unsigned char>(text.bytes[i]);
+            if (byte >= 0x80 || units[i] != byte)
+                return false;
+        }
+        if (!std::all_of(units + text.length, units + length,
+                         [](char16_t unit) { return unit == u' '; }))
+            return false;
+        // Its units past the key; never read when there are none.
+        const std::uint64_t at =
+            m_list.textOffset(SongList::Stored{stored}, m_column) + sortKeyUnits;
+        Folded& f = m_folded[stored];
+        f.start = std::uint32_t(at);
+        f.place = std::uint32_t(at >> 32);
+        f.inList = true;
+        f.narrow = true;
+        f.length = std::uint32_t(text.length);
+        f.trailing = std::uint32_t(text.trailingSpaces);
+        return true;
     }
 
     void keepFolded(std::size_t part, std::uint32_t stored, const char16_t* units, int length,
@@ -249,10 +297,11 @@ private:
         const bool narrow = std::all_of(rest, rest + kept, [](char16_t u) { return u <= 0xFF; });
         Folded& f = m_folded[stored];
         f.start = std::uint32_t(arena.size());
-        f.arena = std::uint16_t(part);
+        f.place = std::uint32_t(part);
+        f.inList = false;
         f.narrow = narrow;
-        f.length = std::uint8_t(trimmed);
-        f.trailing = std::uint8_t(length - trimmed);
+        f.length = std::uint32_t(trimmed);
+        f.trailing = std::uint32_t(length - trimmed);
         if (narrow) {
             arena.insert(arena.end(), rest, rest + kept); // each unit as its low byte
         } else {
@@ -431,8 +480,11 @@ private:
             const int kept = length - sortKeyUnits;
             if (kept <= 0)
                 return;
-            const unsigned char* bytes = m_arenas[f.arena].data() + f.start;
-            if (f.narrow)
+            const unsigned char* bytes = keptUnits(f);
+            if (f.inList)
+                for (int i = 0; i < kept; ++i)
+                    scratch[sortKeyUnits + i] = foldedUnit(char16_t(bytes[i]));
+            else if (f.narrow)
                 std::copy(bytes, bytes + kept, scratch + sortKeyUnits);
             else
                 std::memcpy(scratch + sortKeyUnits, bytes, 2 * std::size_t(kept));
