@@ -372,8 +372,12 @@ private:
     void groupIdenticalBytes()
     {
         const std::size_t n = m_items.size();
-        const std::size_t parts = m_parts.size();
-        const std::size_t shares = parts;
+        // Shares of about rowsPerShare rows, more than the threads: each
+        // thread takes its shares in turn with one table the size of its
+        // largest, which stays in the core's cache. A share per thread made
+        // tables of two to eight times its rows, 30 MB at a million rows.
+        const std::size_t shares =
+            std::clamp<std::size_t>(n / rowsPerShare, m_parts.size(), maxShares);
         // 32 bits of hash: the share from the high ones, a slot of its table
         // from the low ones. Half the room of 64, and a false match of 32 bits
         // costs only a comparison of the bytes.
@@ -389,34 +393,52 @@ private:
         UnsetVector<std::uint32_t> byShare(n);
         byHash.place(shareOfRow,
                      [&](std::size_t i, std::size_t at) { byShare[at] = std::uint32_t(i); });
-        // Each share's groups in the share's order, then handed to the rows
-        // in theirs: both passes go through memory in order.
-        UnsetVector<std::uint32_t> groups(n);
+        // Each share's groups in the share's order, written over its rows,
+        // then handed to the rows in theirs: both passes go through memory
+        // in order.
         parallelFor(shares, 1, [&](std::size_t first, std::size_t last) {
+            std::size_t largest = 0;
+            for (std::size_t share = first; share < last; ++share)
+                largest =
+                    std::max(largest, byHash.bucketStart(share + 1) - byHash.bucketStart(share));
+            std::vector<Slot> slots(tableSize(largest));
             for (std::size_t share = first; share < last; ++share) {
                 const std::size_t start = byHash.bucketStart(share);
-                groupShare(hashes, byShare.data() + start, groups.data() + start,
-                           byHash.bucketStart(share + 1) - start);
+                groupShare(hashes, byShare.data() + start, byHash.bucketStart(share + 1) - start,
+                           slots);
             }
         });
         byHash.place(shareOfRow,
-                     [&](std::size_t i, std::size_t at) { m_items[i].group = groups[at]; });
+                     [&](std::size_t i, std::size_t at) { m_items[i].group = byShare[at]; });
     }
 
-    // rows are in their order, so the first of identical bytes comes first.
-    template <typename Hashes>
-    void groupShare(const Hashes& hashes, const std::uint32_t* rows, std::uint32_t* groups,
-                    std::size_t count) const
+    static constexpr std::size_t rowsPerShare = 8192;
+    static constexpr std::size_t maxShares = 4096;
+
+    struct Slot
     {
-        struct Slot
-        {
-            std::uint32_t hash;
-            std::uint32_t row;
-        };
+        std::uint32_t hash;
+        std::uint32_t row;
+    };
+
+    // A table of at least twice count slots.
+    static std::size_t tableSize(std::size_t count)
+    {
         std::size_t size = 4;
         while (size < 2 * count)
             size *= 2;
-        std::vector<Slot> slots(size, Slot{0, noRow});
+        return size;
+    }
+
+    // rows are in their order, so the first of identical bytes comes first;
+    // each is replaced by that first row, its group, once read (only rows
+    // after it are asked for ahead). slots is room for the share's table.
+    template <typename Hashes>
+    void groupShare(const Hashes& hashes, std::uint32_t* rows, std::size_t count,
+                    std::vector<Slot>& slots) const
+    {
+        const std::size_t size = tableSize(count);
+        std::fill(slots.begin(), slots.begin() + std::ptrdiff_t(size), Slot{0, noRow});
         const std::size_t mask = size - 1;
         // A share's rows lie far apart, and a row of bytes seen before is
         // compared with the first of them, from anywhere: each would wait on
@@ -458,7 +480,7 @@ private:
                 at = (at + 1) & (size - 1);
             if (slots[at].row == noRow)
                 slots[at] = {hash, row};
-            groups[k] = slots[at].row;
+            rows[k] = slots[at].row;
         }
     }
 
