@@ -504,8 +504,7 @@ private:
                 return;
             const unsigned char* bytes = keptUnits(f);
             if (f.inList)
-                for (int i = 0; i < kept; ++i)
-                    scratch[sortKeyUnits + i] = foldedUnit(char16_t(bytes[i]));
+                foldAscii(bytes, kept, scratch + sortKeyUnits);
             else if (f.narrow)
                 std::copy(bytes, bytes + kept, scratch + sortKeyUnits);
             else
@@ -520,6 +519,17 @@ private:
             scratch[length++] = unit;
         }
         trailing = 0;
+    }
+
+    // Bytes below 0x80 folded as foldedUnit folds them, without a branch,
+    // so that the loop runs many bytes at a time: a location is read again
+    // at every pass that settles its ties.
+    static void foldAscii(const unsigned char* bytes, int count, char16_t* out)
+    {
+        for (int i = 0; i < count; ++i) {
+            const unsigned byte = bytes[i];
+            out[i] = char16_t(byte + 32 * unsigned(byte - 'A' < 26u));
+        }
     }
 
     int compareFolded(const SortItem& x, const SortItem& y, int shared) const
