@@ -372,12 +372,12 @@ private:
     void groupIdenticalBytes()
     {
         const std::size_t n = m_items.size();
-        // Shares of about rowsPerShare rows, more than the threads: each
-        // thread takes its shares in turn with one table the size of its
-        // largest, which stays in the core's cache. A share per thread made
-        // tables of two to eight times its rows, 30 MB at a million rows.
-        const std::size_t shares =
-            std::clamp<std::size_t>(n / rowsPerShare, m_parts.size(), maxShares);
+        const std::size_t parts = m_parts.size();
+        // A share per thread: each share's rows are then close together in
+        // the list, and reading their bytes in turn goes nearly straight
+        // through memory (shares of a few thousand rows, far apart, made
+        // every row's bytes a miss of its own).
+        const std::size_t shares = parts;
         // 32 bits of hash: the share from the high ones, a slot of its table
         // from the low ones. Half the room of 64, and a false match of 32 bits
         // costs only a comparison of the bytes.
@@ -397,23 +397,14 @@ private:
         // then handed to the rows in theirs: both passes go through memory
         // in order.
         parallelFor(shares, 1, [&](std::size_t first, std::size_t last) {
-            std::size_t largest = 0;
-            for (std::size_t share = first; share < last; ++share)
-                largest =
-                    std::max(largest, byHash.bucketStart(share + 1) - byHash.bucketStart(share));
-            std::vector<Slot> slots(tableSize(largest));
             for (std::size_t share = first; share < last; ++share) {
                 const std::size_t start = byHash.bucketStart(share);
-                groupShare(hashes, byShare.data() + start, byHash.bucketStart(share + 1) - start,
-                           slots);
+                groupShare(hashes, byShare.data() + start, byHash.bucketStart(share + 1) - start);
             }
         });
         byHash.place(shareOfRow,
                      [&](std::size_t i, std::size_t at) { m_items[i].group = byShare[at]; });
     }
-
-    static constexpr std::size_t rowsPerShare = 8192;
-    static constexpr std::size_t maxShares = 4096;
 
     struct Slot
     {
@@ -421,25 +412,68 @@ private:
         std::uint32_t row;
     };
 
-    // A table of at least twice count slots.
-    static std::size_t tableSize(std::size_t count)
+    // A share's table of the first row of each text, at most half full. It
+    // grows with the texts found, not with the rows: the charts of one song
+    // share a title, and a table of twice every row (16 to 32 bytes a row)
+    // was the largest part of a title sort's memory.
+    class FirstRows
     {
-        std::size_t size = 4;
-        while (size < 2 * count)
-            size *= 2;
-        return size;
-    }
+    public:
+        // Room for half as many texts as rows at first.
+        explicit FirstRows(std::size_t rows)
+        {
+            std::size_t size = 1024;
+            while (size < rows / 2)
+                size *= 2;
+            m_slots.assign(size, Slot{0, noRow});
+        }
+
+        std::size_t mask() const { return m_slots.size() - 1; }
+        const Slot& at(std::size_t i) const { return m_slots[i]; }
+
+        // The first row of row's bytes, row itself when they are new;
+        // same(first, row) tells whether a row of the same hash holds them.
+        template <typename Same>
+        std::uint32_t firstOf(std::uint32_t hash, std::uint32_t row, const Same& same)
+        {
+            std::size_t i = hash & mask();
+            while (m_slots[i].row != noRow && !(m_slots[i].hash == hash && same(m_slots[i].row)))
+                i = (i + 1) & mask();
+            if (m_slots[i].row != noRow)
+                return m_slots[i].row;
+            m_slots[i] = {hash, row};
+            if (2 * ++m_count > m_slots.size())
+                grow();
+            return row;
+        }
+
+    private:
+        void grow()
+        {
+            std::vector<Slot> grown(2 * m_slots.size(), Slot{0, noRow});
+            const std::size_t mask = grown.size() - 1;
+            for (const Slot& slot : m_slots) {
+                if (slot.row == noRow)
+                    continue;
+                std::size_t i = slot.hash & mask;
+                while (grown[i].row != noRow)
+                    i = (i + 1) & mask;
+                grown[i] = slot;
+            }
+            m_slots.swap(grown);
+        }
+
+        std::vector<Slot> m_slots;
+        std::size_t m_count = 0;
+    };
 
     // rows are in their order, so the first of identical bytes comes first;
     // each is replaced by that first row, its group, once read (only rows
-    // after it are asked for ahead). slots is room for the share's table.
+    // after it are asked for ahead).
     template <typename Hashes>
-    void groupShare(const Hashes& hashes, std::uint32_t* rows, std::size_t count,
-                    std::vector<Slot>& slots) const
+    void groupShare(const Hashes& hashes, std::uint32_t* rows, std::size_t count) const
     {
-        const std::size_t size = tableSize(count);
-        std::fill(slots.begin(), slots.begin() + std::ptrdiff_t(size), Slot{0, noRow});
-        const std::size_t mask = size - 1;
+        FirstRows firsts(count);
         // A share's rows lie far apart, and a row of bytes seen before is
         // compared with the first of them, from anywhere: each would wait on
         // memory several times (two fifths of a title click on invented
@@ -454,18 +488,18 @@ private:
             }
             if (k + 24 < count) {
                 const std::uint32_t row = rows[k + 24];
-                prefetchMemory(&slots[hashes[row] & mask]);
+                prefetchMemory(&firsts.at(hashes[row] & firsts.mask()));
                 m_list.prefetchText(SongList::Stored{row}, m_column);
             }
             if (k + 16 < count) {
                 const std::uint32_t hash = hashes[rows[k + 16]];
-                const Slot& slot = slots[hash & mask];
+                const Slot& slot = firsts.at(hash & firsts.mask());
                 if (slot.row != noRow && slot.hash == hash)
                     m_list.prefetchRow(SongList::Stored{slot.row});
             }
             if (k + 6 < count) {
                 const std::uint32_t hash = hashes[rows[k + 6]];
-                const Slot& slot = slots[hash & mask];
+                const Slot& slot = firsts.at(hash & firsts.mask());
                 if (slot.row != noRow && slot.hash == hash)
                     m_list.prefetchText(SongList::Stored{slot.row}, m_column);
             }
@@ -473,14 +507,8 @@ private:
         for (std::size_t k = 0; k < count; ++k) {
             ahead(k);
             const std::uint32_t row = rows[k];
-            const std::uint32_t hash = hashes[row];
-            std::size_t at = std::size_t(hash) & mask;
-            while (slots[at].row != noRow &&
-                   !(slots[at].hash == hash && sameBytes(slots[at].row, row)))
-                at = (at + 1) & (size - 1);
-            if (slots[at].row == noRow)
-                slots[at] = {hash, row};
-            rows[k] = slots[at].row;
+            rows[k] = firsts.firstOf(hashes[row], row,
+                                     [&](std::uint32_t first) { return sameBytes(first, row); });
         }
     }
 
