@@ -341,6 +341,22 @@ private Q_SLOTS:
         QApplication::sendEvent(&w->findBar().textBox(), &request);
         QCOMPARE(dialogs.count(QStringLiteral("popup")), 3);
         QCOMPARE(dialogs.lastPopupItems.first(), QStringLiteral("違うﾌｧｲﾙ読み込み"));
+        // So on each of its buttons, reached with Tab, whose own keys
+        // these are not.
+        for (QToolButton* button :
+             {&w->findBar().markedOnlyButton(), &w->findBar().markAllButton(),
+              &w->findBar().unmarkAllButton(), &w->findBar().typingFindsButton(),
+              &w->findBar().closeButton()}) {
+            const int before = dialogs.count(QStringLiteral("popup"));
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Menu);
+            QTest::keyClick(button, Qt::Key_F10, Qt::ShiftModifier);
+            QContextMenuEvent onButton(QContextMenuEvent::Keyboard, at, button->mapToGlobal(at));
+            QApplication::sendEvent(button, &onButton);
+            QCOMPARE(dialogs.count(QStringLiteral("popup")), before + 3);
+        }
+        QVERIFY(w->findBar().isVisible());
+        QVERIFY(!w->findBar().markedOnlyButton().isChecked());
 
         // Turned off, a letter goes to the list's own search again.
         w->findBar().typingFindsButton().click();

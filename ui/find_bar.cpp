@@ -73,6 +73,30 @@ FindBar::FindBar(QWidget* parent)
     hide();
 }
 
+void FindBar::keyPressEvent(QKeyEvent* event)
+{
+    // Keys that a button of the bar does not take come here: the keyboard's
+    // popup opens on any part of the bar as it does in the text box.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((modifiers == Qt::NoModifier && event->key() == Qt::Key_Menu) ||
+        (modifiers == Qt::ShiftModifier && event->key() == Qt::Key_F10)) {
+        Q_EMIT popupRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FindBar::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The mouse's request stays with the part clicked (no menu on a button);
+    // the keyboard's is the list's popup.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        Q_EMIT popupRequested();
+        return;
+    }
+    QWidget::contextMenuEvent(event);
+}
+
 void FindBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
