@@ -68,7 +68,8 @@ class ColumnKeys
 {
 public:
     ColumnKeys(const SongList& list, int column)
-        : m_list(list), m_column(column), m_items(list.recordCount()), m_folded(list.recordCount()),
+        : m_list(list), m_column(column), m_shown(list.displayEncoding()),
+          m_items(list.recordCount()), m_folded(list.recordCount()),
           m_parts(list.recordCount(), rowsPerPart), m_arenas(m_parts.size())
     {
         const bool grouped = cell::isText(column) && mayRepeat();
@@ -215,9 +216,13 @@ private:
 
     SortItem itemFor(std::size_t part, std::uint32_t stored, char16_t* units, Arena& arena)
     {
-        const int length = m_list.cellUnits(SongList::Stored{stored}, m_column, units);
         char16_t folded[SongList::maxCellLength];
-        const SortKey key = sortKey(QStringView(units, length), folded);
+        SortKey key;
+        int length = 0;
+        if (!keyedFromBytes(stored, folded, length, key)) {
+            length = m_list.cellUnits(SongList::Stored{stored}, m_column, units);
+            key = sortKey(QStringView(units, length), folded);
+        }
         SortItem item;
         item.row = std::uint32_t(m_list.displayRow(SongList::Stored{stored}));
         item.group = stored;
@@ -236,6 +241,17 @@ private:
         if (key.isText && !key.exact)
             keepFolded(part, stored, folded, length, arena);
         return item;
+    }
+
+    // A text shown as code page 932 is folded straight from its bytes, one
+    // look-up a character, instead of decoded and then folded unit by unit.
+    bool keyedFromBytes(std::uint32_t stored, char16_t* folded, int& length, SortKey& key) const
+    {
+        if (!cell::isText(m_column) || !m_list.textShownAsCp932(SongList::Stored{stored}, m_shown))
+            return false;
+        const SongList::EncodedText text = m_list.encodedText(SongList::Stored{stored}, m_column);
+        return textSortKeyOfCp932(text.bytes, text.length, text.trailingSpaces, folded, length,
+                                  key);
     }
 
     void keepFolded(std::size_t part, std::uint32_t stored, const char16_t* units, int length,
@@ -492,6 +508,7 @@ private:
 
     const SongList& m_list;
     const int m_column;
+    const DisplayEncoding m_shown;
     SortItems m_items;
     UnsetVector<Folded> m_folded; // by stored row: set for the first of each text not exact
     const Parts m_parts;          // of the rows, in every pass over them
