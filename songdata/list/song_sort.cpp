@@ -109,10 +109,23 @@ public:
     // after i, in a pass over items[0, n).
     void prefetchTexts(const SortItem* items, std::size_t i, std::size_t n) const
     {
-        if (i + textsAhead < n && !items[i + textsAhead].exact)
-            prefetchMemory(&m_folded[items[i + textsAhead].group]);
-        if (i + textsAhead / 2 < n && !items[i + textsAhead / 2].exact) {
-            const Folded& f = m_folded[items[i + textsAhead / 2].group];
+        if (i + textsAhead < n)
+            prefetchFolded(items[i + textsAhead]);
+        if (i + textsAhead / 2 < n)
+            prefetchFoldedText(items[i + textsAhead / 2]);
+    }
+
+    // Asks for where an item's folded text is kept, and then, once that is
+    // there, for the text.
+    void prefetchFolded(const SortItem& item) const
+    {
+        if (!item.exact)
+            prefetchMemory(&m_folded[item.group]);
+    }
+    void prefetchFoldedText(const SortItem& item) const
+    {
+        if (!item.exact) {
+            const Folded& f = m_folded[item.group];
             prefetchMemory(m_arenas[f.arena].data() + f.start);
         }
     }
@@ -805,8 +818,11 @@ private:
             m_order[g] = std::uint32_t(g);
         const bool keyed = begin->isText && m_offset < SongList::maxCellLength;
         m_later.resize(keyed ? groups : 0);
-        for (std::size_t g = 0; g < m_later.size(); ++g)
+        for (std::size_t g = 0; g < m_later.size(); ++g) {
+            if (g + textsAhead / 2 < groups)
+                m_keys.prefetchFoldedText(begin[m_firsts[g + textsAhead / 2]]);
             m_keys.deeperKey(begin[m_firsts[g]], m_offset, m_later[g].high, m_later[g].low);
+        }
         // Only the order of groups whose later keys are equal is asked of
         // their texts.
         const auto compareGroups = [&](std::uint32_t a, std::uint32_t b) {
@@ -912,10 +928,19 @@ public:
             TieRun run(m_keys, m_descending, shared, offset);
             for (std::size_t part = from; part < to; ++part) {
                 const std::size_t limit = starts[part + 1];
+                // Settling a run reads the folded texts of its rows, which
+                // lie in the order of the stored rows: where each is kept
+                // is asked for ahead, for rows that tie with a neighbour.
+                const auto askAhead = [&](std::size_t i) {
+                    const std::size_t at = i + textsAhead;
+                    if (at < limit && (tied(at - 1, at) || (at + 1 < n && tied(at, at + 1))))
+                        m_keys.prefetchFolded(items[at]);
+                };
                 for (std::size_t first = starts[part]; first < limit;) {
+                    askAhead(first);
                     std::size_t last = first + 1;
                     while (last < limit && tied(first, last))
-                        ++last;
+                        askAhead(last++);
                     if (last - first >= longRun && items[first].isText) {
                         longRuns[part].push_back({first, last});
                     } else if (last - first > 1) {
