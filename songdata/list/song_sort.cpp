@@ -672,6 +672,92 @@ void permuteIntoBuckets(SortItem* items, std::uint16_t* bucketOf, const BucketSc
     }
 }
 
+// The splitters of a sample sort, each item's bucket found among them as
+// upper_bound finds it with keyOrder. A search waits on each of its six
+// steps in turn, so the buckets of eight items are searched side by side,
+// with no branch on the comparisons (which way a step goes is as good as
+// random): one item at a time, with a wrong guess at each step, was a tenth
+// of a title sort. Each splitter is kept as words that compare, as one
+// number of four words, in the order asked for, the direction folded into
+// them.
+class Splitters
+{
+public:
+    Splitters(const std::vector<SortItem>& sorted, bool descending) : m_descending(descending)
+    {
+        m_keys.reserve(sorted.size());
+        for (const SortItem& item : sorted)
+            m_keys.push_back(orderedKey(item));
+    }
+
+    // For each of items[0, n), how many splitters come before it or tie
+    // with it.
+    void bucketsOf(const SortItem* items, std::size_t n, std::uint16_t* buckets) const
+    {
+        constexpr std::size_t lanes = 8;
+        std::size_t i = 0;
+        for (; i + lanes <= n; i += lanes)
+            search<lanes>(items + i, buckets + i);
+        for (; i < n; ++i)
+            search<1>(items + i, buckets + i);
+    }
+
+private:
+    struct OrderedKey
+    {
+        std::uint64_t text;
+        std::uint64_t high;
+        std::uint64_t low;
+        std::uint64_t row;
+    };
+
+    OrderedKey orderedKey(const SortItem& item) const
+    {
+        const std::uint64_t flip = m_descending ? ~std::uint64_t(0) : 0;
+        return {std::uint64_t(item.isText) ^ (flip & 1), item.high ^ flip, item.low ^ flip,
+                item.row};
+    }
+
+    // The borrow out of x - y - borrow, by arithmetic alone.
+    static std::uint64_t borrowOf(std::uint64_t x, std::uint64_t y, std::uint64_t borrow)
+    {
+        const std::uint64_t difference = x - y - borrow;
+        return ((~x & y) | (~(x ^ y) & difference)) >> 63;
+    }
+
+    // 1 when a comes before b in keyOrder, else 0: the borrow out of a - b
+    // (a row is below 2^30, a text flag 0 or 1).
+    static std::uint64_t before(const OrderedKey& a, const OrderedKey& b)
+    {
+        const std::uint64_t row = (a.row - b.row) >> 63;
+        const std::uint64_t low = borrowOf(a.low, b.low, row);
+        const std::uint64_t high = borrowOf(a.high, b.high, low);
+        return (a.text - b.text - high) >> 63;
+    }
+
+    template <std::size_t lanes> void search(const SortItem* items, std::uint16_t* buckets) const
+    {
+        OrderedKey key[lanes];
+        std::size_t at[lanes];
+        for (std::size_t l = 0; l < lanes; ++l) {
+            key[l] = orderedKey(items[l]);
+            at[l] = 0;
+        }
+        // Every search halves the same lengths, step by step.
+        for (std::size_t n = m_keys.size(); n > 1;) {
+            const std::size_t half = n / 2;
+            for (std::size_t l = 0; l < lanes; ++l)
+                at[l] += half & (before(key[l], m_keys[at[l] + half]) - 1);
+            n -= half;
+        }
+        for (std::size_t l = 0; l < lanes; ++l)
+            buckets[l] = std::uint16_t(at[l] + 1 - before(key[l], m_keys[at[l]]));
+    }
+
+    const bool m_descending;
+    std::vector<OrderedKey> m_keys;
+};
+
 // Sorts items by their keys in the direction asked for, ties by row, a
 // strict order, so that the result is the same whatever the number of
 // threads. A sample of the items chooses splitters that cut the sorted
@@ -695,18 +781,18 @@ void parallelSort(SortItem* items, std::size_t n, bool descending)
     for (std::size_t k = 0; k < sample.size(); ++k)
         sample[k] = items[k * n / sample.size()];
     std::sort(sample.begin(), sample.end(), before);
-    std::vector<SortItem> splitters(count - 1);
+    std::vector<SortItem> cuts(count - 1);
     for (std::size_t b = 1; b < count; ++b)
-        splitters[b - 1] = sample[b * samplesPerBucket];
+        cuts[b - 1] = sample[b * samplesPerBucket];
+    const Splitters splitters(cuts, descending);
 
     // 2 bytes a row, found once.
     UnsetVector<std::uint16_t> bucketOf(n);
-    const BucketScatter buckets(Parts(n, rowsPerPart), count, [&](std::size_t i) {
-        bucketOf[i] =
-            std::uint16_t(std::upper_bound(splitters.begin(), splitters.end(), items[i], before) -
-                          splitters.begin());
-        return std::size_t(bucketOf[i]);
+    const Parts parts(n, rowsPerPart);
+    parallelFor(parts, [&](std::size_t, std::size_t begin, std::size_t end) {
+        splitters.bucketsOf(items + begin, end - begin, bucketOf.data() + begin);
     });
+    const BucketScatter buckets(parts, count, [&](std::size_t i) { return bucketOf[i]; });
     permuteIntoBuckets(items, bucketOf.data(), buckets, count);
     UnsetVector<std::uint16_t>().swap(bucketOf);
     parallelFor(count, 1, [&](std::size_t first, std::size_t last) {
