@@ -92,6 +92,18 @@ std::optional<DisplayEncoding> encodingChoice(const QCommandLineParser& parser)
     return std::nullopt;
 }
 
+// The list a command loads, left for the system to take back when the
+// process ends instead of freed: at a million rows its 75 to 130 MB lie in
+// pages that every core touched, and unmapping them took 10-15 ms on one
+// thread with every other core told of each batch, where the end of the
+// process takes them back at no cost that shows. The pointer keeps the list
+// reachable, so that leak checkers do not count it as lost.
+SongList& listOfTheProcess()
+{
+    static SongList* const list = new SongList;
+    return *list;
+}
+
 // Sorting a large list needs room for its keys; without it the rows stay
 // as they were and the command ends here. The sort orders the text as shown.
 int loadSorted(const QString& path, const SortChoice& sort, DisplayEncoding shown, SongList& list)
@@ -270,7 +282,7 @@ int rows(const QStringList& args, const QCommandLineParser& parser, const SortCh
                                !parser.isSet(QStringLiteral("filter"));
     if (allRowsAsRead)
         return streamRows(args[1], parser, shown);
-    SongList list;
+    SongList& list = listOfTheProcess();
     if (const int status = loadSorted(args[1], sort, shown, list); status != Success)
         return status;
     // Every row is read once, top to bottom: in the order they are stored,
@@ -343,7 +355,7 @@ int tableRows(const QStringList& args, const QCommandLineParser& parser, Display
 #ifdef Q_OS_WIN
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    SongList list;
+    SongList& list = listOfTheProcess();
     if (const int status = loadSorted(args[2], SortChoice{}, shown, list); status != Success)
         return status;
     DifficultyTable table;
@@ -460,7 +472,7 @@ int exportRows(const QStringList& args, const QCommandLineParser& parser, const 
     if (positions.isArgument() &&
         positions.read([](PositionRange) {}, error) == PositionSource::Outcome::Bad)
         return fail(Usage, badPositionList(error));
-    SongList list;
+    SongList& list = listOfTheProcess();
     if (const int status = loadSorted(args[1], sort, shown, list); status != Success)
         return status;
     if (const int status = markPositions(positions, args[1], list); status != Success)

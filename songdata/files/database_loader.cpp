@@ -31,18 +31,6 @@ FileResult createEmpty(const QString& path)
     return FileResult::success();
 }
 
-// Room for the text of all rows, judged from the first rows read, so that
-// the buffer does not grow by doubling (and briefly need three times its
-// size) while a large database loads.
-void reserveFor(SongList& list, qint64 fileSize)
-{
-    const std::size_t rows = static_cast<std::size_t>(fileSize / recordLayout::size);
-    if (list.recordCount() == 0 || rows <= list.recordCount())
-        return;
-    const double bytesPerRow = double(list.textBytes()) / double(list.recordCount());
-    list.reserve(rows, static_cast<std::size_t>(bytesPerRow * 1.05 * double(rows)) + 4096);
-}
-
 // A read buffer that starts on a page boundary: the kernel copies into an
 // aligned buffer several times faster than into one a few bytes past it.
 // Its bytes are left unset: the reads touch its pages first, side by side.
@@ -194,13 +182,14 @@ FileResult readRecords(QIODevice& device, qint64 expectedSize, const QString& pa
 
 FileResult readAll(QIODevice& device, qint64 size, const QString& path, SongList& list)
 {
-    bool reserved = false;
+    // The list takes its room at once, for as many rows as the size says
+    // and for their text as the first run's says, so that a large database
+    // neither grows by doubling (and briefly needs three times its size)
+    // nor has its first run copied.
+    if (size > 0)
+        list.expectRows(std::size_t(size / recordLayout::size));
     return readRecords(device, size, path, [&](const char* records, std::size_t count) {
         list.appendEncodedRecords(records, count);
-        if (!reserved) {
-            reserveFor(list, size);
-            reserved = true;
-        }
         return true;
     });
 }
