@@ -92,23 +92,27 @@ std::optional<DisplayEncoding> encodingChoice(const QCommandLineParser& parser)
     return std::nullopt;
 }
 
-// The list a command loads, left for the system to take back when the
-// process ends instead of freed: at a million rows its 75 to 130 MB lie in
-// pages that every core touched, and unmapping them took 10-15 ms on one
-// thread with every other core told of each batch, where the end of the
-// process takes them back at no cost that shows. The pointer keeps the list
-// reachable, so that leak checkers do not count it as lost.
-SongList& listOfTheProcess()
+// What a command holds in memory the size of the database (the list it
+// loads, the room its records are read into, the parts of the CSV), made
+// once and left for the system to take back when the process ends instead
+// of freed: at a million rows the list's 75 to 130 MB lie in pages that
+// every core touched, and unmapping them took 10-15 ms on one thread (the
+// read room's 16 MB 2.5 ms, the CSV's parts 2-3 ms), where the end of the
+// process takes them back at no cost that shows. The pointer keeps each
+// reachable, so that leak checkers do not count it as lost. One of each
+// per process: a command asks for them once.
+template <typename T, typename... Args> T& heldToTheEnd(Args&&... args)
 {
-    static SongList* const list = new SongList;
-    return *list;
+    static T* const held = new T(std::forward<Args>(args)...);
+    return *held;
 }
 
 // Sorting a large list needs room for its keys; without it the rows stay
 // as they were and the command ends here. The sort orders the text as shown.
 int loadSorted(const QString& path, const SortChoice& sort, DisplayEncoding shown, SongList& list)
 {
-    const FileResult loaded = loadDatabase(path, list, MissingDatabase::Fail);
+    const FileResult loaded =
+        loadDatabase(path, list, MissingDatabase::Fail, heldToTheEnd<ReadRoom>());
     if (!loaded.ok())
         return fail(BadInput, englishFileMessage(loaded));
     list.setDisplayEncoding(shown);
@@ -229,21 +233,24 @@ int streamRows(const QString& path, const QCommandLineParser& parser, DisplayEnc
         written = writeCsvStart(parser);
         return written;
     };
-    CsvRecordWriter csv(shown, stdout);
+    CsvRecordWriter& csv = heldToTheEnd<CsvRecordWriter>(shown, stdout);
     // The loader says when reading runs out of memory; formatting is said
     // here, so that the line names what ran out.
     bool formatted = true;
-    const FileResult read = streamRecords(path, [&](const char* records, std::size_t count) {
-        if (!started && !start())
-            return false;
-        try {
-            written = csv.write(records, count);
-        } catch (const std::bad_alloc&) {
-            formatted = false;
-            return false;
-        }
-        return written;
-    });
+    const FileResult read = streamRecords(
+        path,
+        [&](const char* records, std::size_t count) {
+            if (!started && !start())
+                return false;
+            try {
+                written = csv.write(records, count);
+            } catch (const std::bad_alloc&) {
+                formatted = false;
+                return false;
+            }
+            return written;
+        },
+        heldToTheEnd<ReadRoom>());
     if (!formatted)
         throw OutOfMemory{QStringLiteral("to write the rows of %1 as CSV").arg(path)};
     if (!read.ok())
@@ -282,7 +289,7 @@ int rows(const QStringList& args, const QCommandLineParser& parser, const SortCh
                                !parser.isSet(QStringLiteral("filter"));
     if (allRowsAsRead)
         return streamRows(args[1], parser, shown);
-    SongList& list = listOfTheProcess();
+    SongList& list = heldToTheEnd<SongList>();
     if (const int status = loadSorted(args[1], sort, shown, list); status != Success)
         return status;
     // Every row is read once, top to bottom: in the order they are stored,
@@ -355,7 +362,7 @@ int tableRows(const QStringList& args, const QCommandLineParser& parser, Display
 #ifdef Q_OS_WIN
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    SongList& list = listOfTheProcess();
+    SongList& list = heldToTheEnd<SongList>();
     if (const int status = loadSorted(args[2], SortChoice{}, shown, list); status != Success)
         return status;
     DifficultyTable table;
@@ -472,7 +479,7 @@ int exportRows(const QStringList& args, const QCommandLineParser& parser, const 
     if (positions.isArgument() &&
         positions.read([](PositionRange) {}, error) == PositionSource::Outcome::Bad)
         return fail(Usage, badPositionList(error));
-    SongList& list = listOfTheProcess();
+    SongList& list = heldToTheEnd<SongList>();
     if (const int status = loadSorted(args[1], sort, shown, list); status != Success)
         return status;
     if (const int status = markPositions(positions, args[1], list); status != Success)
