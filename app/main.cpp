@@ -5,6 +5,7 @@
 #include "ui/guarded_application.h"
 #include "ui/pool_threads.h"
 #include "ui/qt_dialog_services.h"
+#include "ui/qt_threads.h"
 #include "ui/qt_translations.h"
 
 #include <QApplication>
@@ -45,10 +46,22 @@ int main(int argc, char* argv[])
         std::fputs(qPrintable(*text), stdout);
         return 0;
     }
+    // Qt starts the display connection's reader thread with the application,
+    // and its other threads just after; where the system starts none (a
+    // process limit on threads), the window would never be drawn nor answer.
+    const auto noThreads = [] {
+        std::fputs("torvin: the system starts no more threads for this user (a limit on "
+                   "processes), which the window needs\n",
+                   stderr);
+        return 1;
+    };
+    if (!threadStarts())
+        return noThreads();
     GuardedApplication app(argc, argv);
     // Before the list's own threads start, while the system still starts
-    // threads: painting must never wait for one that could not start.
-    keepPoolThreads(*QThreadPool::globalInstance());
+    // threads: nothing Qt waits on may be a thread that could not start.
+    if (!startQtThreads(*QThreadPool::globalInstance()))
+        return noThreads();
     QApplication::setApplicationName(QStringLiteral("torvin"));
     QApplication::setApplicationVersion(QStringLiteral(TORVIN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("io.github.torvin.Torvin"));

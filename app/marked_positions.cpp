@@ -1,14 +1,18 @@
 #include "app/marked_positions.h"
 
-MarkedPositions::MarkedPositions(std::size_t rows) : m_changes(rows + 1, 0) {}
+MarkedPositions::MarkedPositions(std::size_t rows) : m_rows(rows) {}
 
 void MarkedPositions::add(PositionRange range)
 {
-    if (range.last >= m_changes.size()) {
+    if (range.last > m_rows) {
         if (!m_outOfRange)
             m_outOfRange = range;
         return;
     }
+    // A count per row is taken only once a range marks any: a list that
+    // names no row costs nothing at a million rows.
+    if (m_changes.empty())
+        m_changes.assign(m_rows + 1, 0);
     ++m_changes[range.first - 1];
     --m_changes[range.last];
 }

@@ -29,6 +29,8 @@ private:
     // starts minus ends of the ranges at each position: a position is marked
     // where the sum up to it is above zero. A list holds fewer than 2^32
     // ranges (each takes at least two characters of 64 MB), so the sums fit.
+    // Empty until a range within the rows is added.
     std::vector<std::uint32_t> m_changes;
+    std::size_t m_rows;
     std::optional<PositionRange> m_outOfRange;
 };

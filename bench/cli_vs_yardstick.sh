@@ -2,7 +2,9 @@
 # Whole processes of torvin-cli beside the plain yardsticks (csv_yardstick)
 # on one database, interleaved round by round so that each ratio pairs
 # figures of one round. Prints, per command, the range of its wall times and
-# of its ratio to its yardstick over the rounds.
+# of its ratio to its yardstick over the rounds, and the median ratio: the
+# yardstick's own time moves by several times from run to run on a shared
+# machine, so a single round says little and the median of many says most.
 #
 #   bench/cli_vs_yardstick.sh BUILD_BIN DB [ROUNDS] [COLUMNS]
 #   taskset -c 0,1 bench/cli_vs_yardstick.sh build/bin DB 5     # on 2 cores
@@ -57,6 +59,12 @@ for i in "${!commands[@]}"; do
     done
     range=$(tr ' ' '\n' <<<"$list" | sed '/^$/d' | sort -n | sed -n '1p;$p' | paste -sd-)
     ratio=$(tr ' ' '\n' <<<"$ratios" | sed '/^$/d' | sort -n | sed -n '1p;$p' | paste -sd-)
-    if [ "$y" = "$i" ]; then ratio="(yardstick)"; else ratio="$ratio x ${names[$y]}"; fi
+    median=$(tr ' ' '\n' <<<"$ratios" | sed '/^$/d' | sort -n |
+             awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+    if [ "$y" = "$i" ]; then
+        ratio="(yardstick)"
+    else
+        ratio="$ratio x ${names[$y]} (median $median)"
+    fi
     printf '%-22s %-14s %s\n' "${names[$i]}" "$range" "$ratio"
 done

@@ -2,9 +2,11 @@
 #include "songdata/compare/sort_key.h"
 #include "songdata/list/song_sort.h"
 #include "songdata/parallel/parallel_for.h"
+#include "songdata/text/cp932.h"
 #include "tests/record_fixture.h"
 
 #include <QTest>
+#include <algorithm>
 #include <numeric>
 #include <string>
 
@@ -214,6 +216,84 @@ private Q_SLOTS:
             return compareCells(a + QString(50, u' '), b + QString(50, u' ')) < 0;
         });
         QCOMPARE(sorted, expected);
+    }
+
+    // A text shown as code page 932 is keyed straight from its bytes: the
+    // key, the folded units and their number must be what decoding the cell
+    // and keying its units gives. Bytes that may read as a number are left
+    // to that path.
+    static QString keyFromBytesDiffers(const QByteArray& bytes, int trailing)
+    {
+        char16_t fromBytes[2 * SongList::maxCellLength];
+        int length = -1;
+        SortKey key;
+        if (!textSortKeyOfCp932(bytes.constData(), int(bytes.size()), trailing, fromBytes, length,
+                                key)) {
+            const bool numberLike = std::all_of(bytes.begin(), bytes.end(), [](char b) {
+                return b == ' ' || b == '-' || (b >= '0' && b <= '9');
+            });
+            return numberLike ? QString() : QStringLiteral("not keyed from its bytes");
+        }
+        const QString cell = cp932::decode(bytes) + QString(trailing, u' ');
+        char16_t decoded[2 * SongList::maxCellLength];
+        const SortKey expected = sortKey(cell, decoded);
+        if (length != cell.size())
+            return QStringLiteral("%1 units, not %2").arg(length).arg(cell.size());
+        if (key.high != expected.high || key.low != expected.low || key.isText != expected.isText ||
+            key.exact != expected.exact)
+            return QStringLiteral("another key");
+        if (!std::equal(decoded, decoded + length, fromBytes))
+            return QStringLiteral("other folded units");
+        return QString();
+    }
+
+    void keysFromCodePage932BytesAgreeWithDecodedKeys_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("trailing");
+        QTest::newRow("ASCII, case") << QByteArray("D:\\BMS\\Library\\Pack 01\\A.bms") << 0;
+        QTest::newRow("title with trailing spaces") << QByteArray("Track 1 [ANOTHER]") << 33;
+        QTest::newRow("short, exact") << QByteArray("AbC") << 5;
+        QTest::newRow("eight units and one space") << QByteArray("ABCDEFGH") << 1;
+        QTest::newRow("full width and Greek capitals")
+            << QByteArray("\x82\x60\x82\x81\x83\x9F\x83\xBF\x84\x40\x84\x70") << 2;
+        QTest::newRow("half-width kana") << QByteArray("\xB1\xB2\xDE") << 0;
+        QTest::newRow("lead byte at the end") << QByteArray("ab\x82") << 3;
+        QTest::newRow("lead byte before a byte no pair ends in") << QByteArray("\x82\x20x") << 0;
+        QTest::newRow("bytes no code decodes") << QByteArray("\x80\xA0\xFD\xFE\xFF") << 0;
+        QTest::newRow("NUL inside") << QByteArray("ab\0c", 4) << 0;
+        QTest::newRow("two codes of one character") << QByteArray("\x87\x54\xFA\x4A") << 0;
+        QTest::newRow("a number") << QByteArray(" -0123 ") << 0;
+        QTest::newRow("digits and a letter") << QByteArray("123a") << 0;
+        QTest::newRow("full-width digits") << QByteArray("\x82\x4F\x82\x50") << 0;
+        QTest::newRow("a hundred bytes") << QByteArray(100, '\x88').replace(1, 1, "\x9F") << 0;
+    }
+
+    void keysFromCodePage932BytesAgreeWithDecodedKeys()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, trailing);
+        const QString differs = keyFromBytesDiffers(bytes, trailing);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    }
+
+    // Every byte and every byte pair from a byte above 0x7F, alone, after
+    // a letter and before one.
+    void everyCodePage932CharacterKeysAsDecoded()
+    {
+        QList<QByteArray> all;
+        for (int b = 0; b < 256; ++b)
+            all << QByteArray(1, char(b));
+        for (int lead = 0x80; lead < 0x100; ++lead) {
+            for (int trail = 0; trail < 0x100; ++trail)
+                all << QByteArray({char(lead), char(trail)});
+        }
+        for (const QByteArray& bytes : all) {
+            for (const QByteArray& text : {bytes, "A" + bytes, bytes + "Z"}) {
+                const QString differs = keyFromBytesDiffers(text, 0);
+                QVERIFY2(differs.isEmpty(), qPrintable(differs + ": " + text.toHex()));
+            }
+        }
     }
 
     // Enough rows for the sort to run on several threads: its order must be

@@ -148,6 +148,13 @@ private Q_SLOTS:
         const QString failed = onWorkerCounts([&]() -> QString {
             SongList list = loadedList();
             PlainOrder plain(loaded);
+            std::vector<std::uint32_t> storedMarked;
+            for (std::uint32_t r = 0; r < loaded.recordCount(); ++r) {
+                if (loaded.isMarked(r))
+                    storedMarked.push_back(r);
+            }
+            if (list.markedRows() != storedMarked)
+                return QStringLiteral("the marked rows as loaded");
             for (const auto& [column, order] :
                  {std::pair(int(cell::Level), SortOrder::Descending),
                   std::pair(int(cell::Title), SortOrder::Ascending)}) {

@@ -341,6 +341,22 @@ private Q_SLOTS:
         QApplication::sendEvent(&w->findBar().textBox(), &request);
         QCOMPARE(dialogs.count(QStringLiteral("popup")), 3);
         QCOMPARE(dialogs.lastPopupItems.first(), QStringLiteral("違うﾌｧｲﾙ読み込み"));
+        // So on each of its buttons, reached with Tab, whose own keys
+        // these are not.
+        for (QToolButton* button :
+             {&w->findBar().markedOnlyButton(), &w->findBar().markAllButton(),
+              &w->findBar().unmarkAllButton(), &w->findBar().typingFindsButton(),
+              &w->findBar().closeButton()}) {
+            const int before = dialogs.count(QStringLiteral("popup"));
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Menu);
+            QTest::keyClick(button, Qt::Key_F10, Qt::ShiftModifier);
+            QContextMenuEvent onButton(QContextMenuEvent::Keyboard, at, button->mapToGlobal(at));
+            QApplication::sendEvent(button, &onButton);
+            QCOMPARE(dialogs.count(QStringLiteral("popup")), before + 3);
+        }
+        QVERIFY(w->findBar().isVisible());
+        QVERIFY(!w->findBar().markedOnlyButton().isChecked());
 
         // Turned off, a letter goes to the list's own search again.
         w->findBar().typingFindsButton().click();
@@ -796,33 +812,79 @@ private Q_SLOTS:
 
     // However long the counts and the news, and however narrow the window,
     // the text box keeps room to type; the lines are cut with "…" and say
-    // the whole in their tooltip.
+    // the whole in their tooltip. Nothing of the bar lies over anything else
+    // or past its edge, and a button shows its whole name or gives way
+    // (those whose work a key also does first); only where the text box and
+    // the close button alone do not fit does the text box get narrower.
     void theTextBoxKeepsItsWidth_data()
     {
         QTest::addColumn<int>("width");
-        QTest::newRow("narrow") << 300;
-        QTest::newRow("half") << 450;
-        QTest::newRow("as it opens") << 667;
+        QTest::addColumn<bool>("roomToType");
+        QTest::newRow("tiny") << 60 << false;
+        QTest::newRow("very small") << 120 << false;
+        QTest::newRow("small") << 200 << false;
+        QTest::newRow("narrow") << 300 << true;
+        QTest::newRow("some buttons") << 400 << true;
+        QTest::newRow("half") << 450 << true;
+        QTest::newRow("nearly") << 560 << true;
+        QTest::newRow("as it opens") << 667 << true;
     }
 
     void theTextBoxKeepsItsWidth()
     {
         QFETCH(int, width);
+        QFETCH(bool, roomToType);
         ScriptedDialogs dialogs;
         const auto w = shownWindow(dialogs, m_db);
         QVERIFY(w);
+        // Made narrow before the bar opens; made wide again below, with it open.
+        w->resize(width, w->height());
         QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
         FindBar& bar = w->findBar();
         const QString news = QStringLiteral("文字コード: UTF-8 → CP949 (韓国語) → CP932、"
                                             "表示のみ。書き出すバイトは読み込んだとおりです");
         bar.showCounts(1000000, 1000000, 1000000);
         bar.announce(news);
-        w->resize(width, w->height());
         QApplication::processEvents();
-        const int room = bar.textBox().fontMetrics().horizontalAdvance(u'曲') * 12;
-        QVERIFY2(bar.textBox().width() >= room, qPrintable(QString::number(bar.textBox().width())));
         QCOMPARE(bar.width(), w->width());
+        const int room = bar.textBox().fontMetrics().horizontalAdvance(u'曲') * 12;
+        if (roomToType)
+            QVERIFY2(bar.textBox().width() >= room,
+                     qPrintable(QString::number(bar.textBox().width())));
+        QVERIFY(bar.textBox().isVisible() && bar.textBox().width() > 0);
+        QVERIFY(bar.closeButton().isVisible());
+
+        const QList<QWidget*> parts =
+            bar.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget* part : parts) {
+            if (!part->isVisible())
+                continue;
+            const QRect at = part->geometry();
+            QVERIFY2(bar.rect().contains(at), qPrintable(part->accessibleName()));
+            if (auto* button = qobject_cast<QToolButton*>(part))
+                QCOMPARE(at.width(), button->sizeHint().width());
+            for (QWidget* other : parts) {
+                if (other != part && other->isVisible())
+                    QVERIFY2(!at.intersects(other->geometry()),
+                             qPrintable(QStringLiteral("%1 over %2")
+                                            .arg(part->metaObject()->className(),
+                                                 other->metaObject()->className())));
+            }
+        }
+        // The buttons give way in one order: a shown one has all after it.
+        const QList<QToolButton*> givingWay{&bar.unmarkAllButton(), &bar.markAllButton(),
+                                            &bar.markedOnlyButton(), &bar.typingFindsButton()};
+        for (qsizetype i = 1; i < givingWay.size(); ++i)
+            QVERIFY(!givingWay[i - 1]->isVisible() || givingWay[i]->isVisible());
+        if (width >= 667) {
+            for (QToolButton* button : givingWay)
+                QVERIFY(button->isVisible());
+        }
+
         for (ElidedLabel* line : {&bar.countsLabel(), &bar.announcementLabel()}) {
+            QVERIFY(line->isVisible() || !roomToType);
+            if (!line->isVisible())
+                continue;
             QVERIFY(line->geometry().right() < bar.width());
             const bool cut = line->shownText() != line->text();
             QVERIFY(!cut || line->shownText().endsWith(u'…'));
@@ -832,6 +894,14 @@ private Q_SLOTS:
         QCOMPARE(bar.announcement(), news);
         if (width == 300)
             QVERIFY(bar.announcementLabel().shownText() != news);
+
+        // Wide again, every button is back, and the text box has its room.
+        w->resize(1600, w->height());
+        QApplication::processEvents();
+        for (QToolButton* button : givingWay)
+            QVERIFY(button->isVisible());
+        QVERIFY(bar.countsLabel().isVisible() && bar.announcementLabel().isVisible());
+        QVERIFY(bar.textBox().width() >= room);
     }
 
     // A line given the room it asks for shows its text whole, without a

@@ -1,5 +1,6 @@
 #include "tests/refused_threads.h"
 #include "ui/pool_threads.h"
+#include "ui/qt_threads.h"
 
 #include <QAtomicInt>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <dlfcn.h>
 #include <future>
 #include <pthread.h>
+#include <system_error>
 #include <thread>
 
 // Qt's painting cuts a large image into parts for its global thread pool and
@@ -100,6 +102,48 @@ private Q_SLOTS:
             hung("the pool's tasks");
         QCOMPARE(ran.loadRelaxed(), 40);
         threadsAllowed = -1;
+        delete pool;
+    }
+
+    void theBridgeBeforeThePool_data()
+    {
+        QTest::addColumn<int>("startable");
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<bool>("bridgeThread");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("no limit") << -1 << true << true << 4;
+        QTest::newRow("the bridge and one of the pool") << 1 + 1 + 2 * 1 << true << true << 1;
+        QTest::newRow("the bridge and two of the pool") << 1 + 1 + 2 * 2 << true << true << 2;
+        QTest::newRow("the bridge alone") << 1 + 1 << false << true << 1;
+        QTest::newRow("none") << 0 << false << false << 4;
+    }
+
+    // The bridge's thread, which Qt waits for for ever when it is refused,
+    // is started before the pool takes what a limit leaves (before, the
+    // pool came first and took them all); where no thread starts at all,
+    // nothing is started, and where none is left for the pool, which
+    // painting waits on, the start says so too.
+    void theBridgeBeforeThePool()
+    {
+        QFETCH(int, startable);
+        QFETCH(bool, started);
+        QFETCH(bool, bridgeThread);
+        QFETCH(int, kept);
+        auto* const pool = new QThreadPool;
+        pool->setMaxThreadCount(4);
+        bool bridgeStarted = false;
+        threadsAllowed = startable;
+        const bool ok = startQtThreads(*pool, [&bridgeStarted] {
+            try {
+                std::thread([] {}).join();
+                bridgeStarted = true;
+            } catch (const std::system_error&) {
+            }
+        });
+        threadsAllowed = -1;
+        QCOMPARE(ok, started);
+        QCOMPARE(bridgeStarted, bridgeThread);
+        QCOMPARE(pool->maxThreadCount(), kept);
         delete pool;
     }
 };

@@ -137,20 +137,26 @@ private Q_SLOTS:
         SongList oneByOne;
         for (std::size_t r = 0; r < count; ++r)
             oneByOne.appendEncoded(bytes + r * size);
-        SongList inParts;
-        inParts.appendEncodedRecords(bytes, 20011);
-        inParts.appendEncodedRecords(bytes + 20011 * size, count - 20011);
+        // Without room taken ahead, with room for them all, for fewer (the
+        // rest grows) and for many more (a file that shrank while read).
+        for (const std::size_t expected : {std::size_t(0), count, std::size_t(30000), 10 * count}) {
+            SongList inParts;
+            if (expected > 0)
+                inParts.expectRows(expected);
+            inParts.appendEncodedRecords(bytes, 20011);
+            inParts.appendEncodedRecords(bytes + 20011 * size, count - 20011);
 
-        QCOMPARE(inParts.recordCount(), count);
-        QCOMPARE(inParts.textBytes(), oneByOne.textBytes());
-        constexpr DisplayEncoding automatic{};
-        for (std::size_t r = 0; r < count; ++r) {
-            QCOMPARE(inParts.rowTextBytes(r), oneByOne.rowTextBytes(r));
-            QVERIFY(inParts.encodedRow(r) == oneByOne.encodedRow(r));
-            QCOMPARE(inParts.textShownAsCp932(r, automatic),
-                     oneByOne.textShownAsCp932(r, automatic));
-            for (int c = 0; c < cell::Count; ++c)
-                QCOMPARE(inParts.cell(r, c), oneByOne.cell(r, c));
+            QCOMPARE(inParts.recordCount(), count);
+            QCOMPARE(inParts.textBytes(), oneByOne.textBytes());
+            constexpr DisplayEncoding automatic{};
+            for (std::size_t r = 0; r < count; ++r) {
+                QCOMPARE(inParts.rowTextBytes(r), oneByOne.rowTextBytes(r));
+                QVERIFY(inParts.encodedRow(r) == oneByOne.encodedRow(r));
+                QCOMPARE(inParts.textShownAsCp932(r, automatic),
+                         oneByOne.textShownAsCp932(r, automatic));
+                for (int c = 0; c < cell::Count; ++c)
+                    QCOMPARE(inParts.cell(r, c), oneByOne.cell(r, c));
+            }
         }
 
         const QByteArray blank = RawRecord().level(1).bpm(0).bytes.repeated(3 * 4096 + 1);

@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
+#include <algorithm>
+#include <array>
 
 FindBar::FindBar(QWidget* parent)
     : QWidget(parent), m_text(new QLineEdit(this)), m_markedOnly(new QToolButton(this)),
@@ -38,10 +40,17 @@ FindBar::FindBar(QWidget* parent)
     m_close->setToolTip(QStringLiteral("閉じる (Esc)"));
     // The text box keeps room for a few words however long the counts and
     // the news get, or however narrow the window: they are cut instead.
-    m_text->setMinimumWidth(m_text->fontMetrics().horizontalAdvance(u'曲') * 12);
+    m_textRoom = m_text->fontMetrics().horizontalAdvance(u'曲') * 12;
+    m_text->setMinimumWidth(m_textRoom);
+    // A button is shown with its whole name or not at all (fitToWidth): one
+    // squeezed to a part of its name, or drawn over its neighbour, is a
+    // button pressed by mistake.
+    for (QToolButton* button : {m_markedOnly, m_markAll, m_unmarkAll, m_typingFinds, m_close})
+        button->setSizePolicy(QSizePolicy::Fixed, button->sizePolicy().verticalPolicy());
 
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setContentsMargins(barMargin, barMargin, barMargin, barMargin);
+    layout->setSpacing(barSpacing);
     layout->addWidget(m_text, 1);
     layout->addWidget(m_markedOnly);
     layout->addWidget(m_markAll);
@@ -62,6 +71,73 @@ FindBar::FindBar(QWidget* parent)
     connect(m_unmarkAll, &QToolButton::clicked, this, &FindBar::unmarkAllRequested);
     connect(m_typingFinds, &QToolButton::toggled, this, &FindBar::typingFindsChanged);
     hide();
+}
+
+void FindBar::keyPressEvent(QKeyEvent* event)
+{
+    // Keys that a button of the bar does not take come here: the keyboard's
+    // popup opens on any part of the bar as it does in the text box.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((modifiers == Qt::NoModifier && event->key() == Qt::Key_Menu) ||
+        (modifiers == Qt::ShiftModifier && event->key() == Qt::Key_F10)) {
+        Q_EMIT popupRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FindBar::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The mouse's request stays with the part clicked (no menu on a button);
+    // the keyboard's is the list's popup.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        Q_EMIT popupRequested();
+        return;
+    }
+    QWidget::contextMenuEvent(event);
+}
+
+void FindBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitToWidth();
+}
+
+void FindBar::fitToWidth()
+{
+    // The window can be made narrower than the whole bar, and a layout given
+    // less than its least width lays its parts over one another. Buttons
+    // give way instead, first those whose work a key also does (全解除,
+    // 全マーク, then マークのみ, whose state the counts still tell), 入力検索
+    // last, having no key; the lines keep room for their "…". Narrower
+    // still, the text box gives up room down to a few characters, then the
+    // lines give way (the news, then the counts), then the text box gets
+    // what is left beside the close button.
+    const int character = m_text->fontMetrics().horizontalAdvance(u'曲');
+    const int lineReserve = fontMetrics().horizontalAdvance(QStringLiteral("…")) * 2;
+    const std::array<QToolButton*, 4> givingWay{m_unmarkAll, m_markAll, m_markedOnly,
+                                                m_typingFinds};
+    int excess = 2 * barMargin + m_textRoom + barSpacing + m_close->sizeHint().width() +
+                 2 * (lineReserve + barSpacing) - width();
+    for (QToolButton* button : givingWay)
+        excess += button->sizeHint().width() + barSpacing;
+    for (QToolButton* button : givingWay) {
+        button->setVisible(excess <= 0);
+        if (excess > 0)
+            excess -= button->sizeHint().width() + barSpacing;
+    }
+    const int textFloor = std::min(m_textRoom, character * 3);
+    int textCut = std::clamp(excess, 0, m_textRoom - textFloor);
+    excess -= textCut;
+    for (ElidedLabel* line : {m_news, m_counts}) {
+        line->setVisible(excess <= 0);
+        if (excess > 0)
+            excess -= lineReserve + barSpacing;
+    }
+    textCut += std::max(0, excess);
+    m_text->setMinimumWidth(std::max(1, m_textRoom - textCut));
+    layout()->invalidate();
+    layout()->setGeometry(rect());
 }
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event)

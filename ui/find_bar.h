@@ -50,6 +50,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 Q_SIGNALS:
     void filterChanged(const RowFilter& filter);
@@ -63,7 +66,12 @@ Q_SIGNALS:
     void popupRequested();
 
 private:
+    static constexpr int barMargin = 2;
+    static constexpr int barSpacing = 6;
+
     void explainTerms();
+    // Shows the buttons that fit whole beside the text box, in one order.
+    void fitToWidth();
 
     QLineEdit* m_text;
     QToolButton* m_markedOnly;
@@ -75,4 +83,5 @@ private:
     QToolButton* m_close;
     std::shared_ptr<const std::vector<std::uint32_t>> m_review;
     bool m_explainsTerm = false;
+    int m_textRoom = 0; // a dozen characters
 };

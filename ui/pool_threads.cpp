@@ -7,11 +7,6 @@
 #include <system_error>
 #include <thread>
 
-namespace {
-
-// Whether the system starts a thread at this moment: asked with a thread
-// of our own first, as the pool does not tell whether one of its threads
-// failed to start.
 bool threadStarts()
 {
     try {
@@ -22,9 +17,7 @@ bool threadStarts()
     }
 }
 
-} // namespace
-
-void keepPoolThreads(QThreadPool& pool)
+int keepPoolThreads(QThreadPool& pool)
 {
     pool.setExpiryTimeout(-1);
     const int wanted = pool.maxThreadCount();
@@ -38,4 +31,5 @@ void keepPoolThreads(QThreadPool& pool)
     }
     pool.setMaxThreadCount(std::max(started, 1));
     gate->release(started);
+    return started;
 }

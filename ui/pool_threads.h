@@ -14,5 +14,11 @@ class QThreadPool;
 // program starts are there whenever it paints. Where not all of them can be
 // started, the pool is kept to the ones that did, so that no part is ever
 // handed to a thread that is not there (nor waited for when the program
-// ends).
-void keepPoolThreads(QThreadPool& pool);
+// ends). Says how many started: with none, the pool still starts a thread
+// for the first task it is given, and painting waits on it.
+int keepPoolThreads(QThreadPool& pool);
+
+// Whether the system starts a thread at this moment: asked with a thread of
+// our own, as Qt's pool does not tell whether one of its threads failed to
+// start.
+bool threadStarts();

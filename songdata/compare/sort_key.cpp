@@ -65,3 +65,29 @@ SortKey sortKey(QStringView text, char16_t* folded)
     key.exact = text.size() <= sortKeyUnits && !nul;
     return key;
 }
+
+bool textSortKeyOfCp932(const char* bytes, int n, int trailingSpaces, char16_t* folded, int& length,
+                        SortKey& key)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+    // Digits, spaces and '-' are single bytes that no pair ends in, and any
+    // other byte decodes to a unit that is none of them.
+    if (std::all_of(in, in + n,
+                    [](unsigned char b) { return b == ' ' || b == '-' || (b >= '0' && b <= '9'); }))
+        return false;
+    const auto units = int(foldedCp932(in, std::size_t(n), folded));
+    std::fill(folded + units, folded + units + trailingSpaces, u' ');
+    length = units + trailingSpaces;
+    key = SortKey{};
+    key.isText = 1;
+    bool nul = false;
+    for (int i = 0; i < std::min(length, sortKeyUnits); ++i) {
+        std::uint64_t& half = i < 4 ? key.high : key.low;
+        half |= std::uint64_t(folded[i]) << (16 * (3 - i % 4));
+    }
+    for (int i = 0; i < units; ++i)
+        nul = nul || folded[i] == 0;
+    // Units past the end read as 0, so a NUL inside would look like an end.
+    key.exact = length <= sortKeyUnits && !nul;
+    return true;
+}

@@ -21,6 +21,15 @@ constexpr int sortKeyUnits = 8;
 // units of a text cell.
 SortKey sortKey(QStringView text, char16_t* folded = nullptr);
 
+// The key sortKey gives a text cell of n code page 932 bytes and
+// trailingSpaces spaces after them, folded straight from the bytes, with its
+// folded units in folded (room for n + trailingSpaces) and their number in
+// length. False, with nothing written, for bytes that may read as a whole
+// number (spaces, '-' and digits alone): those are decoded and keyed by
+// sortKey.
+bool textSortKeyOfCp932(const char* bytes, int n, int trailingSpaces, char16_t* folded, int& length,
+                        SortKey& key);
+
 // The order of two cells as far as their keys tell it: 0 when the keys are
 // equal, which says nothing about the exact texts. Key is a SortKey or
 // anything that holds its isText, high and low, as the sort's items do, so

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 using namespace recordLayout;
 
@@ -86,6 +87,7 @@ void SongList::clear()
     UnsetVector<char>().swap(m_text);
     UnsetVector<std::uint32_t>().swap(m_storedAt);
     UnsetVector<std::uint32_t>().swap(m_shownAt);
+    m_expectedRows = 0;
 }
 
 void SongList::removeRows()
@@ -94,12 +96,32 @@ void SongList::removeRows()
     m_text.clear();
     m_storedAt.clear();
     m_shownAt.clear();
+    m_expectedRows = 0;
 }
 
 void SongList::reserve(std::size_t rows, std::size_t textBytes)
 {
     reserveUnset(m_rows, rows);
     reserveUnset(m_text, textBytes);
+}
+
+void SongList::expectRows(std::size_t rows)
+{
+    reserveUnset(m_rows, rows);
+    m_expectedRows = rows;
+}
+
+void SongList::reserveExpectedText(std::size_t firstRow, std::size_t rows, std::size_t textEnd)
+{
+    const std::size_t expected = std::exchange(m_expectedRows, 0);
+    const std::size_t firstText = m_text.size();
+    if (expected <= firstRow + rows || rows == 0)
+        return;
+    // A few percent over what these rows' text says, so that rows of
+    // longer text further on seldom make the room grow.
+    const double bytesPerRow = double(textEnd - firstText) / double(rows);
+    const double rest = bytesPerRow * 1.05 * double(expected - firstRow - rows);
+    reserveUnset(m_text, textEnd + static_cast<std::size_t>(rest) + 4096);
 }
 
 void SongList::append(const SongRecord& record)
@@ -201,6 +223,8 @@ void SongList::appendEncodedRecords(const char* records, std::size_t count)
         partStart[0] = firstText;
         for (std::size_t p = 1; p < partStart.size(); ++p)
             partStart[p] += partStart[p - 1];
+        if (m_expectedRows > 0)
+            reserveExpectedText(firstRow, count, partStart.back());
         resizeUnset(m_text, partStart.back());
     } catch (...) {
         m_rows.resize(firstRow);
@@ -360,20 +384,27 @@ std::size_t SongList::markedCount() const
 
 std::vector<std::uint32_t> SongList::markedRows() const
 {
+    // The marks are read in storage order, straight through, on every core:
+    // each part keeps the rows it finds, and the parts are joined in order.
+    const Parts parts(m_rows.size(), 16384);
+    std::vector<std::vector<std::uint32_t>> found(parts.size());
+    parallelFor(parts, [&](std::size_t p, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (m_rows[i].marked)
+                found[p].push_back(std::uint32_t(i));
+        }
+    });
     std::vector<std::uint32_t> rows;
     if (inStorageOrder()) {
-        for (std::size_t i = 0; i < m_rows.size(); ++i) {
-            if (m_rows[i].marked)
-                rows.push_back(std::uint32_t(i));
-        }
+        for (const std::vector<std::uint32_t>& part : found)
+            rows.insert(rows.end(), part.begin(), part.end());
         return rows;
     }
-    // The marks are read in storage order, straight through, and then told
-    // in display order.
+    // Then they are told in display order.
     std::vector<bool> marked(m_rows.size(), false);
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].marked)
-            marked[displayRow(Stored{i})] = true;
+    for (const std::vector<std::uint32_t>& part : found) {
+        for (const std::uint32_t stored : part)
+            marked[displayRow(Stored{stored})] = true;
     }
     for (std::size_t row = 0; row < marked.size(); ++row) {
         if (marked[row])

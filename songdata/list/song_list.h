@@ -36,6 +36,11 @@ public:
     // Removes every row but keeps the room they took, for as many again.
     void removeRows();
     void reserve(std::size_t rows, std::size_t textBytes);
+    // Room for rows rows in all, taken now, and room for their text taken
+    // by the next appendEncodedRecords, judged from the text of the records
+    // it appends before it copies any: a large load then neither grows by
+    // doubling nor copies what it appended first into its room.
+    void expectRows(std::size_t rows);
     void append(const SongRecord& record);
     // Same as append(decodeRecord(bytes)), without building the strings.
     void appendEncoded(const char* bytes);
@@ -228,6 +233,10 @@ private:
     };
     static_assert(sizeof(PackedRow) == 24);
 
+    // Room for the text of the rows expectRows announced, judged from
+    // appended rows from firstRow on, whose text ends at textEnd.
+    void reserveExpectedText(std::size_t firstRow, std::size_t rows, std::size_t textEnd);
+
     // The row of a record, all but where its text is.
     static PackedRow pack(const char* bytes);
     // Copies the record's text, as its row measured it, to out; returns the end.
@@ -246,5 +255,7 @@ private:
     // row; both empty while the rows show as stored.
     UnsetVector<std::uint32_t> m_storedAt;
     UnsetVector<std::uint32_t> m_shownAt;
+    // The rows expectRows announced, until their text has its room.
+    std::size_t m_expectedRows = 0;
     DisplayEncoding m_shown;
 };

@@ -69,7 +69,8 @@ class ColumnKeys
 {
 public:
     ColumnKeys(const SongList& list, int column)
-        : m_list(list), m_column(column), m_items(list.recordCount()), m_folded(list.recordCount()),
+        : m_list(list), m_column(column), m_shown(list.displayEncoding()),
+          m_items(list.recordCount()), m_folded(list.recordCount()),
           m_parts(list.recordCount(), rowsPerPart), m_arenas(m_parts.size())
     {
         const bool grouped = cell::isText(column) && mayRepeat();
@@ -109,10 +110,23 @@ public:
     // after i, in a pass over items[0, n).
     void prefetchTexts(const SortItem* items, std::size_t i, std::size_t n) const
     {
-        if (i + textsAhead < n && !items[i + textsAhead].exact)
-            prefetchMemory(&m_folded[items[i + textsAhead].group]);
-        if (i + textsAhead / 2 < n && !items[i + textsAhead / 2].exact)
-            prefetchMemory(keptUnits(m_folded[items[i + textsAhead / 2].group]));
+        if (i + textsAhead < n)
+            prefetchFolded(items[i + textsAhead]);
+        if (i + textsAhead / 2 < n)
+            prefetchFoldedText(items[i + textsAhead / 2]);
+    }
+
+    // Asks for where an item's folded text is kept, and then, once that is
+    // there, for the text.
+    void prefetchFolded(const SortItem& item) const
+    {
+        if (!item.exact)
+            prefetchMemory(&m_folded[item.group]);
+    }
+    void prefetchFoldedText(const SortItem& item) const
+    {
+        if (!item.exact)
+            prefetchMemory(keptUnits(m_folded[item.group]));
     }
 
     // The order of two rows whose keys are equal; 0 only for identical
@@ -229,9 +243,13 @@ private:
 
     SortItem itemFor(std::size_t part, std::uint32_t stored, char16_t* units, Arena& arena)
     {
-        const int length = m_list.cellUnits(SongList::Stored{stored}, m_column, units);
         char16_t folded[SongList::maxCellLength];
-        const SortKey key = sortKey(QStringView(units, length), folded);
+        SortKey key;
+        int length = 0;
+        if (!keyedFromBytes(stored, folded, length, key)) {
+            length = m_list.cellUnits(SongList::Stored{stored}, m_column, units);
+            key = sortKey(QStringView(units, length), folded);
+        }
         SortItem item;
         item.row = std::uint32_t(m_list.displayRow(SongList::Stored{stored}));
         item.group = stored;
@@ -248,18 +266,29 @@ private:
             item.low = packed;
         }
         if (key.isText && !key.exact) {
-            if (!foldsAsAscii(stored, units, length))
+            if (!foldsAsAscii(stored, folded, length))
                 keepFolded(part, stored, folded, length, arena);
         }
         return item;
     }
 
-    // Whether the cell's units are its bytes, each below 0x80, then the
-    // spaces after them: its folded units are then those bytes folded one
-    // by one, and the list holds them already. Every chart's location is
-    // such a text as a rule, and copies of them were a third of a 場所
-    // sort's memory. Notes where they lie when they are.
-    bool foldsAsAscii(std::uint32_t stored, const char16_t* units, int length)
+    // A text shown as code page 932 is folded straight from its bytes, one
+    // look-up a character, instead of decoded and then folded unit by unit.
+    bool keyedFromBytes(std::uint32_t stored, char16_t* folded, int& length, SortKey& key) const
+    {
+        if (!cell::isText(m_column) || !m_list.textShownAsCp932(SongList::Stored{stored}, m_shown))
+            return false;
+        const SongList::EncodedText text = m_list.encodedText(SongList::Stored{stored}, m_column);
+        return textSortKeyOfCp932(text.bytes, text.length, text.trailingSpaces, folded, length,
+                                  key);
+    }
+
+    // Whether the text's folded units are its bytes, each below 0x80, as
+    // foldedAscii folds them, then the spaces after them: the list holds
+    // them already. Every chart's location is such a text as a rule, and
+    // copies of them were a third of a 場所 sort's memory. Notes where they
+    // lie when they are.
+    bool foldsAsAscii(std::uint32_t stored, const char16_t* folded, int length)
     {
         const SongList::EncodedText text = m_list.encodedText(SongList::Stored{stored}, m_column);
         if (text.length + text.trailingSpaces != length ||
@@ -267,10 +296,10 @@ private:
             return false;
         for (int i = 0; i < text.length; ++i) {
             const auto byte = static_cast<unsigned char>(text.bytes[i]);
-            if (byte >= 0x80 || units[i] != byte)
+            if (byte >= 0x80 || folded[i] != foldedAscii(byte))
                 return false;
         }
-        if (!std::all_of(units + text.length, units + length,
+        if (!std::all_of(folded + text.length, folded + length,
                          [](char16_t unit) { return unit == u' '; }))
             return false;
         // Its units past the key; never read when there are none.
@@ -552,12 +581,14 @@ private:
     // Bytes below 0x80 folded as foldedUnit folds them, without a branch,
     // so that the loop runs many bytes at a time: a location is read again
     // at every pass that settles its ties.
+    static char16_t foldedAscii(unsigned byte)
+    {
+        return char16_t(byte + 32 * unsigned(byte - 'A' < 26u));
+    }
     static void foldAscii(const unsigned char* bytes, int count, char16_t* out)
     {
-        for (int i = 0; i < count; ++i) {
-            const unsigned byte = bytes[i];
-            out[i] = char16_t(byte + 32 * unsigned(byte - 'A' < 26u));
-        }
+        for (int i = 0; i < count; ++i)
+            out[i] = foldedAscii(bytes[i]);
     }
 
     int compareFolded(const SortItem& x, const SortItem& y, int shared) const
@@ -604,6 +635,7 @@ private:
 
     const SongList& m_list;
     const int m_column;
+    const DisplayEncoding m_shown;
     SortItems m_items;
     UnsetVector<Folded> m_folded; // by stored row: set for the first of each text not exact
     const Parts m_parts;          // of the rows, in every pass over them
@@ -754,6 +786,92 @@ void permuteIntoBuckets(SortItem* items, std::uint16_t* bucketOf, const BucketSc
     }
 }
 
+// The splitters of a sample sort, each item's bucket found among them as
+// upper_bound finds it with keyOrder. A search waits on each of its six
+// steps in turn, so the buckets of eight items are searched side by side,
+// with no branch on the comparisons (which way a step goes is as good as
+// random): one item at a time, with a wrong guess at each step, was a tenth
+// of a title sort. Each splitter is kept as words that compare, as one
+// number of four words, in the order asked for, the direction folded into
+// them.
+class Splitters
+{
+public:
+    Splitters(const std::vector<SortItem>& sorted, bool descending) : m_descending(descending)
+    {
+        m_keys.reserve(sorted.size());
+        for (const SortItem& item : sorted)
+            m_keys.push_back(orderedKey(item));
+    }
+
+    // For each of items[0, n), how many splitters come before it or tie
+    // with it.
+    void bucketsOf(const SortItem* items, std::size_t n, std::uint16_t* buckets) const
+    {
+        constexpr std::size_t lanes = 8;
+        std::size_t i = 0;
+        for (; i + lanes <= n; i += lanes)
+            search<lanes>(items + i, buckets + i);
+        for (; i < n; ++i)
+            search<1>(items + i, buckets + i);
+    }
+
+private:
+    struct OrderedKey
+    {
+        std::uint64_t text;
+        std::uint64_t high;
+        std::uint64_t low;
+        std::uint64_t row;
+    };
+
+    OrderedKey orderedKey(const SortItem& item) const
+    {
+        const std::uint64_t flip = m_descending ? ~std::uint64_t(0) : 0;
+        return {std::uint64_t(item.isText) ^ (flip & 1), item.high ^ flip, item.low ^ flip,
+                item.row};
+    }
+
+    // The borrow out of x - y - borrow, by arithmetic alone.
+    static std::uint64_t borrowOf(std::uint64_t x, std::uint64_t y, std::uint64_t borrow)
+    {
+        const std::uint64_t difference = x - y - borrow;
+        return ((~x & y) | (~(x ^ y) & difference)) >> 63;
+    }
+
+    // 1 when a comes before b in keyOrder, else 0: the borrow out of a - b
+    // (a row is below 2^30, a text flag 0 or 1).
+    static std::uint64_t before(const OrderedKey& a, const OrderedKey& b)
+    {
+        const std::uint64_t row = (a.row - b.row) >> 63;
+        const std::uint64_t low = borrowOf(a.low, b.low, row);
+        const std::uint64_t high = borrowOf(a.high, b.high, low);
+        return (a.text - b.text - high) >> 63;
+    }
+
+    template <std::size_t lanes> void search(const SortItem* items, std::uint16_t* buckets) const
+    {
+        OrderedKey key[lanes];
+        std::size_t at[lanes];
+        for (std::size_t l = 0; l < lanes; ++l) {
+            key[l] = orderedKey(items[l]);
+            at[l] = 0;
+        }
+        // Every search halves the same lengths, step by step.
+        for (std::size_t n = m_keys.size(); n > 1;) {
+            const std::size_t half = n / 2;
+            for (std::size_t l = 0; l < lanes; ++l)
+                at[l] += half & (before(key[l], m_keys[at[l] + half]) - 1);
+            n -= half;
+        }
+        for (std::size_t l = 0; l < lanes; ++l)
+            buckets[l] = std::uint16_t(at[l] + 1 - before(key[l], m_keys[at[l]]));
+    }
+
+    const bool m_descending;
+    std::vector<OrderedKey> m_keys;
+};
+
 // Sorts items by their keys in the direction asked for, ties by row, a
 // strict order, so that the result is the same whatever the number of
 // threads. A sample of the items chooses splitters that cut the sorted
@@ -777,18 +895,18 @@ void parallelSort(SortItem* items, std::size_t n, bool descending)
     for (std::size_t k = 0; k < sample.size(); ++k)
         sample[k] = items[k * n / sample.size()];
     std::sort(sample.begin(), sample.end(), before);
-    std::vector<SortItem> splitters(count - 1);
+    std::vector<SortItem> cuts(count - 1);
     for (std::size_t b = 1; b < count; ++b)
-        splitters[b - 1] = sample[b * samplesPerBucket];
+        cuts[b - 1] = sample[b * samplesPerBucket];
+    const Splitters splitters(cuts, descending);
 
     // 2 bytes a row, found once.
     UnsetVector<std::uint16_t> bucketOf(n);
-    const BucketScatter buckets(Parts(n, rowsPerPart), count, [&](std::size_t i) {
-        bucketOf[i] =
-            std::uint16_t(std::upper_bound(splitters.begin(), splitters.end(), items[i], before) -
-                          splitters.begin());
-        return std::size_t(bucketOf[i]);
+    const Parts parts(n, rowsPerPart);
+    parallelFor(parts, [&](std::size_t, std::size_t begin, std::size_t end) {
+        splitters.bucketsOf(items + begin, end - begin, bucketOf.data() + begin);
     });
+    const BucketScatter buckets(parts, count, [&](std::size_t i) { return bucketOf[i]; });
     permuteIntoBuckets(items, bucketOf.data(), buckets, count);
     UnsetVector<std::uint16_t>().swap(bucketOf);
     parallelFor(count, 1, [&](std::size_t first, std::size_t last) {
@@ -900,8 +1018,11 @@ private:
             m_order[g] = std::uint32_t(g);
         const bool keyed = begin->isText && m_offset < SongList::maxCellLength;
         m_later.resize(keyed ? groups : 0);
-        for (std::size_t g = 0; g < m_later.size(); ++g)
+        for (std::size_t g = 0; g < m_later.size(); ++g) {
+            if (g + textsAhead / 2 < groups)
+                m_keys.prefetchFoldedText(begin[m_firsts[g + textsAhead / 2]]);
             m_keys.deeperKey(begin[m_firsts[g]], m_offset, m_later[g].high, m_later[g].low);
+        }
         // Only the order of groups whose later keys are equal is asked of
         // their texts.
         const auto compareGroups = [&](std::uint32_t a, std::uint32_t b) {
@@ -1007,10 +1128,19 @@ public:
             TieRun run(m_keys, m_descending, shared, offset);
             for (std::size_t part = from; part < to; ++part) {
                 const std::size_t limit = starts[part + 1];
+                // Settling a run reads the folded texts of its rows, which
+                // lie in the order of the stored rows: where each is kept
+                // is asked for ahead, for rows that tie with a neighbour.
+                const auto askAhead = [&](std::size_t i) {
+                    const std::size_t at = i + textsAhead;
+                    if (at < limit && (tied(at - 1, at) || (at + 1 < n && tied(at, at + 1))))
+                        m_keys.prefetchFolded(items[at]);
+                };
                 for (std::size_t first = starts[part]; first < limit;) {
+                    askAhead(first);
                     std::size_t last = first + 1;
                     while (last < limit && tied(first, last))
-                        ++last;
+                        askAhead(last++);
                     if (last - first >= longRun && items[first].isText) {
                         longRuns[part].push_back({first, last});
                     } else if (last - first > 1) {

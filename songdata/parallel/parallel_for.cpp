@@ -123,10 +123,15 @@ std::size_t workerCount()
     return std::clamp<std::size_t>(count, 1, maxParts);
 }
 
+// A step too short for two parts does not ask for the worker count: asking
+// is a system call (the CPU set), and settling a sort's runs of tied keys
+// cuts tens of thousands of short runs into parts, a twentieth of a 場所
+// click when it asked for each.
 Parts::Parts(std::size_t count, std::size_t minimumPart)
-    : m_count(count), m_size(std::clamp<std::size_t>(count / std::max<std::size_t>(minimumPart, 1),
-                                                     1, workerCount()))
-{}
+    : m_count(count), m_size(count / std::max<std::size_t>(minimumPart, 1))
+{
+    m_size = m_size <= 1 ? 1 : std::min(m_size, workerCount());
+}
 
 void parallelFor(const Parts& parts,
                  const std::function<void(std::size_t, std::size_t, std::size_t)>& work)

@@ -1,6 +1,9 @@
 #include "songdata/text/case_fold.h"
 
+#include "songdata/text/cp932.h"
+
 #include <QChar>
+#include <vector>
 
 namespace {
 
@@ -17,7 +20,60 @@ struct FoldedUnits
     }
 };
 
+// Code page 932 decoded and folded in one look-up: a byte on its own, or a
+// lead byte with the byte after it. Decoding first and folding each unit
+// after was a fifth of keying a title sort.
+struct FoldedCp932
+{
+    static constexpr char16_t notAPair = 0xFFFF; // no character decodes to it
+    char16_t single[256];
+    bool lead[256] = {};
+    std::vector<char16_t> pairs = std::vector<char16_t>(128 * 256, notAPair); // leads from 0x80
+
+    FoldedCp932()
+    {
+        char16_t unit[2];
+        for (int b = 0; b < 256; ++b) {
+            const auto in = static_cast<unsigned char>(b);
+            cp932::decode(&in, 1, unit);
+            single[b] = foldedUnitAt(unit, 1, 0);
+        }
+        for (int l = 0x80; l < 0x100; ++l) {
+            for (int trail = 0; trail < 0x100; ++trail) {
+                const unsigned char in[2] = {static_cast<unsigned char>(l),
+                                             static_cast<unsigned char>(trail)};
+                if (cp932::decode(in, 2, unit) == 1) {
+                    pairs[std::size_t(l - 0x80) * 256 + std::size_t(trail)] =
+                        foldedUnitAt(unit, 1, 0);
+                    lead[l] = true;
+                }
+            }
+        }
+    }
+};
+
 } // namespace
+
+std::size_t foldedCp932(const unsigned char* in, std::size_t n, char16_t* out)
+{
+    static const FoldedCp932 t;
+    std::size_t used = 0;
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char b = in[i];
+        if (b >= 0x80 && t.lead[b] && i + 1 < n) {
+            const char16_t u = t.pairs[std::size_t(b - 0x80) * 256 + in[i + 1]];
+            if (u != FoldedCp932::notAPair) {
+                out[used++] = u;
+                i += 2;
+                continue;
+            }
+        }
+        out[used++] = t.single[b];
+        ++i;
+    }
+    return used;
+}
 
 char16_t foldedUnitBeyondAscii(char16_t unit)
 {

@@ -32,3 +32,11 @@ inline char16_t foldedUnitAt(const char16_t* text, std::size_t size, std::size_t
         return foldedUnit(unit);
     return foldedSurrogateAt(text, size, i);
 }
+
+// The folded units of n bytes of code page 932, straight from the bytes:
+// foldedUnitAt of every unit cp932::decode gives, one look-up a character
+// through a table of every byte and byte pair (code page 932 decodes to the
+// basic plane alone, its escapes to lone surrogates that fold as
+// themselves). out holds room for n units; returns how many it wrote, as
+// many as cp932::decode writes.
+std::size_t foldedCp932(const unsigned char* in, std::size_t n, char16_t* out);
