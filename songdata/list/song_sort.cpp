@@ -467,60 +467,22 @@ private:
         }
     }
 
-    // The folded text of a row, trailing spaces apart, put together in
-    // scratch (room for maxCellLength units): its first units from its
-    // key, which holds them whenever a text is read (a run sorted again by
-    // later units has its own key restored first), the rest from its arena.
-    // An exact text's key is all of it.
-    void foldedOf(const SortItem& item, const char16_t*& text, int& length, int& trailing,
-                  char16_t* scratch) const
-    {
-        text = scratch;
-        if (!item.exact) {
-            const Folded& f = m_folded[item.group];
-            length = f.length;
-            trailing = f.trailing;
-            for (int i = 0; i < std::min(length, sortKeyUnits); ++i)
-                scratch[i] = char16_t((i < 4 ? item.high : item.low) >> (16 * (3 - i % 4)));
-            const int kept = length - sortKeyUnits;
-            if (kept <= 0)
-                return;
-            const unsigned char* bytes = m_arenas[f.arena].data() + f.start;
-            if (f.narrow)
-                std::copy(bytes, bytes + kept, scratch + sortKeyUnits);
-            else
-                std::memcpy(scratch + sortKeyUnits, bytes, 2 * std::size_t(kept));
-            return;
-        }
-        length = 0;
-        for (int i = 0; i < sortKeyUnits; ++i) {
-            const auto unit = char16_t((i < 4 ? item.high : item.low) >> (16 * (3 - i % 4)));
-            if (unit == 0)
-                break;
-            scratch[length++] = unit;
-        }
-        trailing = 0;
-    }
-
     int compareFolded(const SortItem& x, const SortItem& y, int shared) const
     {
-        char16_t sx[SongList::maxCellLength], sy[SongList::maxCellLength];
-        const char16_t *a, *b;
-        int an, at, bn, bt;
-        foldedOf(x, a, an, at, sx);
-        foldedOf(y, b, bn, bt, sy);
+        const FoldedText a = foldedText(x);
+        const FoldedText b = foldedText(y);
         // The units both have, from past those known to be the same (rows
         // under one long folder share dozens), then the trailing spaces.
-        const int both = std::min(an, bn);
+        const int both = std::min(a.length(), b.length());
         int i = std::min(shared, both);
         while (i < both && a[i] == b[i])
             ++i;
         if (i < both)
             return a[i] < b[i] ? -1 : 1;
-        const int total = std::max(an + at, bn + bt);
+        const int total = std::max(a.withSpaces(), b.withSpaces());
         for (; i < total; ++i) {
-            const int ua = i < an ? a[i] : (i < an + at ? u' ' : -1);
-            const int ub = i < bn ? b[i] : (i < bn + bt ? u' ' : -1);
+            const int ua = i < a.withSpaces() ? a[i] : -1;
+            const int ub = i < b.withSpaces() ? b[i] : -1;
             if (ua != ub)
                 return ua < ub ? -1 : 1;
         }
