@@ -92,23 +92,27 @@ std::optional<DisplayEncoding> encodingChoice(const QCommandLineParser& parser)
     return std::nullopt;
 }
 
-// The list a command loads, left for the system to take back when the
-// process ends instead of freed: at a million rows its 75 to 130 MB lie in
-// pages that every core touched, and unmapping them took 10-15 ms on one
-// thread with every other core told of each batch, where the end of the
-// process takes them back at no cost that shows. The pointer keeps the list
-// reachable, so that leak checkers do not count it as lost.
-SongList& listOfTheProcess()
+// What a command holds in memory the size of the database (the list it
+// loads, the room its records are read into, the parts of the CSV), made
+// once and left for the system to take back when the process ends instead
+// of freed: at a million rows the list's 75 to 130 MB lie in pages that
+// every core touched, and unmapping them took 10-15 ms on one thread (the
+// read room's 16 MB 2.5 ms, the CSV's parts 2-3 ms), where the end of the
+// process takes them back at no cost that shows. The pointer keeps each
+// reachable, so that leak checkers do not count it as lost. One of each
+// per process: a command asks for them once.
+template <typename T, typename... Args> T& heldToTheEnd(Args&&... args)
 {
-    static SongList* const list = new SongList;
-    return *list;
+    static T* const held = new T(std::forward<Args>(args)...);
+    return *held;
 }
 
 // Sorting a large list needs room for its keys; without it the rows stay
 // as they were and the command ends here. The sort orders the text as shown.
 int loadSorted(const QString& path, const SortChoice& sort, DisplayEncoding shown, SongList& list)
 {
-    const FileResult loaded = loadDatabase(path, list, MissingDatabase::Fail);
+    const FileResult loaded =
+        loadDatabase(path, list, MissingDatabase::Fail, heldToTheEnd<ReadRoom>());
     if (!loaded.ok())
         return fail(BadInput, englishFileMessage(loaded));
     list.setDisplayEncoding(shown);
@@ -229,21 +233,24 @@ int streamRows(const QString& path, const QCommandLineParser& parser, DisplayEnc
         written = writeCsvStart(parser);
         return written;
     };
-    CsvRecordWriter csv(shown, stdout);
+    CsvRecordWriter& csv = heldToTheEnd<CsvRecordWriter>(shown, stdout);
     // The loader says when reading runs out of memory; formatting is said
     // here, so that the line names what ran out.
     bool formatted = true;
-    const FileResult read = streamRecords(path, [&](const char* records, std::size_t count) {
-        if (!started && !start())
-            return false;
-        try {
-            written = csv.write(records, count);
-        } catch (const std::bad_alloc&) {
-            formatted = false;
-            return false;
-        }
-        return written;
-    });
+    const FileResult read = streamRecords(
+        path,
+        [&](const char* records, std::size_t count) {
+            if (!started && !start())
+                return false;
+            try {
+                written = csv.write(records, count);
+            } catch (const std::bad_alloc&) {
+                formatted = false;
+                return false;
+            }
+            return written;
+        },
+        heldToTheEnd<ReadRoom>());
     if (!formatted)
         throw OutOfMemory{QStringLiteral("to write the rows of %1 as CSV").arg(path)};
     if (!read.ok())
@@ -282,7 +289,7 @@ int rows(const QStringList& args, const QCommandLineParser& parser, const SortCh
                                !parser.isSet(QStringLiteral("filter"));
     if (allRowsAsRead)
         return streamRows(args[1], parser, shown);
-    SongList& list = listOfTheProcess();
+    SongList& list = heldToTheEnd<SongList>();
     if (const int status = loadSorted(args[1], sort, shown, list); status != Success)
         return status;
     // Every row is read once, top to bottom: in the order they are stored,
@@ -355,7 +362,7 @@ int tableRows(const QStringList& args, const QCommandLineParser& parser, Display
 #ifdef Q_OS_WIN
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    SongList& list = listOfTheProcess();
+    SongList& list = heldToTheEnd<SongList>();
     if (const int status = loadSorted(args[2], SortChoice{}, shown, list); status != Success)
         return status;
     DifficultyTable table;
@@ -472,7 +479,7 @@ int exportRows(const QStringList& args, const QCommandLineParser& parser, const 
     if (positions.isArgument() &&
         positions.read([](PositionRange) {}, error) == PositionSource::Outcome::Bad)
         return fail(Usage, badPositionList(error));
-    SongList& list = listOfTheProcess();
+    SongList& list = heldToTheEnd<SongList>();
     if (const int status = loadSorted(args[1], sort, shown, list); status != Success)
         return status;
     if (const int status = markPositions(positions, args[1], list); status != Success)
@@ -523,6 +530,29 @@ QString misplacedOption(const QString& command, const QCommandLineParser& parser
         if (parser.isSet(option))
             return option;
     }
+    return {};
+}
+
+// A file or table named by nothing (an empty argument, a variable that was
+// not set) is a mistyped command: said so, rather than as a file "" that is
+// not there or an address that names nothing.
+QString emptyName(const QStringList& args, const QCommandLineParser& parser)
+{
+    const bool table = args[0] == QLatin1String("table");
+    const QString noDatabase = QStringLiteral("the name of the database is empty");
+    const QString noTable = QStringLiteral("the table's address is empty");
+    if (table && args.size() > 1 && args[1].trimmed().isEmpty())
+        return noTable;
+    if (const qsizetype database = table ? 2 : 1;
+        args.size() > database && args[database].isEmpty())
+        return noDatabase;
+    for (const QString& option : {QStringLiteral("marked-from"), QStringLiteral("marks-from")}) {
+        if (parser.isSet(option) && parser.value(option).isEmpty())
+            return QStringLiteral("--%1: the name of the list is empty").arg(option);
+    }
+    if (parser.isSet(QStringLiteral("marks-from-table")) &&
+        parser.value(QStringLiteral("marks-from-table")).trimmed().isEmpty())
+        return QStringLiteral("--marks-from-table: ") + noTable;
     return {};
 }
 
@@ -618,6 +648,12 @@ int run(int argc, char* argv[])
     for (const QString& option : singleOptions) {
         if (parser.values(option).size() > 1)
             return fail(Usage, QStringLiteral("--%1 is given more than once").arg(option));
+    }
+    const QStringList commands{QStringLiteral("rows"), QStringLiteral("export"),
+                               QStringLiteral("table")};
+    if (commands.contains(args[0])) {
+        if (const QString empty = emptyName(args, parser); !empty.isEmpty())
+            return fail(Usage, empty);
     }
     QString sortError;
     const auto sort = sortChoice(parser, sortError);

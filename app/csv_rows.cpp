@@ -17,6 +17,7 @@
 namespace {
 
 constexpr std::size_t rowsPerBlock = 8192;
+constexpr std::size_t typicalRowBytes = 160;
 // Room for the longest row: every text cell three bytes per byte, quoted
 // with every quote doubled, plus the short cells and the separators.
 constexpr std::size_t maxRowBytes = 2 * 3 * (50 + 30 + 30 + 100) + 2 * 100 + 64;
@@ -142,6 +143,11 @@ void formatRecords(const char* records, std::size_t count, DisplayEncoding shown
     std::string out;
     out.swap(text);
     out.clear();
+    // A part's first run takes its room at once, for rows of about the
+    // length most databases give (124-144 bytes on the benchmarks' data):
+    // growing by doubling copied each part's text several times into fresh
+    // pages, and made the first run three times as slow as the others.
+    out.reserve(count * typicalRowBytes);
     char line[maxRowBytes];
     for (std::size_t r = 0; r < count; ++r) {
         const char* const record = records + r * std::size_t(recordLayout::size);
@@ -164,6 +170,7 @@ void formatRows(const SongList& list, std::size_t begin, std::size_t end, std::s
     std::string out;
     out.swap(text);
     out.clear();
+    out.reserve((end - begin) * typicalRowBytes);
     char line[maxRowBytes];
     for (std::size_t row = begin; row < end; ++row) {
         char* p = line;

@@ -91,6 +91,32 @@ private Q_SLOTS:
         QCOMPARE(file.pos(), file.size());
     }
 
+    // One room kept from load to load, grown for a larger file and reused
+    // by a smaller one, and by a stream, gives each its own rows.
+    void aKeptReadRoomServesEveryLoad()
+    {
+        ReadRoom room;
+        for (const int count : {3, 9000, 2}) {
+            const QString db = path(QStringLiteral("kept%1.sdb").arg(count));
+            QVERIFY(writeFile(db, records(count)));
+            SongList list;
+            QVERIFY(loadDatabase(db, list, MissingDatabase::Fail, room).ok());
+            QCOMPARE(list.recordCount(), std::size_t(count));
+            QCOMPARE(list.cell(std::size_t(count - 1), cell::Title).trimmed(),
+                     QStringLiteral("song %1").arg(count));
+            QByteArray streamed;
+            QVERIFY(streamRecords(
+                        db,
+                        [&](const char* bytes, std::size_t n) {
+                            streamed.append(bytes, qsizetype(n) * 219);
+                            return true;
+                        },
+                        room)
+                        .ok());
+            QCOMPARE(streamed, records(count));
+        }
+    }
+
     void missingFileIsCreatedEmpty()
     {
         const QString missing = path(QStringLiteral("new.sdb"));

@@ -31,29 +31,6 @@ FileResult createEmpty(const QString& path)
     return FileResult::success();
 }
 
-// A read buffer that starts on a page boundary: the kernel copies into an
-// aligned buffer several times faster than into one a few bytes past it.
-// Its bytes are left unset: the reads touch its pages first, side by side.
-class AlignedBuffer
-{
-public:
-    explicit AlignedBuffer(std::size_t size) : m_storage(new char[size + pageSize])
-    {
-        const auto address = reinterpret_cast<std::uintptr_t>(m_storage.get());
-        m_begin = m_storage.get() + (pageSize - address % pageSize) % pageSize;
-        m_size = size;
-    }
-
-    char* data() { return m_begin; }
-    std::size_t size() const { return m_size; }
-
-private:
-    static constexpr std::size_t pageSize = 4096;
-    std::unique_ptr<char[]> m_storage;
-    char* m_begin = nullptr;
-    std::size_t m_size = 0;
-};
-
 // What one filling of the buffer got: its bytes (whole records unless it
 // is the last), whether the data ended there, and what failed, if anything.
 struct Filled
@@ -141,7 +118,7 @@ Filled fillAt(PositionedRead& file, qint64 offset, char* buffer, qint64 capacity
 // Reading the next run on a thread of its own while this one is packed was
 // measured and bought nothing (see BENCHMARKS.md).
 template <typename Take>
-FileResult readRecords(QIODevice& device, qint64 expectedSize, const QString& path,
+FileResult readRecords(QIODevice& device, qint64 expectedSize, const QString& path, ReadRoom& room,
                        const Take& take)
 {
     // A small file needs no 16 MB buffer; one that grows while it is read
@@ -150,7 +127,7 @@ FileResult readRecords(QIODevice& device, qint64 expectedSize, const QString& pa
                                ? std::min(recordsPerRead, expectedSize / recordLayout::size + 1)
                                : recordsPerRead;
     const qint64 capacity = records * recordLayout::size;
-    AlignedBuffer buffer{std::size_t(capacity)};
+    char* const buffer = room.reserve(std::size_t(capacity));
     QFile* const positioned = positionedFile(device);
     std::optional<PositionedRead> atPositions;
     if (positioned)
@@ -158,8 +135,8 @@ FileResult readRecords(QIODevice& device, qint64 expectedSize, const QString& pa
     qint64 offset = positioned ? device.pos() : 0;
     const auto fill = [&] {
         if (!atPositions)
-            return fillInTurn(device, buffer.data(), capacity);
-        Filled filled = fillAt(*atPositions, offset, buffer.data(), capacity);
+            return fillInTurn(device, buffer, capacity);
+        Filled filled = fillAt(*atPositions, offset, buffer, capacity);
         offset += filled.bytes;
         // The device is left where a read in turn would have left it.
         device.seek(offset);
@@ -171,7 +148,7 @@ FileResult readRecords(QIODevice& device, qint64 expectedSize, const QString& pa
     for (;;) {
         const Filled filled = fill();
         const qint64 whole = filled.bytes / recordLayout::size;
-        if (whole > 0 && !take(buffer.data(), std::size_t(whole)))
+        if (whole > 0 && !take(buffer, std::size_t(whole)))
             return FileResult::success();
         if (!filled.failure.isEmpty())
             return FileResult::failure(FileError::Failed, FileAction::Read, path, filled.failure);
@@ -180,7 +157,8 @@ FileResult readRecords(QIODevice& device, qint64 expectedSize, const QString& pa
     }
 }
 
-FileResult readAll(QIODevice& device, qint64 size, const QString& path, SongList& list)
+FileResult readAll(QIODevice& device, qint64 size, const QString& path, SongList& list,
+                   ReadRoom& room)
 {
     // The list takes its room at once, for as many rows as the size says
     // and for their text as the first run's says, so that a large database
@@ -188,7 +166,7 @@ FileResult readAll(QIODevice& device, qint64 size, const QString& path, SongList
     // nor has its first run copied.
     if (size > 0)
         list.expectRows(std::size_t(size / recordLayout::size));
-    return readRecords(device, size, path, [&](const char* records, std::size_t count) {
+    return readRecords(device, size, path, room, [&](const char* records, std::size_t count) {
         list.appendEncodedRecords(records, count);
         return true;
     });
@@ -200,9 +178,44 @@ FileResult noMemory(const QString& path, qint64 records)
                                QStringLiteral("%1 records").arg(records));
 }
 
+FileResult loadRecords(QIODevice& device, qint64 expectedSize, const QString& path, SongList& list,
+                       ReadRoom& room)
+{
+    try {
+        return readAll(device, expectedSize, path, list, room);
+    } catch (const std::bad_alloc&) {
+        // The rows read so far are no database, and the memory they hold
+        // is what the message saying so needs to be shown in.
+        list.clear();
+        return noMemory(path, expectedSize / recordLayout::size);
+    }
+}
+
 } // namespace
 
+char* ReadRoom::reserve(std::size_t bytes)
+{
+    if (bytes > m_size) {
+        // The old room goes first, so that both are never held at once.
+        m_storage.reset();
+        m_begin = nullptr;
+        m_size = 0;
+        m_storage.reset(new char[bytes + pageSize]);
+        const auto address = reinterpret_cast<std::uintptr_t>(m_storage.get());
+        m_begin = m_storage.get() + (pageSize - address % pageSize) % pageSize;
+        m_size = bytes;
+    }
+    return m_begin;
+}
+
 FileResult loadDatabase(const QString& path, SongList& list, MissingDatabase missing)
+{
+    ReadRoom room;
+    return loadDatabase(path, list, missing, room);
+}
+
+FileResult loadDatabase(const QString& path, SongList& list, MissingDatabase missing,
+                        ReadRoom& room)
 {
     list.clear();
     QFile file;
@@ -211,17 +224,24 @@ FileResult loadDatabase(const QString& path, SongList& list, MissingDatabase mis
         return createEmpty(path);
     if (!opened.ok())
         return opened;
-    return loadRecords(file, file.size(), path, list);
+    return loadRecords(file, file.size(), path, list, room);
 }
 
 FileResult streamRecords(const QString& path,
                          const std::function<bool(const char*, std::size_t)>& take)
 {
+    ReadRoom room;
+    return streamRecords(path, take, room);
+}
+
+FileResult streamRecords(const QString& path,
+                         const std::function<bool(const char*, std::size_t)>& take, ReadRoom& room)
+{
     QFile file;
     if (const FileResult opened = openForReading(file, path); !opened.ok())
         return opened;
     try {
-        return readRecords(file, file.size(), path, take);
+        return readRecords(file, file.size(), path, room, take);
     } catch (const std::bad_alloc&) {
         return noMemory(path, file.size() / recordLayout::size);
     }
@@ -229,12 +249,6 @@ FileResult streamRecords(const QString& path,
 
 FileResult loadRecords(QIODevice& device, qint64 expectedSize, const QString& path, SongList& list)
 {
-    try {
-        return readAll(device, expectedSize, path, list);
-    } catch (const std::bad_alloc&) {
-        // The rows read so far are no database, and the memory they hold
-        // is what the message saying so needs to be shown in.
-        list.clear();
-        return noMemory(path, expectedSize / recordLayout::size);
-    }
+    ReadRoom room;
+    return loadRecords(device, expectedSize, path, list, room);
 }

@@ -6,8 +6,28 @@
 #include <QIODevice>
 #include <QString>
 #include <functional>
+#include <memory>
 
 enum class MissingDatabase { Create, Fail };
+
+// The room a load reads its records into (16 MB, fewer for a small file),
+// for a caller that keeps it from one load to the next or to the end of the
+// process: giving 16 MB back to the system takes about 2.5 ms on one
+// thread, once every core has touched its pages. Its bytes are left unset.
+class ReadRoom
+{
+public:
+    // At least bytes of room, starting on a page boundary: the kernel copies
+    // into an aligned buffer several times faster than into one a few bytes
+    // past it.
+    char* reserve(std::size_t bytes);
+
+private:
+    static constexpr std::size_t pageSize = 4096;
+    std::unique_ptr<char[]> m_storage;
+    char* m_begin = nullptr;
+    std::size_t m_size = 0;
+};
 
 // Replaces the rows of list with one row per complete record of the file at
 // path, every mark off. Bytes after the last complete record are ignored.
@@ -16,6 +36,9 @@ enum class MissingDatabase { Create, Fail };
 // link to one) is read.
 FileResult loadDatabase(const QString& path, SongList& list,
                         MissingDatabase missing = MissingDatabase::Create);
+// The same, reading into room, which the caller keeps.
+FileResult loadDatabase(const QString& path, SongList& list, MissingDatabase missing,
+                        ReadRoom& room);
 
 // Appends one row per complete record read from device until its end; a
 // read that fails keeps the rows read so far. expectedSize, when known,
@@ -27,3 +50,7 @@ FileResult loadRecords(QIODevice& device, qint64 expectedSize, const QString& pa
 // count) in runs, and a take that returns false stops the reading there.
 FileResult streamRecords(const QString& path,
                          const std::function<bool(const char* records, std::size_t count)>& take);
+// The same, reading into room, which the caller keeps.
+FileResult streamRecords(const QString& path,
+                         const std::function<bool(const char* records, std::size_t count)>& take,
+                         ReadRoom& room);
