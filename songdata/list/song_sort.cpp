@@ -275,7 +275,8 @@ private:
         char16_t folded[SongList::maxCellLength];
         SortKey key;
         int length = 0;
-        if (!keyedFromBytes(stored, folded, length, key)) {
+        const bool fromBytes = keyedFromBytes(stored, folded, length, key);
+        if (!fromBytes) {
             length = m_list.cellUnits(SongList::Stored{stored}, m_column, units);
             key = sortKey(QStringView(units, length), folded);
         }
@@ -295,7 +296,7 @@ private:
             item.low = packed;
         }
         if (key.isText && !key.exact) {
-            if (!foldsAsAscii(stored, folded, length))
+            if (!foldsAsAscii(stored, folded, length, fromBytes))
                 keepFolded(part, stored, folded, length, arena);
         }
         return item;
@@ -316,20 +317,25 @@ private:
     // foldedAscii folds them, then the spaces after them: the list holds
     // them already. Every chart's location is such a text as a rule, and
     // copies of them were a third of a 場所 sort's memory. Notes where they
-    // lie when they are.
-    bool foldsAsAscii(std::uint32_t stored, const char16_t* folded, int length)
+    // lie when they are. Bytes folded as code page 932 (fromBytes) fold so
+    // whenever they are all below 0x80, which is checked eight at a time;
+    // units decoded otherwise are compared one by one.
+    bool foldsAsAscii(std::uint32_t stored, const char16_t* folded, int length, bool fromBytes)
     {
         const SongList::EncodedText text = m_list.encodedText(SongList::Stored{stored}, m_column);
         if (text.length + text.trailingSpaces != length ||
             (text.length > 0 && text.bytes[text.length - 1] == ' '))
             return false;
-        for (int i = 0; i < text.length; ++i) {
-            const auto byte = static_cast<unsigned char>(text.bytes[i]);
-            if (byte >= 0x80 || folded[i] != foldedAscii(byte))
-                return false;
-        }
-        if (!std::all_of(folded + text.length, folded + length,
-                         [](char16_t unit) { return unit == u' '; }))
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.bytes);
+        const bool ascii = fromBytes
+                               ? allBelow0x80(bytes, text.length)
+                               : std::equal(folded, folded + text.length, bytes,
+                                            [](char16_t unit, unsigned char byte) {
+                                                return byte < 0x80 && unit == foldedAscii(byte);
+                                            }) &&
+                                     std::all_of(folded + text.length, folded + length,
+                                                 [](char16_t unit) { return unit == u' '; });
+        if (!ascii)
             return false;
         // Its units past the key; never read when there are none.
         const std::uint64_t at =
@@ -575,6 +581,20 @@ private:
     static char16_t foldedAscii(unsigned byte)
     {
         return char16_t(byte + 32 * unsigned(byte - 'A' < 26u));
+    }
+
+    static bool allBelow0x80(const unsigned char* bytes, int n)
+    {
+        std::uint64_t high = 0;
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            high |= word;
+        }
+        for (; i < n; ++i)
+            high |= bytes[i];
+        return (high & 0x8080808080808080ULL) == 0;
     }
 
     int compareFolded(const SortItem& x, const SortItem& y, int shared) const
