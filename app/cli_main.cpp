@@ -533,6 +533,29 @@ QString misplacedOption(const QString& command, const QCommandLineParser& parser
     return {};
 }
 
+// A file or table named by nothing (an empty argument, a variable that was
+// not set) is a mistyped command: said so, rather than as a file "" that is
+// not there or an address that names nothing.
+QString emptyName(const QStringList& args, const QCommandLineParser& parser)
+{
+    const bool table = args[0] == QLatin1String("table");
+    const QString noDatabase = QStringLiteral("the name of the database is empty");
+    const QString noTable = QStringLiteral("the table's address is empty");
+    if (table && args.size() > 1 && args[1].trimmed().isEmpty())
+        return noTable;
+    if (const qsizetype database = table ? 2 : 1;
+        args.size() > database && args[database].isEmpty())
+        return noDatabase;
+    for (const QString& option : {QStringLiteral("marked-from"), QStringLiteral("marks-from")}) {
+        if (parser.isSet(option) && parser.value(option).isEmpty())
+            return QStringLiteral("--%1: the name of the list is empty").arg(option);
+    }
+    if (parser.isSet(QStringLiteral("marks-from-table")) &&
+        parser.value(QStringLiteral("marks-from-table")).trimmed().isEmpty())
+        return QStringLiteral("--marks-from-table: ") + noTable;
+    return {};
+}
+
 int run(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -625,6 +648,12 @@ int run(int argc, char* argv[])
     for (const QString& option : singleOptions) {
         if (parser.values(option).size() > 1)
             return fail(Usage, QStringLiteral("--%1 is given more than once").arg(option));
+    }
+    const QStringList commands{QStringLiteral("rows"), QStringLiteral("export"),
+                               QStringLiteral("table")};
+    if (commands.contains(args[0])) {
+        if (const QString empty = emptyName(args, parser); !empty.isEmpty())
+            return fail(Usage, empty);
     }
     QString sortError;
     const auto sort = sortChoice(parser, sortError);

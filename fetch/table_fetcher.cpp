@@ -89,9 +89,13 @@ void TableFetcher::fetch(const QString& address)
     m_header = {};
     const QUrl url = addressUrl(address);
     if (!url.isValid() || url.isEmpty()) {
-        QTimer::singleShot(0, this, [this, address, generation = m_generation] {
-            if (generation == m_generation)
-                fail(TableError::UnsupportedScheme, QUrl(address));
+        // Named as typed: text that is no valid address has no URL to show.
+        QTimer::singleShot(0, this, [this, typed = address.trimmed(), generation = m_generation] {
+            if (generation != m_generation)
+                return;
+            FetchedTable result;
+            result.problem = {TableError::UnsupportedScheme, typed, {}, {}};
+            finish(std::move(result));
         });
         return;
     }

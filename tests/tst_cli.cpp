@@ -779,6 +779,27 @@ private Q_SLOTS:
             << QStringList{"rows", db, "--mark", "1"} << 2 << QStringLiteral("--mark");
         QTest::newRow("empty output name")
             << QStringList{"export", db, "", "--mark", "1"} << 2 << QStringLiteral("empty");
+        // A name given as nothing (a variable that was not set) is a
+        // mistyped command, not a file "" that is not there.
+        QTest::newRow("empty database name")
+            << QStringList{"rows", ""} << 2 << QStringLiteral("the name of the database is empty");
+        QTest::newRow("empty database name to export")
+            << QStringList{"export", "", out, "--mark", "1"} << 2
+            << QStringLiteral("the name of the database is empty");
+        QTest::newRow("empty list name") << QStringList{"rows", db, "--marked-from", ""} << 2
+                                         << QStringLiteral("--marked-from: the name of the list "
+                                                           "is empty");
+        QTest::newRow("empty list name to export")
+            << QStringList{"export", db, out, "--marks-from", ""} << 2
+            << QStringLiteral("--marks-from: the name of the list is empty");
+        QTest::newRow("empty table address")
+            << QStringList{"table", "", db} << 2 << QStringLiteral("the table's address is empty");
+        QTest::newRow("empty database name of a table")
+            << QStringList{"table", "@missing", ""} << 2
+            << QStringLiteral("the name of the database is empty");
+        QTest::newRow("empty table address to export")
+            << QStringList{"export", db, out, "--marks-from-table", " "} << 2
+            << QStringLiteral("--marks-from-table: the table's address is empty");
         QTest::newRow("unknown option")
             << QStringList{"rows", db, "--fast"} << 2 << QStringLiteral("fast");
         QTest::newRow("unknown encoding")

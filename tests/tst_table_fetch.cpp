@@ -161,6 +161,33 @@ private Q_SLOTS:
         QVERIFY(!fetcher.isFetching());
     }
 
+    // An address that cannot be read is named in the failure as it was
+    // typed (without the spaces at its ends); one that is no valid address
+    // at all was named as nothing, 「」 in the window.
+    void refusedAddressesAreNamedAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("another scheme") << "ftp://example.com/x"
+                                        << "ftp://example.com/x";
+        QTest::newRow("a host left open") << "https://[::1"
+                                          << "https://[::1";
+        QTest::newRow("a port that is no number") << " http://example.com:port/ "
+                                                  << "http://example.com:port/";
+        QTest::newRow("a scheme alone") << "javascript:"
+                                        << "javascript:";
+    }
+    void refusedAddressesAreNamedAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, named);
+        TableFetcher fetcher;
+        const FetchedTable result = fetchNow(fetcher, typed);
+        QCOMPARE(result.problem.kind, TableError::UnsupportedScheme);
+        QCOMPARE(result.problem.address, named);
+        QVERIFY(!fetcher.isFetching());
+    }
+
     void cancelled()
     {
         LocalHttpServer server;
