@@ -266,6 +266,12 @@ private Q_SLOTS:
         QTest::newRow("a number") << QByteArray(" -0123 ") << 0;
         QTest::newRow("digits and a letter") << QByteArray("123a") << 0;
         QTest::newRow("full-width digits") << QByteArray("\x82\x4F\x82\x50") << 0;
+        QByteArray ascii;
+        for (int b = 1; b < 0x80; ++b)
+            ascii += char(b);
+        QTest::newRow("every ASCII byte but NUL, eight at a time") << ascii << 0;
+        QTest::newRow("letters' neighbours after a pair")
+            << QByteArray("\x82\x60@AZ[`az{@AZ[`az{") << 1;
         QTest::newRow("a hundred bytes") << QByteArray(100, '\x88').replace(1, 1, "\x9F") << 0;
     }
 

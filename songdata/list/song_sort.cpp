@@ -150,51 +150,76 @@ public:
         return compareExactCells(x.group, y.group);
     }
 
+    // A text row's folded text, read where it lies: its first units from
+    // its key, which holds them whenever a text is read (a run sorted again
+    // by later units has its own key restored first), the rest from its
+    // arena, and its trailing spaces.
+    class FoldedText
+    {
+    public:
+        int length() const { return m_length; } // without trailing spaces
+        int withSpaces() const { return m_length + m_trailing; }
+        // Unit i, below withSpaces().
+        char16_t operator[](int i) const
+        {
+            if (i >= m_length)
+                return u' ';
+            if (i < sortKeyUnits)
+                return char16_t((i < 4 ? m_high : m_low) >> (16 * (3 - i % 4)));
+            const int at = i - sortKeyUnits;
+            if (m_narrow)
+                return m_rest[at];
+            char16_t unit;
+            std::memcpy(&unit, m_rest + 2 * at, sizeof unit);
+            return unit;
+        }
+
+    private:
+        friend class ColumnKeys;
+        std::uint64_t m_high = 0;
+        std::uint64_t m_low = 0;
+        const unsigned char* m_rest = nullptr;
+        bool m_narrow = true;
+        int m_length = 0;
+        int m_trailing = 0;
+    };
+
+    FoldedText foldedText(const SortItem& item) const
+    {
+        FoldedText text;
+        text.m_high = item.high;
+        text.m_low = item.low;
+        if (item.exact) { // all of it in the key, up to its first 0
+            const auto unitAt = [&](int i) {
+                return (i < 4 ? item.high : item.low) >> (16 * (3 - i % 4)) & 0xFFFF;
+            };
+            while (text.m_length < sortKeyUnits && unitAt(text.m_length) != 0)
+                ++text.m_length;
+            return text;
+        }
+        const Folded& f = m_folded[item.group];
+        text.m_length = f.length;
+        text.m_trailing = f.trailing;
+        text.m_narrow = f.narrow;
+        text.m_rest = m_arenas[f.arena].data() + f.start;
+        return text;
+    }
+
     // The key of a text row's folded units from offset on (its trailing
     // spaces among them), eight of them, read as 0 past the end. Rows whose
     // units before offset are the same compare by these as by their texts,
     // or tie.
     void deeperKey(const SortItem& item, int offset, std::uint64_t& high, std::uint64_t& low) const
     {
-        char16_t scratch[SongList::maxCellLength];
-        const char16_t* text;
-        int length, trailing;
-        foldedOf(item, text, length, trailing, scratch);
+        const FoldedText text = foldedText(item);
+        const int end = text.withSpaces();
         high = 0;
         low = 0;
         for (int i = 0; i < sortKeyUnits; ++i) {
             const int at = offset + i;
-            const std::uint64_t unit = at < length ? text[at] : at < length + trailing ? u' ' : 0;
+            const std::uint64_t unit = at < end ? text[at] : 0;
             (i < 4 ? high : low) |= unit << (16 * (3 - i % 4));
         }
-    }
-
-    // How many first folded units the two text rows share, and the length
-    // of the first (trailing spaces counted). Their first known units are
-    // known to be the same as far as both texts go.
-    int sharedUnits(const SortItem& x, const SortItem& y, int known, int& xLength) const
-    {
-        char16_t sx[SongList::maxCellLength], sy[SongList::maxCellLength];
-        const char16_t *a, *b;
-        int an, at, bn, bt;
-        foldedOf(x, a, an, at, sx);
-        foldedOf(y, b, bn, bt, sy);
-        xLength = an + at;
-        const int n = std::min(an, bn);
-        int shared = std::min(known, n);
-        while (shared < n && a[shared] == b[shared])
-            ++shared;
-        if (shared < n)
-            return shared;
-        // Past one text's units: the other's trailing spaces or units.
-        while (shared < std::min(an + at, bn + bt)) {
-            const int ua = shared < an ? a[shared] : u' ';
-            const int ub = shared < bn ? b[shared] : u' ';
-            if (ua != ub)
-                break;
-            ++shared;
-        }
-        return shared;
     }
 
     // Rows of one run of equal keys that certainly hold identical cells;
@@ -442,60 +467,22 @@ private:
         }
     }
 
-    // The folded text of a row, trailing spaces apart, put together in
-    // scratch (room for maxCellLength units): its first units from its
-    // key, which holds them whenever a text is read (a run sorted again by
-    // later units has its own key restored first), the rest from its arena.
-    // An exact text's key is all of it.
-    void foldedOf(const SortItem& item, const char16_t*& text, int& length, int& trailing,
-                  char16_t* scratch) const
-    {
-        text = scratch;
-        if (!item.exact) {
-            const Folded& f = m_folded[item.group];
-            length = f.length;
-            trailing = f.trailing;
-            for (int i = 0; i < std::min(length, sortKeyUnits); ++i)
-                scratch[i] = char16_t((i < 4 ? item.high : item.low) >> (16 * (3 - i % 4)));
-            const int kept = length - sortKeyUnits;
-            if (kept <= 0)
-                return;
-            const unsigned char* bytes = m_arenas[f.arena].data() + f.start;
-            if (f.narrow)
-                std::copy(bytes, bytes + kept, scratch + sortKeyUnits);
-            else
-                std::memcpy(scratch + sortKeyUnits, bytes, 2 * std::size_t(kept));
-            return;
-        }
-        length = 0;
-        for (int i = 0; i < sortKeyUnits; ++i) {
-            const auto unit = char16_t((i < 4 ? item.high : item.low) >> (16 * (3 - i % 4)));
-            if (unit == 0)
-                break;
-            scratch[length++] = unit;
-        }
-        trailing = 0;
-    }
-
     int compareFolded(const SortItem& x, const SortItem& y, int shared) const
     {
-        char16_t sx[SongList::maxCellLength], sy[SongList::maxCellLength];
-        const char16_t *a, *b;
-        int an, at, bn, bt;
-        foldedOf(x, a, an, at, sx);
-        foldedOf(y, b, bn, bt, sy);
+        const FoldedText a = foldedText(x);
+        const FoldedText b = foldedText(y);
         // The units both have, from past those known to be the same (rows
         // under one long folder share dozens), then the trailing spaces.
-        const int both = std::min(an, bn);
+        const int both = std::min(a.length(), b.length());
         int i = std::min(shared, both);
         while (i < both && a[i] == b[i])
             ++i;
         if (i < both)
             return a[i] < b[i] ? -1 : 1;
-        const int total = std::max(an + at, bn + bt);
+        const int total = std::max(a.withSpaces(), b.withSpaces());
         for (; i < total; ++i) {
-            const int ua = i < an ? a[i] : (i < an + at ? u' ' : -1);
-            const int ub = i < bn ? b[i] : (i < bn + bt ? u' ' : -1);
+            const int ua = i < a.withSpaces() ? a[i] : -1;
+            const int ub = i < b.withSpaces() ? b[i] : -1;
             if (ua != ub)
                 return ua < ub ? -1 : 1;
         }
@@ -1101,13 +1088,26 @@ private:
         std::vector<int> sharedOf(rowParts.size(), SongList::maxCellLength);
         std::vector<int> longestOf(rowParts.size(), 0);
         parallelFor(rowParts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-            int common = SongList::maxCellLength;
+            // The first row's text put together once; each row is compared
+            // with it only as far as the units shared so far: rows under one
+            // long folder share dozens, and putting both texts together for
+            // every row was a quarter of a 場所 click.
+            const ColumnKeys::FoldedText first = m_keys.foldedText(items[0]);
+            char16_t firstUnits[SongList::maxCellLength];
+            for (int u = 0; u < first.withSpaces(); ++u)
+                firstUnits[u] = first[u];
+            int common = first.withSpaces();
             int most = 0;
             for (std::size_t i = begin; i < end; ++i) {
                 m_keys.prefetchTexts(items, i, end);
-                int length = 0;
-                common = std::min(common, m_keys.sharedUnits(items[i], items[0], offset, length));
-                most = std::max(most, length);
+                const ColumnKeys::FoldedText text = m_keys.foldedText(items[i]);
+                // Their first offset units are the same as far as both go.
+                int same = std::min({offset, text.length(), first.length()});
+                const int limit = std::min(common, text.withSpaces());
+                while (same < limit && text[same] == firstUnits[same])
+                    ++same;
+                common = std::min(common, same);
+                most = std::max(most, text.withSpaces());
             }
             sharedOf[part] = common;
             longestOf[part] = most;

@@ -3,6 +3,8 @@
 #include "songdata/text/cp932.h"
 
 #include <QChar>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -60,6 +62,27 @@ std::size_t foldedCp932(const unsigned char* in, std::size_t n, char16_t* out)
     std::size_t used = 0;
     std::size_t i = 0;
     while (i < n) {
+        // Eight ASCII bytes at a time, their capitals made small together:
+        // locations, and many titles, are ASCII from end to end.
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, in + i, 8);
+            constexpr std::uint64_t highBits = 0x8080808080808080ULL;
+            if ((word & highBits) == 0) {
+                // A byte's high bit is set by adding 0x3F from 'A' on and
+                // by adding 0x25 from past 'Z' on; no sum carries.
+                const std::uint64_t capitals =
+                    (word + 0x3F3F3F3F3F3F3F3FULL) & ~(word + 0x2525252525252525ULL) & highBits;
+                word |= capitals >> 2;
+                unsigned char small[8];
+                std::memcpy(small, &word, 8);
+                for (int k = 0; k < 8; ++k)
+                    out[used + std::size_t(k)] = small[k];
+                used += 8;
+                i += 8;
+                continue;
+            }
+        }
         const unsigned char b = in[i];
         if (b >= 0x80 && t.lead[b] && i + 1 < n) {
             const char16_t u = t.pairs[std::size_t(b - 0x80) * 256 + in[i + 1]];
