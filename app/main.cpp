@@ -1,4 +1,5 @@
 #include "app/native_arguments.h"
+#include "app/standard_streams.h"
 #include "songdata/parallel/thread_memory.h"
 #include "ui/file_message.h"
 #include "ui/form1.h"
@@ -41,6 +42,7 @@ std::optional<QString> startOptionText(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    keepStandardStreamsOpen();
     boundThreadMemory();
     if (const auto text = startOptionText(argc, argv)) {
         std::fputs(qPrintable(*text), stdout);
