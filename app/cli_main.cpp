@@ -6,6 +6,7 @@
 #include "app/native_arguments.h"
 #include "app/out_of_memory.h"
 #include "app/position_source.h"
+#include "app/standard_streams.h"
 #include "app/table_command.h"
 #include "songdata/files/database_loader.h"
 #include "songdata/files/jukebox_export.h"
@@ -673,6 +674,7 @@ int run(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    keepStandardStreamsOpen();
     boundThreadMemory();
     try {
         return run(argc, argv);

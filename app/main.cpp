@@ -1,4 +1,5 @@
 #include "app/native_arguments.h"
+#include "app/standard_streams.h"
 #include "songdata/parallel/thread_memory.h"
 #include "ui/file_message.h"
 #include "ui/form1.h"
@@ -41,6 +42,7 @@ std::optional<QString> startOptionText(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    keepStandardStreamsOpen();
     boundThreadMemory();
     if (const auto text = startOptionText(argc, argv)) {
         std::fputs(qPrintable(*text), stdout);
@@ -58,13 +60,14 @@ int main(int argc, char* argv[])
     if (!threadStarts())
         return noThreads();
     GuardedApplication app(argc, argv);
-    // Before the list's own threads start, while the system still starts
-    // threads: nothing Qt waits on may be a thread that could not start.
-    if (!startQtThreads(*QThreadPool::globalInstance()))
-        return noThreads();
     QApplication::setApplicationName(QStringLiteral("torvin"));
     QApplication::setApplicationVersion(QStringLiteral(TORVIN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("io.github.torvin.Torvin"));
+    // Named first, as the accessibility bridge tells the name; then before
+    // the list's own threads start, while the system still starts threads:
+    // nothing Qt waits on may be a thread that could not start.
+    if (!startQtThreads(*QThreadPool::globalInstance()))
+        return noThreads();
     if (!loadQtJapanese(app))
         qWarning("Qt's Japanese translation is not installed: its dialogs stay in English.");
 

@@ -1,6 +1,7 @@
 #include "app/position_source.h"
 
 #include "app/english_file_message.h"
+#include "app/standard_streams.h"
 #include "songdata/files/file_open.h"
 
 #include <QByteArray>
@@ -17,6 +18,11 @@ bool PositionSource::open(QString& error)
     if (m_argument)
         return true;
     if (m_value == QLatin1String("-")) {
+        if (standardInputWasClosed()) {
+            error = QStringLiteral("--mark - reads the positions from standard input, but "
+                                   "standard input is closed");
+            return false;
+        }
         if (m_file.open(stdin, QIODevice::ReadOnly))
             return true;
         error = QStringLiteral("cannot open the position list on standard input: %1")

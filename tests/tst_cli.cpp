@@ -15,6 +15,7 @@
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 Q_DECLARE_METATYPE(DisplayEncoding)
@@ -380,6 +381,62 @@ private Q_SLOTS:
                  0);
         QCOMPARE(readFile(out), readFile(inline_));
         QCOMPARE(readFile(out).size(), 3 * 219);
+    }
+
+    // Started with a standard stream closed (`<&-`), the program neither
+    // reads nor writes whatever file took its number: --mark - says that
+    // there is no standard input (it read an event counter of Qt's that had
+    // taken it, "Resource temporarily unavailable"), and a note meant for a
+    // closed standard error never reaches the list being written.
+    void closedStandardStreams_data()
+    {
+        QTest::addColumn<QList<int>>("closed");
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("says");
+        QTest::addColumn<int>("records");
+        QTest::newRow("no input for --mark -") << QList<int>{0} << QStringLiteral("-") << 1
+                                               << QByteArray("standard input is closed") << -1;
+        QTest::newRow("no input, output or errors for --mark -")
+            << QList<int>{0, 1, 2} << QStringLiteral("-") << 1 << QByteArray() << -1;
+        QTest::newRow("no errors for the notes")
+            << QList<int>{2} << QStringLiteral("1") << 0 << QByteArray() << 1;
+        QTest::newRow("nothing open, the notes")
+            << QList<int>{0, 1, 2} << QStringLiteral("1") << 0 << QByteArray() << 1;
+    }
+
+    void closedStandardStreams()
+    {
+        QFETCH(QList<int>, closed);
+        QFETCH(QString, mark);
+        QFETCH(int, status);
+        QFETCH(QByteArray, says);
+        QFETCH(int, records);
+        // A list of records the database does not hold: a note on stderr.
+        const QString other = path(QStringLiteral("others.zjl"));
+        QVERIFY(writeFile(other, RawRecord().title("Not here").bytes +
+                                     RawRecord().title("Nor this").bytes));
+        const QString out = path(QStringLiteral("closed.zjl"));
+        QFile::remove(out);
+        QProcess p;
+        p.setChildProcessModifier([closed] {
+            for (const int fd : closed)
+                ::close(fd);
+        });
+        p.start(QStringLiteral(TORVIN_CLI),
+                {QStringLiteral("export"), m_db, out, QStringLiteral("--mark"), mark,
+                 QStringLiteral("--marks-from"), other});
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), status);
+        QVERIFY2(p.readAllStandardError().contains(says), says.constData());
+        if (records < 0) {
+            QVERIFY(!QFileInfo::exists(out));
+            return;
+        }
+        QVERIFY(readFile(m_db).size() >= records * 219);
+        QCOMPARE(readFile(out), readFile(m_db).left(records * 219));
     }
 
     void manyScatteredMarks()

@@ -159,6 +159,28 @@ private Q_SLOTS:
             }
         }
 
+        // Runs packed a slice at a time, out of order, then appended: all of
+        // a run, and the first records of one whose later slices were
+        // packed whole (a file that shrank under its slices).
+        const Parts slices(12000, 2048);
+        SongList::PackedRun run(slices);
+        SongList packed;
+        for (const std::size_t taken : {std::size_t(12000), std::size_t(2048 + 777)}) {
+            const char* const at = bytes + packed.recordCount() * size;
+            for (std::size_t s = slices.size(); s-- > 0;)
+                run.pack(s, at + slices.begin(s) * size, slices.end(s) - slices.begin(s));
+            packed.appendPacked(run, at, taken);
+        }
+        QCOMPARE(packed.recordCount(), std::size_t(12000 + 2048 + 777));
+        SongList inOneCall;
+        inOneCall.appendEncodedRecords(bytes, packed.recordCount());
+        QCOMPARE(packed.textBytes(), inOneCall.textBytes());
+        for (std::size_t r = 0; r < packed.recordCount(); ++r) {
+            QCOMPARE(packed.rowTextBytes(r), oneByOne.rowTextBytes(r));
+            QVERIFY(packed.encodedRow(r) == oneByOne.encodedRow(r));
+            QCOMPARE(packed.cell(r, cell::Bpm), oneByOne.cell(r, cell::Bpm));
+        }
+
         const QByteArray blank = RawRecord().level(1).bpm(0).bytes.repeated(3 * 4096 + 1);
         SongList blanks;
         blanks.appendEncodedRecords(blank.constData(), 3 * 4096 + 1);

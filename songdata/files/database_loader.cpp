@@ -80,16 +80,20 @@ QFile* positionedFile(QIODevice& device)
 // in turn would give it, up to the first slice that comes back short: the
 // end of the file is there, or a read failed there (its slice then counts
 // for nothing).
-Filled fillAt(PositionedRead& file, qint64 offset, char* buffer, qint64 capacity)
+//
+// Each slice is handed to look(slice, records, count) on the thread that
+// read it, as soon as it is read, with the whole records it got.
+template <typename Look>
+Filled fillAt(PositionedRead& file, qint64 offset, char* buffer, const Parts& slices,
+              const Look& look)
 {
-    constexpr std::size_t recordsPerSlice = 2048;
-    const Parts slices(std::size_t(capacity / recordLayout::size), recordsPerSlice);
     std::vector<qint64> got(slices.size(), 0);
     std::vector<QString> errors(slices.size());
     parallelFor(slices, [&](std::size_t s, std::size_t begin, std::size_t end) {
         const qint64 at = qint64(begin) * recordLayout::size;
         got[s] = file.read(offset + at, buffer + at, qint64(end - begin) * recordLayout::size,
                            errors[s]);
+        look(s, buffer + at, std::size_t(std::max<qint64>(got[s], 0) / recordLayout::size));
     });
     Filled filled;
     for (std::size_t s = 0; s < slices.size(); ++s) {
@@ -111,22 +115,20 @@ Filled fillAt(PositionedRead& file, qint64 offset, char* buffer, qint64 capacity
 // take(records, count) in runs of up to recordsPerRead (fewer for a file
 // expected to be small). A take that returns false ends the reading there,
 // as a success; a read that fails ends it after the records read before.
+// Each run is cut into slices, the parts of slices, each handed to
+// look(slice, records, count) before take sees the run: on the thread that
+// read it, or on every core once the run is read in turn.
 //
 // One buffer, handed over full: an ordinary file is read into it at its
 // offsets on every core (side by side where the system reads at a
 // position, in turns elsewhere), anything else in turn.
 // Reading the next run on a thread of its own while this one is packed was
 // measured and bought nothing (see BENCHMARKS.md).
-template <typename Take>
-FileResult readRecords(QIODevice& device, qint64 expectedSize, const QString& path, ReadRoom& room,
-                       const Take& take)
+template <typename Look, typename Take>
+FileResult readRecords(QIODevice& device, const Parts& slices, const QString& path, ReadRoom& room,
+                       const Look& look, const Take& take)
 {
-    // A small file needs no 16 MB buffer; one that grows while it is read
-    // still gets read whole, a buffer at a time.
-    const qint64 records = expectedSize > 0
-                               ? std::min(recordsPerRead, expectedSize / recordLayout::size + 1)
-                               : recordsPerRead;
-    const qint64 capacity = records * recordLayout::size;
+    const qint64 capacity = qint64(slices.count()) * recordLayout::size;
     char* const buffer = room.reserve(std::size_t(capacity));
     QFile* const positioned = positionedFile(device);
     std::optional<PositionedRead> atPositions;
@@ -134,9 +136,16 @@ FileResult readRecords(QIODevice& device, qint64 expectedSize, const QString& pa
         atPositions.emplace(*positioned);
     qint64 offset = positioned ? device.pos() : 0;
     const auto fill = [&] {
-        if (!atPositions)
-            return fillInTurn(device, buffer, capacity);
-        Filled filled = fillAt(*atPositions, offset, buffer, capacity);
+        if (!atPositions) {
+            const Filled filled = fillInTurn(device, buffer, capacity);
+            const auto whole = std::size_t(filled.bytes / recordLayout::size);
+            parallelFor(slices, [&](std::size_t s, std::size_t begin, std::size_t end) {
+                const std::size_t records = begin < whole ? std::min(end, whole) - begin : 0;
+                look(s, buffer + qint64(begin) * recordLayout::size, records);
+            });
+            return filled;
+        }
+        Filled filled = fillAt(*atPositions, offset, buffer, slices, look);
         offset += filled.bytes;
         // The device is left where a read in turn would have left it.
         device.seek(offset);
@@ -157,6 +166,17 @@ FileResult readRecords(QIODevice& device, qint64 expectedSize, const QString& pa
     }
 }
 
+// The slices of a run: a small file needs no 16 MB buffer; one that grows
+// while it is read still gets read whole, a buffer at a time.
+Parts runSlices(qint64 expectedSize)
+{
+    const qint64 records = expectedSize > 0
+                               ? std::min(recordsPerRead, expectedSize / recordLayout::size + 1)
+                               : recordsPerRead;
+    constexpr std::size_t recordsPerSlice = 2048;
+    return Parts(std::size_t(records), recordsPerSlice);
+}
+
 FileResult readAll(QIODevice& device, qint64 size, const QString& path, SongList& list,
                    ReadRoom& room)
 {
@@ -166,10 +186,17 @@ FileResult readAll(QIODevice& device, qint64 size, const QString& path, SongList
     // nor has its first run copied.
     if (size > 0)
         list.expectRows(std::size_t(size / recordLayout::size));
-    return readRecords(device, size, path, room, [&](const char* records, std::size_t count) {
-        list.appendEncodedRecords(records, count);
-        return true;
-    });
+    const Parts slices = runSlices(size);
+    SongList::PackedRun run(slices);
+    return readRecords(
+        device, slices, path, room,
+        [&](std::size_t slice, const char* records, std::size_t count) {
+            run.pack(slice, records, count);
+        },
+        [&](const char* records, std::size_t count) {
+            list.appendPacked(run, records, count);
+            return true;
+        });
 }
 
 FileResult noMemory(const QString& path, qint64 records)
@@ -241,7 +268,9 @@ FileResult streamRecords(const QString& path,
     if (const FileResult opened = openForReading(file, path); !opened.ok())
         return opened;
     try {
-        return readRecords(file, file.size(), path, room, take);
+        return readRecords(
+            file, runSlices(file.size()), path, room, [](std::size_t, const char*, std::size_t) {},
+            take);
     } catch (const std::bad_alloc&) {
         return noMemory(path, file.size() / recordLayout::size);
     }

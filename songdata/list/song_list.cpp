@@ -242,6 +242,73 @@ void SongList::appendEncodedRecords(const char* records, std::size_t count)
     showAppendedLast(firstRow, firstText);
 }
 
+SongList::PackedRun::PackedRun(const Parts& slices)
+    : m_slices(slices), m_rows(slices.count()), m_packed(slices.size(), 0),
+      m_textBytes(slices.size(), 0)
+{}
+
+void SongList::PackedRun::pack(std::size_t slice, const char* records, std::size_t count)
+{
+    const std::size_t first = m_slices.begin(slice);
+    std::size_t bytes = 0;
+    for (std::size_t r = 0; r < count; ++r) {
+        const PackedRow row = SongList::pack(records + r * std::size_t(recordLayout::size));
+        m_rows[first + r] = row;
+        bytes += std::size_t(row.textLength());
+    }
+    m_packed[slice] = count;
+    m_textBytes[slice] = bytes;
+}
+
+void SongList::appendPacked(PackedRun& run, const char* records, std::size_t count)
+{
+    // The run's first count records reach into the slices before the first
+    // one that read fewer than its share, that one included; their rows
+    // and text then go where appendEncodedRecords would put them, every
+    // slice's text copied on every core as in its second pass.
+    const Parts& slices = run.m_slices;
+    const auto record = [records](std::size_t r) {
+        return records + r * std::size_t(recordLayout::size);
+    };
+    const std::size_t firstRow = m_rows.size();
+    const std::size_t firstText = m_text.size();
+    std::vector<std::size_t> partStart(slices.size() + 1, 0);
+    for (std::size_t s = 0; s < slices.size() && slices.begin(s) < count; ++s) {
+        const std::size_t begin = slices.begin(s);
+        const std::size_t end = std::min(slices.end(s), count);
+        // A slice whose rows were not all made, or made past the run's end,
+        // is made and measured again here.
+        if (run.m_packed[s] != end - begin)
+            run.pack(s, record(begin), end - begin);
+        partStart[s + 1] = run.m_textBytes[s];
+    }
+    partStart[0] = firstText;
+    for (std::size_t p = 1; p < partStart.size(); ++p)
+        partStart[p] += partStart[p - 1];
+    try {
+        resizeUnset(m_rows, firstRow + count);
+        if (m_expectedRows > 0)
+            reserveExpectedText(firstRow, count, partStart.back());
+        resizeUnset(m_text, partStart.back());
+    } catch (...) {
+        m_rows.resize(firstRow);
+        throw;
+    }
+    parallelFor(slices, [&](std::size_t s, std::size_t begin, std::size_t end) {
+        end = std::min(end, count);
+        char* const text = m_text.data();
+        char* out = text + partStart[s];
+        for (std::size_t r = begin; r < end; ++r) {
+            PackedRow row = run.m_rows[r];
+            row.setText(std::uint64_t(out - text));
+            m_rows[firstRow + r] = row;
+            out = copyText(record(r), row, out);
+        }
+    });
+    std::fill(run.m_packed.begin(), run.m_packed.end(), std::size_t(0));
+    showAppendedLast(firstRow, firstText);
+}
+
 const char* SongList::textOf(const PackedRow& row, int column) const
 {
     const char* text = m_text.data() + row.text();

@@ -3,6 +3,7 @@
 #include "songdata/list/song_record.h"
 #include "songdata/list/song_row.h"
 #include "songdata/list/uninitialized_allocator.h"
+#include "songdata/parallel/parallel_for.h"
 #include "songdata/parallel/prefetch.h"
 #include "songdata/text/display_decoding.h"
 
@@ -37,15 +38,23 @@ public:
     void removeRows();
     void reserve(std::size_t rows, std::size_t textBytes);
     // Room for rows rows in all, taken now, and room for their text taken
-    // by the next appendEncodedRecords, judged from the text of the records
-    // it appends before it copies any: a large load then neither grows by
-    // doubling nor copies what it appended first into its room.
+    // by the next appendEncodedRecords or appendPacked, judged from the text
+    // of the records it appends before it copies any: a large load then
+    // neither grows by doubling nor copies what it appended first into its
+    // room.
     void expectRows(std::size_t rows);
     void append(const SongRecord& record);
     // Same as append(decodeRecord(bytes)), without building the strings.
     void appendEncoded(const char* bytes);
     // The same for count records one after the other, on every core.
     void appendEncodedRecords(const char* records, std::size_t count);
+    // The same in two steps, for a reader that reads a run of records in
+    // slices side by side: each slice's rows are made on the thread that
+    // read it, while its records are still in that core's cache
+    // (PackedRun::pack), and appendPacked appends the run's first count
+    // records from them once the run is read.
+    class PackedRun;
+    void appendPacked(PackedRun& run, const char* records, std::size_t count);
 
     // How the text cells (title, artist, genre, location) show their bytes:
     // cells, sorting and finding follow it, the bytes stay as loaded.
@@ -258,4 +267,21 @@ private:
     // The rows expectRows announced, until their text has its room.
     std::size_t m_expectedRows = 0;
     DisplayEncoding m_shown;
+};
+
+class SongList::PackedRun
+{
+public:
+    // Room for the rows of a run read in slices; kept from run to run.
+    explicit PackedRun(const Parts& slices);
+    // Makes the rows of the first count records of the slice, at records
+    // (count is 0 for a slice that read nothing).
+    void pack(std::size_t slice, const char* records, std::size_t count);
+
+private:
+    friend class SongList;
+    Parts m_slices;
+    UnsetVector<PackedRow> m_rows;
+    std::vector<std::size_t> m_packed;    // rows made of each slice
+    std::vector<std::size_t> m_textBytes; // their text
 };

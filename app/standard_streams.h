@@ -1,0 +1,12 @@
+#pragma once
+
+// A program started with a standard stream closed (`<&-`, `2>&-`) would
+// give that stream's number to the next file it opens: Qt's own event
+// counter, a database, the list being written. Reading standard input or
+// writing a note to standard error would then read or write that file.
+// keepStandardStreamsOpen, called first thing in main, opens the null
+// device in the place of each closed stream and remembers which were.
+void keepStandardStreamsOpen();
+
+// Whether standard input was closed when the program started.
+bool standardInputWasClosed();
