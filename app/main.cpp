@@ -60,13 +60,14 @@ int main(int argc, char* argv[])
     if (!threadStarts())
         return noThreads();
     GuardedApplication app(argc, argv);
-    // Before the list's own threads start, while the system still starts
-    // threads: nothing Qt waits on may be a thread that could not start.
-    if (!startQtThreads(*QThreadPool::globalInstance()))
-        return noThreads();
     QApplication::setApplicationName(QStringLiteral("torvin"));
     QApplication::setApplicationVersion(QStringLiteral(TORVIN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("io.github.torvin.Torvin"));
+    // Named first, as the accessibility bridge tells the name; then before
+    // the list's own threads start, while the system still starts threads:
+    // nothing Qt waits on may be a thread that could not start.
+    if (!startQtThreads(*QThreadPool::globalInstance()))
+        return noThreads();
     if (!loadQtJapanese(app))
         qWarning("Qt's Japanese translation is not installed: its dialogs stay in English.");
 

@@ -80,14 +80,19 @@ bool textSortKeyOfCp932(const char* bytes, int n, int trailingSpaces, char16_t* 
     length = units + trailingSpaces;
     key = SortKey{};
     key.isText = 1;
-    bool nul = false;
-    for (int i = 0; i < std::min(length, sortKeyUnits); ++i) {
-        std::uint64_t& half = i < 4 ? key.high : key.low;
-        half |= std::uint64_t(folded[i]) << (16 * (3 - i % 4));
-    }
+    char16_t first[sortKeyUnits] = {};
+    std::copy(folded, folded + std::min(length, sortKeyUnits), first);
+    const auto packed = [&](int from) {
+        return std::uint64_t(first[from]) << 48 | std::uint64_t(first[from + 1]) << 32 |
+               std::uint64_t(first[from + 2]) << 16 | std::uint64_t(first[from + 3]);
+    };
+    key.high = packed(0);
+    key.low = packed(4);
+    // Without a branch on each unit: a NUL is rare.
+    unsigned nul = 0;
     for (int i = 0; i < units; ++i)
-        nul = nul || folded[i] == 0;
+        nul |= unsigned(folded[i] == 0);
     // Units past the end read as 0, so a NUL inside would look like an end.
-    key.exact = length <= sortKeyUnits && !nul;
+    key.exact = length <= sortKeyUnits && nul == 0;
     return true;
 }

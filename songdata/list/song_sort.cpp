@@ -299,21 +299,28 @@ private:
         while (trimmed > 0 && units[trimmed - 1] == u' ')
             --trimmed;
         const char16_t* const rest = units + sortKeyUnits;
-        const int kept = std::max(0, trimmed - sortKeyUnits);
-        const bool narrow = std::all_of(rest, rest + kept, [](char16_t u) { return u <= 0xFF; });
+        const auto kept = std::size_t(std::max(0, trimmed - sortKeyUnits));
+        const std::size_t at = arena.size();
+        // Each unit as its low byte, in one pass that also tells whether
+        // any unit is above 0xFF; then two bytes a unit instead.
+        arena.resize(at + kept);
+        unsigned char* const bytes = arena.data() + at;
+        unsigned above = 0;
+        for (std::size_t k = 0; k < kept; ++k) {
+            bytes[k] = static_cast<unsigned char>(rest[k]);
+            above |= rest[k] >> 8;
+        }
+        const bool narrow = above == 0;
+        if (!narrow) {
+            arena.resize(at + 2 * kept);
+            std::memcpy(arena.data() + at, rest, 2 * kept);
+        }
         Folded& f = m_folded[stored];
-        f.start = std::uint32_t(arena.size());
+        f.start = std::uint32_t(at);
         f.arena = std::uint16_t(part);
         f.narrow = narrow;
         f.length = std::uint8_t(trimmed);
         f.trailing = std::uint8_t(length - trimmed);
-        if (narrow) {
-            arena.insert(arena.end(), rest, rest + kept); // each unit as its low byte
-        } else {
-            const std::size_t at = arena.size();
-            arena.resize(at + 2 * std::size_t(kept));
-            std::memcpy(arena.data() + at, rest, 2 * std::size_t(kept));
-        }
     }
 
     // Every chart has a file of its own, so no two locations share their
