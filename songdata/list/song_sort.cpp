@@ -496,11 +496,12 @@ private:
     class FirstRows
     {
     public:
-        // Room for half as many texts as rows at first.
+        // Room for as many texts as rows at first: the grouping holds its
+        // room before the items are taken, and grows at most once.
         explicit FirstRows(std::size_t rows)
         {
             std::size_t size = 1024;
-            while (size < rows / 2)
+            while (size < rows)
                 size *= 2;
             m_slots.assign(size, Slot{0, noRow});
         }
