@@ -159,6 +159,19 @@ public:
     public:
         int length() const { return m_length; } // without trailing spaces
         int withSpaces() const { return m_length + m_trailing; }
+        // Units [from, from + 8) into units, when all of them lie past the
+        // key and before the trailing spaces; false, writing nothing, else.
+        bool eightKept(int from, char16_t* units) const
+        {
+            if (from < sortKeyUnits || from + sortKeyUnits > m_length)
+                return false;
+            const unsigned char* at = m_rest + (from - sortKeyUnits) * (m_narrow ? 1 : 2);
+            if (m_narrow)
+                std::copy(at, at + sortKeyUnits, units);
+            else
+                std::memcpy(units, at, sortKeyUnits * sizeof(char16_t));
+            return true;
+        }
         // Unit i, below withSpaces().
         char16_t operator[](int i) const
         {
@@ -212,14 +225,20 @@ public:
     void deeperKey(const SortItem& item, int offset, std::uint64_t& high, std::uint64_t& low) const
     {
         const FoldedText text = foldedText(item);
-        const int end = text.withSpaces();
-        high = 0;
-        low = 0;
-        for (int i = 0; i < sortKeyUnits; ++i) {
-            const int at = offset + i;
-            const std::uint64_t unit = at < end ? text[at] : 0;
-            (i < 4 ? high : low) |= unit << (16 * (3 - i % 4));
+        char16_t units[sortKeyUnits];
+        // Mostly a run's units lie in the arena, all eight of them: copied
+        // at once instead of each asked of the text.
+        if (!text.eightKept(offset, units)) {
+            const int end = text.withSpaces();
+            for (int i = 0; i < sortKeyUnits; ++i)
+                units[i] = offset + i < end ? text[offset + i] : 0;
         }
+        const auto packed = [&units](int from) {
+            return std::uint64_t(units[from]) << 48 | std::uint64_t(units[from + 1]) << 32 |
+                   std::uint64_t(units[from + 2]) << 16 | std::uint64_t(units[from + 3]);
+        };
+        high = packed(0);
+        low = packed(4);
     }
 
     // Rows of one run of equal keys that certainly hold identical cells;
