@@ -159,6 +159,22 @@ public:
     public:
         int length() const { return m_length; } // without trailing spaces
         int withSpaces() const { return m_length + m_trailing; }
+        // How far from from on, below limit (at most withSpaces()), the
+        // units are those of other: in a narrow text's arena byte by byte.
+        int sameAs(const char16_t* other, int from, int limit) const
+        {
+            int i = from;
+            if (m_narrow && i >= sortKeyUnits) {
+                const int kept = std::min(limit, m_length);
+                while (i < kept && m_rest[i - sortKeyUnits] == other[i])
+                    ++i;
+                if (i < kept)
+                    return i;
+            }
+            while (i < limit && (*this)[i] == other[i])
+                ++i;
+            return i;
+        }
         // Units [from, from + 8) into units, when all of them lie past the
         // key and before the trailing spaces; false, writing nothing, else.
         bool eightKept(int from, char16_t* units) const
@@ -1128,11 +1144,9 @@ private:
                 m_keys.prefetchTexts(items, i, end);
                 const ColumnKeys::FoldedText text = m_keys.foldedText(items[i]);
                 // Their first offset units are the same as far as both go.
-                int same = std::min({offset, text.length(), first.length()});
+                const int known = std::min({offset, text.length(), first.length()});
                 const int limit = std::min(common, text.withSpaces());
-                while (same < limit && text[same] == firstUnits[same])
-                    ++same;
-                common = std::min(common, same);
+                common = std::min(common, text.sameAs(firstUnits, known, limit));
                 most = std::max(most, text.withSpaces());
             }
             sharedOf[part] = common;
