@@ -137,6 +137,14 @@ public:
     {
         return encodedText(storedRow(row), column);
     }
+    // Where those bytes begin among all of the list's text, and the text
+    // from there: a reader that notes where many texts lie (the sort) keeps
+    // five bytes of each instead of a pointer's eight.
+    std::uint64_t textOffset(Stored row, int column) const
+    {
+        return std::uint64_t(textOf(m_rows[row.index], column) - m_text.data());
+    }
+    const char* textAt(std::uint64_t offset) const { return m_text.data() + offset; }
 
     // Asks for a row ahead of reading it, for passes in display order, which
     // would wait on memory at every row otherwise: its fixed fields, and

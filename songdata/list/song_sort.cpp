@@ -7,6 +7,7 @@
 #include "songdata/parallel/bucket_scatter.h"
 #include "songdata/parallel/parallel_for.h"
 #include "songdata/parallel/prefetch.h"
+#include "songdata/text/case_fold.h"
 
 #include <algorithm>
 #include <cstring>
@@ -124,10 +125,8 @@ public:
     }
     void prefetchFoldedText(const SortItem& item) const
     {
-        if (!item.exact) {
-            const Folded& f = m_folded[item.group];
-            prefetchMemory(m_arenas[f.arena].data() + f.start);
-        }
+        if (!item.exact)
+            prefetchMemory(keptUnits(m_folded[item.group]));
     }
 
     // The order of two rows whose keys are equal; 0 only for identical
@@ -196,6 +195,8 @@ public:
             if (i < sortKeyUnits)
                 return char16_t((i < 4 ? m_high : m_low) >> (16 * (3 - i % 4)));
             const int at = i - sortKeyUnits;
+            if (m_inList)
+                return foldedAscii(m_rest[at]);
             if (m_narrow)
                 return m_rest[at];
             char16_t unit;
@@ -208,6 +209,7 @@ public:
         std::uint64_t m_high = 0;
         std::uint64_t m_low = 0;
         const unsigned char* m_rest = nullptr;
+        bool m_inList = false; // m_rest is the list's bytes, not yet folded
         bool m_narrow = true;
         int m_length = 0;
         int m_trailing = 0;
@@ -229,8 +231,9 @@ public:
         const Folded& f = m_folded[item.group];
         text.m_length = f.length;
         text.m_trailing = f.trailing;
+        text.m_inList = f.inList;
         text.m_narrow = f.narrow;
-        text.m_rest = m_arenas[f.arena].data() + f.start;
+        text.m_rest = keptUnits(f);
         return text;
     }
 
@@ -275,16 +278,31 @@ public:
 private:
     // Where the folded units of a text past its key are kept: its first
     // eight are its key's, and past them a unit each byte when none is
-    // above 0xFF (a location), else two bytes each.
+    // above 0xFF, else two bytes each. A text whose units are its bytes,
+    // each below 0x80 (a location, as a rule), keeps nothing: its units
+    // past the key are its bytes in the list, folded when read.
     struct Folded
     {
-        std::uint32_t start; // in its arena, in bytes
-        std::uint16_t arena : 15;
-        std::uint16_t narrow : 1;
-        std::uint8_t length;   // without trailing spaces
-        std::uint8_t trailing; // spaces after them
+        // In bytes, in its arena, or in the list's text: the low half there,
+        // and place the high half.
+        std::uint32_t start;
+        std::uint32_t place : 10;   // its arena (a part), or see start
+        std::uint32_t inList : 1;   // the units are the list's bytes
+        std::uint32_t narrow : 1;   // a byte a unit
+        std::uint32_t length : 7;   // without trailing spaces
+        std::uint32_t trailing : 7; // spaces after them
     };
     static_assert(sizeof(Folded) == 8);
+    static_assert(maxParts <= (1 << 10) && SongList::maxCellLength < (1 << 7));
+
+    // The first of a text's kept units past its key.
+    const unsigned char* keptUnits(const Folded& f) const
+    {
+        if (f.inList)
+            return reinterpret_cast<const unsigned char*>(
+                m_list.textAt(std::uint64_t(f.place) << 32 | f.start));
+        return m_arenas[f.place].data() + f.start;
+    }
     using Arena = std::vector<unsigned char>;
 
     SortItem itemFor(std::size_t part, std::uint32_t stored, char16_t* units, Arena& arena)
@@ -292,7 +310,8 @@ private:
         char16_t folded[SongList::maxCellLength];
         SortKey key;
         int length = 0;
-        if (!keyedFromBytes(stored, folded, length, key)) {
+        const bool fromBytes = keyedFromBytes(stored, folded, length, key);
+        if (!fromBytes) {
             length = m_list.cellUnits(SongList::Stored{stored}, m_column, units);
             key = sortKey(QStringView(units, length), folded);
         }
@@ -311,8 +330,10 @@ private:
             item.exact = packUnits(units, std::min(length, 4), packed) && length <= 4;
             item.low = packed;
         }
-        if (key.isText && !key.exact)
-            keepFolded(part, stored, folded, length, arena);
+        if (key.isText && !key.exact) {
+            if (!foldsAsAscii(stored, folded, length, fromBytes))
+                keepFolded(part, stored, folded, length, arena);
+        }
         return item;
     }
 
@@ -325,6 +346,43 @@ private:
         const SongList::EncodedText text = m_list.encodedText(SongList::Stored{stored}, m_column);
         return textSortKeyOfCp932(text.bytes, text.length, text.trailingSpaces, folded, length,
                                   key);
+    }
+
+    // Whether the text's folded units are its bytes, each below 0x80, as
+    // foldedAscii folds them, then the spaces after them: the list holds
+    // them already. Every chart's location is such a text as a rule, and
+    // copies of them were a third of a 場所 sort's memory. Notes where they
+    // lie when they are. Bytes folded as code page 932 (fromBytes) fold so
+    // whenever they are all below 0x80, which is checked eight at a time;
+    // units decoded otherwise are compared one by one.
+    bool foldsAsAscii(std::uint32_t stored, const char16_t* folded, int length, bool fromBytes)
+    {
+        const SongList::EncodedText text = m_list.encodedText(SongList::Stored{stored}, m_column);
+        if (text.length + text.trailingSpaces != length ||
+            (text.length > 0 && text.bytes[text.length - 1] == ' '))
+            return false;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.bytes);
+        const bool ascii = fromBytes
+                               ? allBelow0x80(bytes, text.length)
+                               : std::equal(folded, folded + text.length, bytes,
+                                            [](char16_t unit, unsigned char byte) {
+                                                return byte < 0x80 && unit == foldedAscii(byte);
+                                            }) &&
+                                     std::all_of(folded + text.length, folded + length,
+                                                 [](char16_t unit) { return unit == u' '; });
+        if (!ascii)
+            return false;
+        // Its units past the key; never read when there are none.
+        const std::uint64_t at =
+            m_list.textOffset(SongList::Stored{stored}, m_column) + sortKeyUnits;
+        Folded& f = m_folded[stored];
+        f.start = std::uint32_t(at);
+        f.place = std::uint32_t(at >> 32);
+        f.inList = true;
+        f.narrow = true;
+        f.length = std::uint32_t(text.length);
+        f.trailing = std::uint32_t(text.trailingSpaces);
+        return true;
     }
 
     void keepFolded(std::size_t part, std::uint32_t stored, const char16_t* units, int length,
@@ -352,10 +410,11 @@ private:
         }
         Folded& f = m_folded[stored];
         f.start = std::uint32_t(at);
-        f.arena = std::uint16_t(part);
+        f.place = std::uint32_t(part);
+        f.inList = false;
         f.narrow = narrow;
-        f.length = std::uint8_t(trimmed);
-        f.trailing = std::uint8_t(length - trimmed);
+        f.length = std::uint32_t(trimmed);
+        f.trailing = std::uint32_t(length - trimmed);
     }
 
     // Every chart has a file of its own, so no two locations share their
@@ -420,6 +479,10 @@ private:
     {
         const std::size_t n = m_items.size();
         const std::size_t parts = m_parts.size();
+        // A share per thread: each share's rows are then close together in
+        // the list, and reading their bytes in turn goes nearly straight
+        // through memory (shares of a few thousand rows, far apart, made
+        // every row's bytes a miss of its own).
         const std::size_t shares = parts;
         // 32 bits of hash: the share from the high ones, a slot of its table
         // from the low ones. Half the room of 64, and a false match of 32 bits
@@ -436,35 +499,87 @@ private:
         UnsetVector<std::uint32_t> byShare(n);
         byHash.place(shareOfRow,
                      [&](std::size_t i, std::size_t at) { byShare[at] = std::uint32_t(i); });
-        // Each share's groups in the share's order, then handed to the rows
-        // in theirs: both passes go through memory in order.
-        UnsetVector<std::uint32_t> groups(n);
+        // Each share's groups in the share's order, written over its rows,
+        // then handed to the rows in theirs: both passes go through memory
+        // in order.
         parallelFor(shares, 1, [&](std::size_t first, std::size_t last) {
             for (std::size_t share = first; share < last; ++share) {
                 const std::size_t start = byHash.bucketStart(share);
-                groupShare(hashes, byShare.data() + start, groups.data() + start,
-                           byHash.bucketStart(share + 1) - start);
+                groupShare(hashes, byShare.data() + start, byHash.bucketStart(share + 1) - start);
             }
         });
         byHash.place(shareOfRow,
-                     [&](std::size_t i, std::size_t at) { m_items[i].group = groups[at]; });
+                     [&](std::size_t i, std::size_t at) { m_items[i].group = byShare[at]; });
     }
 
-    // rows are in their order, so the first of identical bytes comes first.
-    template <typename Hashes>
-    void groupShare(const Hashes& hashes, const std::uint32_t* rows, std::uint32_t* groups,
-                    std::size_t count) const
+    struct Slot
     {
-        struct Slot
+        std::uint32_t hash;
+        std::uint32_t row;
+    };
+
+    // A share's table of the first row of each text, at most half full. It
+    // grows with the texts found, not with the rows: the charts of one song
+    // share a title, and a table of twice every row (16 to 32 bytes a row)
+    // was the largest part of a title sort's memory.
+    class FirstRows
+    {
+    public:
+        // Room for half as many texts as rows at first.
+        explicit FirstRows(std::size_t rows)
         {
-            std::uint32_t hash;
-            std::uint32_t row;
-        };
-        std::size_t size = 4;
-        while (size < 2 * count)
-            size *= 2;
-        std::vector<Slot> slots(size, Slot{0, noRow});
-        const std::size_t mask = size - 1;
+            std::size_t size = 1024;
+            while (size < rows / 2)
+                size *= 2;
+            m_slots.assign(size, Slot{0, noRow});
+        }
+
+        std::size_t mask() const { return m_slots.size() - 1; }
+        const Slot& at(std::size_t i) const { return m_slots[i]; }
+
+        // The first row of row's bytes, row itself when they are new;
+        // same(first, row) tells whether a row of the same hash holds them.
+        template <typename Same>
+        std::uint32_t firstOf(std::uint32_t hash, std::uint32_t row, const Same& same)
+        {
+            std::size_t i = hash & mask();
+            while (m_slots[i].row != noRow && !(m_slots[i].hash == hash && same(m_slots[i].row)))
+                i = (i + 1) & mask();
+            if (m_slots[i].row != noRow)
+                return m_slots[i].row;
+            m_slots[i] = {hash, row};
+            if (2 * ++m_count > m_slots.size())
+                grow();
+            return row;
+        }
+
+    private:
+        void grow()
+        {
+            std::vector<Slot> grown(2 * m_slots.size(), Slot{0, noRow});
+            const std::size_t mask = grown.size() - 1;
+            for (const Slot& slot : m_slots) {
+                if (slot.row == noRow)
+                    continue;
+                std::size_t i = slot.hash & mask;
+                while (grown[i].row != noRow)
+                    i = (i + 1) & mask;
+                grown[i] = slot;
+            }
+            m_slots.swap(grown);
+        }
+
+        std::vector<Slot> m_slots;
+        std::size_t m_count = 0;
+    };
+
+    // rows are in their order, so the first of identical bytes comes first;
+    // each is replaced by that first row, its group, once read (only rows
+    // after it are asked for ahead).
+    template <typename Hashes>
+    void groupShare(const Hashes& hashes, std::uint32_t* rows, std::size_t count) const
+    {
+        FirstRows firsts(count);
         // A share's rows lie far apart, and a row of bytes seen before is
         // compared with the first of them, from anywhere: each would wait on
         // memory several times (two fifths of a title click on invented
@@ -479,18 +594,18 @@ private:
             }
             if (k + 24 < count) {
                 const std::uint32_t row = rows[k + 24];
-                prefetchMemory(&slots[hashes[row] & mask]);
+                prefetchMemory(&firsts.at(hashes[row] & firsts.mask()));
                 m_list.prefetchText(SongList::Stored{row}, m_column);
             }
             if (k + 16 < count) {
                 const std::uint32_t hash = hashes[rows[k + 16]];
-                const Slot& slot = slots[hash & mask];
+                const Slot& slot = firsts.at(hash & firsts.mask());
                 if (slot.row != noRow && slot.hash == hash)
                     m_list.prefetchRow(SongList::Stored{slot.row});
             }
             if (k + 6 < count) {
                 const std::uint32_t hash = hashes[rows[k + 6]];
-                const Slot& slot = slots[hash & mask];
+                const Slot& slot = firsts.at(hash & firsts.mask());
                 if (slot.row != noRow && slot.hash == hash)
                     m_list.prefetchText(SongList::Stored{slot.row}, m_column);
             }
@@ -498,15 +613,30 @@ private:
         for (std::size_t k = 0; k < count; ++k) {
             ahead(k);
             const std::uint32_t row = rows[k];
-            const std::uint32_t hash = hashes[row];
-            std::size_t at = std::size_t(hash) & mask;
-            while (slots[at].row != noRow &&
-                   !(slots[at].hash == hash && sameBytes(slots[at].row, row)))
-                at = (at + 1) & (size - 1);
-            if (slots[at].row == noRow)
-                slots[at] = {hash, row};
-            groups[k] = slots[at].row;
+            rows[k] = firsts.firstOf(hashes[row], row,
+                                     [&](std::uint32_t first) { return sameBytes(first, row); });
         }
+    }
+
+    // A byte below 0x80 folded as foldedUnit folds it, without a branch:
+    // a location's bytes are read again at every pass that settles ties.
+    static char16_t foldedAscii(unsigned byte)
+    {
+        return char16_t(byte + 32 * unsigned(byte - 'A' < 26u));
+    }
+
+    static bool allBelow0x80(const unsigned char* bytes, int n)
+    {
+        std::uint64_t high = 0;
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            high |= word;
+        }
+        for (; i < n; ++i)
+            high |= bytes[i];
+        return (high & 0x8080808080808080ULL) == 0;
     }
 
     int compareFolded(const SortItem& x, const SortItem& y, int shared) const
