@@ -163,7 +163,7 @@ public:
         int sameAs(const char16_t* other, int from, int limit) const
         {
             int i = from;
-            if (m_narrow && i >= sortKeyUnits) {
+            if (m_narrow && !m_inList && i >= sortKeyUnits) {
                 const int kept = std::min(limit, m_length);
                 while (i < kept && m_rest[i - sortKeyUnits] == other[i])
                     ++i;
@@ -181,7 +181,9 @@ public:
             if (from < sortKeyUnits || from + sortKeyUnits > m_length)
                 return false;
             const unsigned char* at = m_rest + (from - sortKeyUnits) * (m_narrow ? 1 : 2);
-            if (m_narrow)
+            if (m_inList)
+                std::transform(at, at + sortKeyUnits, units, foldedAscii);
+            else if (m_narrow)
                 std::copy(at, at + sortKeyUnits, units);
             else
                 std::memcpy(units, at, sortKeyUnits * sizeof(char16_t));
