@@ -70,20 +70,25 @@ class ColumnKeys
 public:
     ColumnKeys(const SongList& list, int column)
         : m_list(list), m_column(column), m_shown(list.displayEncoding()),
-          m_items(list.recordCount()), m_folded(list.recordCount()),
           m_parts(list.recordCount(), rowsPerPart), m_arenas(m_parts.size())
     {
         const bool grouped = cell::isText(column) && mayRepeat();
-        if (grouped)
-            groupIdenticalBytes();
-        parallelFor(m_parts, [this, grouped](std::size_t part, std::size_t begin, std::size_t end) {
+        // The items and where their texts lie are taken once the grouping
+        // has given back its own room, so that the two never add up.
+        const UnsetVector<std::uint32_t> groups =
+            grouped ? groupIdenticalBytes() : UnsetVector<std::uint32_t>();
+        m_items = SortItems(list.recordCount());
+        m_folded = UnsetVector<Folded>(list.recordCount());
+        parallelFor(m_parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
             // The part's own vector until it is full: parts growing
             // neighbouring vectors would share their cache lines.
             Arena arena;
             char16_t units[SongList::maxCellLength];
             for (std::size_t i = begin; i < end; ++i) {
-                if (!grouped || m_items[i].group == i)
+                if (!grouped || groups[i] == i)
                     m_items[i] = itemFor(part, std::uint32_t(i), units, arena);
+                else
+                    m_items[i].group = groups[i];
             }
             m_arenas[part] = std::move(arena);
         });
@@ -429,7 +434,7 @@ private:
     bool mayRepeat() const
     {
         constexpr std::size_t sampled = 4096;
-        const std::size_t n = m_items.size();
+        const std::size_t n = m_list.recordCount();
         if (m_column != cell::Location || n < 2 * sampled)
             return true;
         std::vector<std::uint64_t> hashes(sampled);
@@ -472,14 +477,14 @@ private:
                (x.length == 0 || std::memcmp(x.bytes, y.bytes, std::size_t(x.length)) == 0);
     }
 
-    // Gives every row the first stored row of identical bytes as its group. The
+    // The first stored row of identical bytes of every row, its group. The
     // rows are shared out by their hash, in their order, and each share
     // finds its first rows in a table of its own, so that the shares run
     // side by side. The first row is the same whatever the number of
     // shares.
-    void groupIdenticalBytes()
+    UnsetVector<std::uint32_t> groupIdenticalBytes() const
     {
-        const std::size_t n = m_items.size();
+        const std::size_t n = m_list.recordCount();
         const std::size_t parts = m_parts.size();
         // A share per thread: each share's rows are then close together in
         // the list, and reading their bytes in turn goes nearly straight
@@ -510,8 +515,9 @@ private:
                 groupShare(hashes, byShare.data() + start, byHash.bucketStart(share + 1) - start);
             }
         });
-        byHash.place(shareOfRow,
-                     [&](std::size_t i, std::size_t at) { m_items[i].group = byShare[at]; });
+        // Each row's hash is read before its group is written over it.
+        byHash.place(shareOfRow, [&](std::size_t i, std::size_t at) { hashes[i] = byShare[at]; });
+        return hashes;
     }
 
     struct Slot
