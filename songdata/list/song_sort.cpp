@@ -163,6 +163,37 @@ public:
     public:
         int length() const { return m_length; } // without trailing spaces
         int withSpaces() const { return m_length + m_trailing; }
+        // How far from from on, below limit (at most withSpaces()), the
+        // units are those of other: in a narrow text's arena byte by byte.
+        int sameAs(const char16_t* other, int from, int limit) const
+        {
+            int i = from;
+            if (m_narrow && !m_inList && i >= sortKeyUnits) {
+                const int kept = std::min(limit, m_length);
+                while (i < kept && m_rest[i - sortKeyUnits] == other[i])
+                    ++i;
+                if (i < kept)
+                    return i;
+            }
+            while (i < limit && (*this)[i] == other[i])
+                ++i;
+            return i;
+        }
+        // Units [from, from + 8) into units, when all of them lie past the
+        // key and before the trailing spaces; false, writing nothing, else.
+        bool eightKept(int from, char16_t* units) const
+        {
+            if (from < sortKeyUnits || from + sortKeyUnits > m_length)
+                return false;
+            const unsigned char* at = m_rest + (from - sortKeyUnits) * (m_narrow ? 1 : 2);
+            if (m_inList)
+                std::transform(at, at + sortKeyUnits, units, foldedAscii);
+            else if (m_narrow)
+                std::copy(at, at + sortKeyUnits, units);
+            else
+                std::memcpy(units, at, sortKeyUnits * sizeof(char16_t));
+            return true;
+        }
         // Unit i, below withSpaces().
         char16_t operator[](int i) const
         {
@@ -220,14 +251,20 @@ public:
     void deeperKey(const SortItem& item, int offset, std::uint64_t& high, std::uint64_t& low) const
     {
         const FoldedText text = foldedText(item);
-        const int end = text.withSpaces();
-        high = 0;
-        low = 0;
-        for (int i = 0; i < sortKeyUnits; ++i) {
-            const int at = offset + i;
-            const std::uint64_t unit = at < end ? text[at] : 0;
-            (i < 4 ? high : low) |= unit << (16 * (3 - i % 4));
+        char16_t units[sortKeyUnits];
+        // Mostly a run's units lie in the arena, all eight of them: copied
+        // at once instead of each asked of the text.
+        if (!text.eightKept(offset, units)) {
+            const int end = text.withSpaces();
+            for (int i = 0; i < sortKeyUnits; ++i)
+                units[i] = offset + i < end ? text[offset + i] : 0;
         }
+        const auto packed = [&units](int from) {
+            return std::uint64_t(units[from]) << 48 | std::uint64_t(units[from + 1]) << 32 |
+                   std::uint64_t(units[from + 2]) << 16 | std::uint64_t(units[from + 3]);
+        };
+        high = packed(0);
+        low = packed(4);
     }
 
     // Rows of one run of equal keys that certainly hold identical cells;
@@ -1246,11 +1283,9 @@ private:
                 m_keys.prefetchTexts(items, i, end);
                 const ColumnKeys::FoldedText text = m_keys.foldedText(items[i]);
                 // Their first offset units are the same as far as both go.
-                int same = std::min({offset, text.length(), first.length()});
+                const int known = std::min({offset, text.length(), first.length()});
                 const int limit = std::min(common, text.withSpaces());
-                while (same < limit && text[same] == firstUnits[same])
-                    ++same;
-                common = std::min(common, same);
+                common = std::min(common, text.sameAs(firstUnits, known, limit));
                 most = std::max(most, text.withSpaces());
             }
             sharedOf[part] = common;
