@@ -383,9 +383,10 @@ private Q_SLOTS:
     // Locations under one long folder, as a real library has them: every
     // key ties far past its first units, so long runs are sorted again by
     // later units. Among them the folder itself (a text the key holds
-    // whole), texts that differ in case only or end in spaces, identical
-    // locations, one character in both of its code page 932 codes, a byte
-    // 0 inside, and numbered ones that tie again further on.
+    // whole), texts that differ in case only or end in spaces, capitals
+    // beside '_' and small letters (which sort between them only unfolded),
+    // identical locations, one character in both of its code page 932
+    // codes, a byte 0 inside, and numbered ones that tie again further on.
     void sharedPrefixesMatchAWholeSort_data()
     {
         QTest::addColumn<QByteArray>("folder");
@@ -399,9 +400,21 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, folder);
         QFETCH(int, rows);
-        const QList<QByteArray> odd{
-            "",    "\\",  "\\\x87\x54", "\\\xFA\x4A", QByteArrayLiteral("\\x\x00y"),
-            "\\X", "\\x", "\\x ",       "\\song.bms", "\\SONG.BMS"};
+        const QList<QByteArray> odd{"",
+                                    "\\",
+                                    "\\\x87\x54",
+                                    "\\\xFA\x4A",
+                                    QByteArrayLiteral("\\x\x00y"),
+                                    "\\X",
+                                    "\\x",
+                                    "\\x ",
+                                    "\\song.bms",
+                                    "\\SONG.BMS",
+                                    "\\Pack_Beta\\B.bms",
+                                    "\\pack_beta\\a.bms",
+                                    "\\PACK_BETA\\_.bms",
+                                    "\\B",
+                                    "\\_"};
         SongList list;
         for (int i = 0; i < rows; ++i) {
             RawRecord r = song(QString(), (i * 31) % 13, float((i * 53) % 7) * 30.0f);
