@@ -124,6 +124,17 @@ void SongList::reserveExpectedText(std::size_t firstRow, std::size_t rows, std::
     reserveUnset(m_text, textEnd + static_cast<std::size_t>(rest) + 4096);
 }
 
+void SongList::takeTextRoom(std::size_t firstRow, std::size_t rows,
+                            std::vector<std::size_t>& partStart)
+{
+    partStart[0] = m_text.size();
+    for (std::size_t p = 1; p < partStart.size(); ++p)
+        partStart[p] += partStart[p - 1];
+    if (m_expectedRows > 0)
+        reserveExpectedText(firstRow, rows, partStart.back());
+    resizeUnset(m_text, partStart.back());
+}
+
 void SongList::append(const SongRecord& record)
 {
     const RecordBytes bytes = encodeRecord(record);
@@ -220,12 +231,7 @@ void SongList::appendEncodedRecords(const char* records, std::size_t count)
             }
             partStart[p + 1] = bytes;
         });
-        partStart[0] = firstText;
-        for (std::size_t p = 1; p < partStart.size(); ++p)
-            partStart[p] += partStart[p - 1];
-        if (m_expectedRows > 0)
-            reserveExpectedText(firstRow, count, partStart.back());
-        resizeUnset(m_text, partStart.back());
+        takeTextRoom(firstRow, count, partStart);
     } catch (...) {
         m_rows.resize(firstRow);
         throw;
@@ -282,14 +288,9 @@ void SongList::appendPacked(PackedRun& run, const char* records, std::size_t cou
             run.pack(s, record(begin), end - begin);
         partStart[s + 1] = run.m_textBytes[s];
     }
-    partStart[0] = firstText;
-    for (std::size_t p = 1; p < partStart.size(); ++p)
-        partStart[p] += partStart[p - 1];
     try {
         resizeUnset(m_rows, firstRow + count);
-        if (m_expectedRows > 0)
-            reserveExpectedText(firstRow, count, partStart.back());
-        resizeUnset(m_text, partStart.back());
+        takeTextRoom(firstRow, count, partStart);
     } catch (...) {
         m_rows.resize(firstRow);
         throw;

@@ -245,6 +245,10 @@ private:
     // Room for the text of the rows expectRows announced, judged from
     // appended rows from firstRow on, whose text ends at textEnd.
     void reserveExpectedText(std::size_t firstRow, std::size_t rows, std::size_t textEnd);
+    // Turns partStart[1..], the text bytes of each part of rows appended
+    // from firstRow, into where each part's text starts at the end of the
+    // text, and sizes the text to hold them all.
+    void takeTextRoom(std::size_t firstRow, std::size_t rows, std::vector<std::size_t>& partStart);
 
     // The row of a record, all but where its text is.
     static PackedRow pack(const char* bytes);
