@@ -851,23 +851,44 @@ void permuteIntoBuckets(SortItem* items, std::uint16_t* bucketOf, const BucketSc
 class Splitters
 {
 public:
-    Splitters(const std::vector<SortItem>& sorted, bool descending) : m_descending(descending)
+    Splitters(const std::vector<SortItem>& sorted, bool descending)
+        : m_descending(descending), m_firstWithPrefix(prefixes + 1)
     {
         m_keys.reserve(sorted.size());
         for (const SortItem& item : sorted)
             m_keys.push_back(orderedKey(item));
+        std::size_t k = 0;
+        for (std::size_t p = 0; p <= prefixes; ++p) {
+            while (k < m_keys.size() && prefixOf(m_keys[k]) < p)
+                ++k;
+            m_firstWithPrefix[p] = std::uint16_t(k);
+        }
     }
 
     // For each of items[0, n), how many splitters come before it or tie
-    // with it.
+    // with it. Splitters of a smaller prefix all come before an item, those
+    // of a larger one all after it, so only those of its own prefix are
+    // searched: most items share theirs with none or a few, and their
+    // bucket is one look-up (a whole search for every item was 8 % of a
+    // title sort).
     void bucketsOf(const SortItem* items, std::size_t n, std::uint16_t* buckets) const
     {
-        constexpr std::size_t lanes = 8;
-        std::size_t i = 0;
-        for (; i + lanes <= n; i += lanes)
-            search<lanes>(items + i, buckets + i);
-        for (; i < n; ++i)
-            search<1>(items + i, buckets + i);
+        for (std::size_t i = 0; i < n; ++i) {
+            const OrderedKey key = orderedKey(items[i]);
+            const std::size_t prefix = prefixOf(key);
+            std::size_t at = m_firstWithPrefix[prefix];
+            std::size_t count = std::size_t(m_firstWithPrefix[prefix + 1]) - at;
+            while (count > 0) {
+                const std::size_t half = count / 2;
+                if (before(key, m_keys[at + half])) {
+                    count = half;
+                } else {
+                    at += half + 1;
+                    count -= half + 1;
+                }
+            }
+            buckets[i] = std::uint16_t(at);
+        }
     }
 
 private:
@@ -878,6 +899,14 @@ private:
         std::uint64_t low;
         std::uint64_t row;
     };
+
+    // An ordered key's text flag and first unit, which order it before
+    // everything else in it.
+    static constexpr std::size_t prefixes = std::size_t(1) << 17;
+    static std::size_t prefixOf(const OrderedKey& key)
+    {
+        return std::size_t(key.text << 16 | key.high >> 48);
+    }
 
     OrderedKey orderedKey(const SortItem& item) const
     {
@@ -903,27 +932,10 @@ private:
         return (a.text - b.text - high) >> 63;
     }
 
-    template <std::size_t lanes> void search(const SortItem* items, std::uint16_t* buckets) const
-    {
-        OrderedKey key[lanes];
-        std::size_t at[lanes];
-        for (std::size_t l = 0; l < lanes; ++l) {
-            key[l] = orderedKey(items[l]);
-            at[l] = 0;
-        }
-        // Every search halves the same lengths, step by step.
-        for (std::size_t n = m_keys.size(); n > 1;) {
-            const std::size_t half = n / 2;
-            for (std::size_t l = 0; l < lanes; ++l)
-                at[l] += half & (before(key[l], m_keys[at[l] + half]) - 1);
-            n -= half;
-        }
-        for (std::size_t l = 0; l < lanes; ++l)
-            buckets[l] = std::uint16_t(at[l] + 1 - before(key[l], m_keys[at[l]]));
-    }
-
     const bool m_descending;
     std::vector<OrderedKey> m_keys;
+    // Where the splitters of each prefix start, and where the last ends.
+    std::vector<std::uint16_t> m_firstWithPrefix;
 };
 
 // Sorts items by their keys in the direction asked for, ties by row, a
