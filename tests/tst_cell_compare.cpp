@@ -39,10 +39,10 @@ class TestCellCompare : public QObject
         return out;
     }
 
-    // The location order both ways, each after a BPM sort so that nothing
+    // The order of a column both ways, each after a BPM sort so that nothing
     // is in order already, against a plain stable sort, on 1, 2, 3 and 15
     // workers: the same order on any number of threads.
-    static void sortsByLocationAsAWholeSortDoes(SongList& list)
+    static void sortsAsAWholeSortDoes(SongList& list, int column)
     {
         static std::size_t workers = 1;
         setWorkerCountForTesting([] { return workers; });
@@ -50,14 +50,19 @@ class TestCellCompare : public QObject
             workers = count;
             for (const SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
                 list.reorder(sortedOrder(list, cell::Bpm, SortOrder::Descending));
-                const bool same = sortedOrder(list, cell::Location, order) ==
-                                  wholeStableSort(list, cell::Location, order);
+                const bool same =
+                    sortedOrder(list, column, order) == wholeStableSort(list, column, order);
                 if (!same)
                     setWorkerCountForTesting(nullptr);
                 QVERIFY2(same, qPrintable(QStringLiteral("%1 workers").arg(count)));
             }
         }
         setWorkerCountForTesting(nullptr);
+    }
+
+    static void sortsByLocationAsAWholeSortDoes(SongList& list)
+    {
+        sortsAsAWholeSortDoes(list, cell::Location);
     }
 
 private Q_SLOTS:
@@ -535,6 +540,52 @@ private Q_SLOTS:
             list.appendEncoded(r.location(location).bytes.constData());
         }
         sortsByLocationAsAWholeSortDoes(list);
+    }
+
+    // Runs of tied title keys are settled by the thread that sorted their
+    // bucket of rows, and those at a bucket's edges, which may go on in the
+    // next bucket, afterwards: runs of every length up to past two buckets,
+    // of one text repeated (the charts of one song), of texts tying past
+    // their first eight units, in capitals and not, or of many numbered
+    // texts sorted again by their later units, end anywhere, at an edge or
+    // just before or after it, and a bucket may be one run whole.
+    void tiedTitleRunsMatchAWholeSort_data()
+    {
+        QTest::addColumn<int>("longest"); // rows of the longest run
+        QTest::addColumn<int>("texts");   // of each run: 1, a few, or one a row
+        QTest::newRow("one text, short runs") << 40 << 1;
+        QTest::newRow("one text, runs up to a bucket") << 16400 << 1;
+        QTest::newRow("one text, runs past two buckets") << 40000 << 1;
+        QTest::newRow("a few texts, short runs") << 40 << 3;
+        QTest::newRow("a few texts, runs past two buckets") << 40000 << 3;
+        QTest::newRow("numbered texts, runs up to a bucket") << 16400 << 0;
+    }
+
+    void tiedTitleRunsMatchAWholeSort()
+    {
+        QFETCH(int, longest);
+        QFETCH(int, texts);
+        constexpr int rows = 50000;
+        // Run lengths 1, 2, 3 … longest in turn, each run tying in its first
+        // eight units; the runs' rows spread through the list.
+        std::vector<QString> titles;
+        for (int run = 0, length = 1; int(titles.size()) < rows; ++run) {
+            const QString stem = QStringLiteral("Run %1 ").arg(run, 4, 10, QChar('0'));
+            for (int k = 0; k < length && int(titles.size()) < rows; ++k) {
+                const int text = texts == 0 ? k : k % texts;
+                titles.push_back(stem +
+                                 (text % 2 ? QStringLiteral("TIES") : QStringLiteral("ties")) +
+                                 QString::number(text));
+            }
+            length = length % longest + (length < 64 ? 1 : length / 2);
+        }
+        SongList list;
+        for (int i = 0; i < rows; ++i) {
+            const std::size_t at = (std::size_t(i) * 7919) % std::size_t(rows);
+            list.appendEncoded(
+                song(titles[at], (i * 31) % 13, float((i * 53) % 7) * 30.0f).bytes.constData());
+        }
+        sortsAsAWholeSortDoes(list, cell::Title);
     }
 
     static std::vector<std::uint32_t> wholeStableSort(const SongList& list, int column,
