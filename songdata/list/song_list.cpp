@@ -74,6 +74,23 @@ float exportedBpm(float bpm)
     return static_cast<float>(parseLeadingNumber(QStringView(units, n)));
 }
 
+// Where the system backs memory with 2 MB pages unasked, writing any byte of
+// the room a load's chunk takes for its text would make the whole of that
+// room resident: the pages of [begin, end) are asked to stay small.
+void keepPagesSmall(const char* begin, const char* end)
+{
+#ifdef Q_OS_LINUX
+    constexpr std::uintptr_t page = 4096;
+    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
+    const auto last = reinterpret_cast<std::uintptr_t>(end) / page * page;
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_NOHUGEPAGE);
+#else
+    (void)begin;
+    (void)end;
+#endif
+}
+
 void putField(const char* bytes, int length, char* field, int width)
 {
     // A list of blank rows holds no text at all, and then bytes is null.
@@ -89,6 +106,8 @@ SongList::SongList(const SongList& other)
       m_unwritten(other.m_unwritten), m_expectedRows(other.m_expectedRows), m_shown(other.m_shown)
 {
     resizeUnset(m_text, other.m_text.size());
+    if (!m_unwritten.empty())
+        keepPagesSmall(m_text.data(), m_text.data() + m_text.size());
     other.copyWrittenText(m_text.data());
 }
 
@@ -157,6 +176,8 @@ void SongList::reserveText(std::size_t capacity)
     UnsetVector<char> grown;
     grown.reserve(capacity);
     grown.resize(m_text.size());
+    if (!m_unwritten.empty())
+        keepPagesSmall(grown.data(), grown.data() + grown.capacity());
     copyWrittenText(grown.data());
     m_text.swap(grown);
 }
@@ -397,17 +418,8 @@ SongList::LoadInPlace::LoadInPlace(SongList& list, std::size_t records)
     list.m_text.resize(m_firstChunkText + room);
     for (std::size_t c = 0; c < m_made.size(); ++c)
         m_textEnd[c] = m_firstChunkText + c * roomPerChunk;
-#ifdef Q_OS_LINUX
-    // Where the system backs memory with 2 MB pages unasked, the first byte
-    // of a chunk's text would make the whole of its room resident.
-    if (!oneChunk) {
-        constexpr std::uintptr_t page = 4096;
-        const auto begin = (at + page - 1) / page * page;
-        const auto end = reinterpret_cast<std::uintptr_t>(text + list.m_text.size()) / page * page;
-        if (end > begin)
-            ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_NOHUGEPAGE);
-    }
-#endif
+    if (!oneChunk)
+        keepPagesSmall(text + m_firstText, text + list.m_text.size());
 }
 
 SongList::LoadInPlace::~LoadInPlace()
