@@ -76,16 +76,26 @@ private Q_SLOTS:
     }
 
 #ifdef Q_OS_LINUX
-    // The room a load leaves between the text of its chunks is never
+    // The room chunks made in place leave between their text is never
     // written, so it never takes memory: not after the load, not once rows
-    // appended after it moved the text to larger room, nor in a copy.
+    // appended after it moved the text to larger room, nor in a copy. The
+    // chunks are made last first, so that none starts where another ended.
     void roomBetweenChunksTakesNoMemory()
     {
-        SongList list;
-        QVERIFY(loadDatabase(m_path, list, MissingDatabase::Fail).ok());
         QFile file(m_path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray again = file.readAll();
+        const QByteArray bytes = file.readAll();
+        SongList list;
+        {
+            SongList::LoadInPlace load(list, m_records);
+            for (std::size_t c = load.chunkCount(); c-- > 0;) {
+                load.start(c);
+                load.pack(c, bytes.constData() + load.chunkBegin(c) * 219,
+                          load.chunkEnd(c) - load.chunkBegin(c));
+                load.finish(c);
+            }
+            load.keep(load.chunkCount() - 1);
+        }
         const auto residentPagesBetween = [](const SongList& l) {
             constexpr std::size_t chunk = SongList::LoadInPlace::chunkRecords;
             const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
@@ -114,7 +124,7 @@ private Q_SLOTS:
         const auto [pages, resident] = residentPagesBetween(list);
         QVERIFY(pages > 1000);
         QCOMPARE(resident, std::size_t(0));
-        list.appendEncodedRecords(again.constData(), std::size_t(again.size() / 219));
+        list.appendEncodedRecords(bytes.constData(), m_records);
         QCOMPARE(list.recordCount(), 2 * m_records);
         QCOMPARE(residentPagesBetween(list).second, std::size_t(0));
         const SongList copy = list;

@@ -232,11 +232,18 @@ private Q_SLOTS:
         const char* const file = all + before * size;
         {
             SongList::LoadInPlace load(list, records);
-            for (std::size_t c = load.chunkCount(); c-- > 0;) {
+            // The first chunk, then the last, then those between: the
+            // second starts where the first ended, the last in its own room.
+            std::vector<std::size_t> order{0};
+            for (std::size_t c = load.chunkCount(); c-- > 1;)
+                order.push_back(c);
+            for (const std::size_t c : order) {
                 const std::size_t begin = load.chunkBegin(c);
                 const std::size_t end = c == lastChunk ? begin + madeOfLast : load.chunkEnd(c);
+                load.start(c);
                 for (std::size_t at = begin; at < end; at += std::min<std::size_t>(1000, end - at))
                     load.pack(c, file + at * size, std::min<std::size_t>(1000, end - at));
+                load.finish(c);
             }
             load.keep(lastChunk);
         }

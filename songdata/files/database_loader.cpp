@@ -218,7 +218,16 @@ ChunkRead readInPlace(PositionedRead& file, qint64 offset, SongList::LoadInPlace
     const std::size_t chunks = load.chunkCount();
     const Parts threads(chunks, 1);
     constexpr qint64 pieceBytes = qint64(recordsPerPiece) * recordLayout::size;
-    char* const rooms = room.reserve(std::size_t(pieceBytes) * threads.size());
+    // The threads use a piece each of the room, but it is taken at up to
+    // 8 MB whatever their number (its pages are touched only where used):
+    // glibc serves blocks from its heap up to the size of the largest block
+    // it gave back to the system, and with the threads' pieces alone (3.4 MB
+    // on 15 cores, less on fewer) a title sort after a 場所 sort in the
+    // window peaked 2 MB higher, past the file's size under long folders.
+    const std::size_t roomBytes =
+        std::max(std::size_t(pieceBytes) * threads.size(),
+                 std::min(std::size_t(8) << 20, load.chunkEnd(chunks - 1) * recordLayout::size));
+    char* const rooms = room.reserve(roomBytes);
     std::vector<ChunkRead> read(chunks);
     std::atomic<std::size_t> next{0};
     // Chunks after one that came back short are of no use.
@@ -233,6 +242,7 @@ ChunkRead readInPlace(PositionedRead& file, qint64 offset, SongList::LoadInPlace
             ChunkRead& got = read[c];
             const std::size_t end = load.chunkEnd(c);
             std::size_t at = load.chunkBegin(c);
+            load.start(c);
             while (at < end) {
                 const qint64 wanted =
                     qint64(std::min(end - at, recordsPerPiece)) * recordLayout::size;
@@ -248,6 +258,7 @@ ChunkRead readInPlace(PositionedRead& file, qint64 offset, SongList::LoadInPlace
                 if (n < wanted)
                     break;
             }
+            load.finish(c);
             got.whole = at == end;
             if (!got.whole) {
                 std::size_t seen = firstShort.load();

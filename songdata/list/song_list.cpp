@@ -397,7 +397,8 @@ void SongList::appendPacked(PackedRun& run, const char* records, std::size_t cou
 SongList::LoadInPlace::LoadInPlace(SongList& list, std::size_t records)
     : m_list(list), m_records(records), m_firstRow(list.m_rows.size()),
       m_firstText(list.m_text.size()), m_made((records + chunkRecords - 1) / chunkRecords, 0),
-      m_textEnd(m_made.size(), 0)
+      m_textStart(m_made.size(), 0), m_textEnd(m_made.size(), 0),
+      m_finishedEnd(new std::atomic<std::size_t>[m_made.size()])
 {
     // One chunk needs no boundary of its own, nor more room than its rows.
     const bool oneChunk = m_made.size() <= 1;
@@ -417,7 +418,7 @@ SongList::LoadInPlace::LoadInPlace(SongList& list, std::size_t records)
         oneChunk ? m_firstText : m_firstText + (roomPerChunk - at % roomPerChunk) % roomPerChunk;
     list.m_text.resize(m_firstChunkText + room);
     for (std::size_t c = 0; c < m_made.size(); ++c)
-        m_textEnd[c] = m_firstChunkText + c * roomPerChunk;
+        m_finishedEnd[c].store(notFinished, std::memory_order_relaxed);
     if (!oneChunk)
         keepPagesSmall(text + m_firstText, text + list.m_text.size());
 }
@@ -428,6 +429,22 @@ SongList::LoadInPlace::~LoadInPlace()
         return;
     m_list.m_rows.resize(m_firstRow);
     m_list.m_text.resize(m_firstText);
+}
+
+void SongList::LoadInPlace::start(std::size_t chunk)
+{
+    // A chunk's text ends at most chunkRecords * maxTextBytes after where it
+    // starts, so a chunk that starts where the one before ended, itself at
+    // most that far past its room's start, still ends before the next room.
+    const std::size_t before =
+        chunk > 0 ? m_finishedEnd[chunk - 1].load(std::memory_order_acquire) : notFinished;
+    m_textStart[chunk] = before != notFinished ? before : m_firstChunkText + chunk * roomPerChunk;
+    m_textEnd[chunk] = m_textStart[chunk];
+}
+
+void SongList::LoadInPlace::finish(std::size_t chunk)
+{
+    m_finishedEnd[chunk].store(m_textEnd[chunk], std::memory_order_release);
 }
 
 void SongList::LoadInPlace::pack(std::size_t chunk, const char* records, std::size_t count)
@@ -461,9 +478,9 @@ void SongList::LoadInPlace::keep(std::size_t lastChunk)
         if (end > begin)
             list.m_unwritten.push_back({begin, end});
     };
-    leave(m_firstText, m_firstChunkText);
+    leave(m_firstText, m_textStart[0]);
     for (std::size_t c = 0; c < lastChunk; ++c)
-        leave(m_textEnd[c], m_firstChunkText + (c + 1) * roomPerChunk);
+        leave(m_textEnd[c], m_textStart[c + 1]);
     list.m_rows.resize(m_firstRow + chunkBegin(lastChunk) + m_made[lastChunk]);
     list.m_text.resize(m_textEnd[lastChunk]);
     m_kept = true;

@@ -10,7 +10,9 @@
 #include <QByteArrayView>
 #include <QString>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -325,12 +327,14 @@ private:
 // straight through: each chunk's records are read and their rows made by one
 // thread, in their final places, with no wait between chunks. Its text goes
 // to room of its own: a record's text is at most maxTextBytes, so a chunk's
-// text fits in chunkRecords * maxTextBytes from where its room starts, and
-// each chunk's room starts on a boundary of its own 2 MB, so that the
-// threads making fresh pages never share a page table (and its lock). The
-// room is taken as address space for the whole file; what the text of a
-// chunk leaves of its room is never written, so never becomes resident, and
-// the list never copies it.
+// text fits in chunkRecords * maxTextBytes from where it starts, and each
+// chunk's room starts on a 2 MB boundary of its own, so that the threads
+// making fresh pages never share a page table (and its lock). A chunk whose
+// predecessor is done when it starts writes its text straight after that
+// one's instead (it still ends before the next chunk's room), so that
+// chunks taken in turn leave no room between them. The room is taken as
+// address space for the whole file; what the chunks leave of it is never
+// written, so never becomes resident, and the list never copies it.
 class SongList::LoadInPlace
 {
 public:
@@ -354,9 +358,12 @@ public:
     {
         return std::min(m_records, (chunk + 1) * chunkRecords);
     }
-    // Makes the rows of count records, the chunk's next ones after those
-    // made so far; one thread at a time per chunk.
+    // A chunk is started once, then packed, then finished, all on one
+    // thread: pack makes the rows of count records, the chunk's next ones
+    // after those made so far.
+    void start(std::size_t chunk);
     void pack(std::size_t chunk, const char* records, std::size_t count);
+    void finish(std::size_t chunk);
     // Keeps the rows of every chunk before lastChunk and those made of
     // lastChunk (every chunk before it made whole); the rest are dropped.
     void keep(std::size_t lastChunk);
@@ -366,8 +373,12 @@ private:
     std::size_t m_records;
     std::size_t m_firstRow;
     std::size_t m_firstText;
-    std::size_t m_firstChunkText;       // where chunk 0's text starts
-    std::vector<std::size_t> m_made;    // rows made of each chunk
-    std::vector<std::size_t> m_textEnd; // where each chunk's text ends so far
+    std::size_t m_firstChunkText;         // where chunk 0's room starts
+    std::vector<std::size_t> m_made;      // rows made of each chunk
+    std::vector<std::size_t> m_textStart; // where each chunk's text starts
+    std::vector<std::size_t> m_textEnd;   // and where it ends so far
+    // Where each finished chunk's text ends, notFinished until then.
+    static constexpr std::size_t notFinished = ~std::size_t(0);
+    std::unique_ptr<std::atomic<std::size_t>[]> m_finishedEnd;
     bool m_kept = false;
 };
