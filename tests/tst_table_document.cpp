@@ -199,6 +199,14 @@ private Q_SLOTS:
                                        << "&copy; &unknown; & alone";
         QTest::newRow("not a character") << "&#xD800;&#0;"
                                          << "&#xD800;&#0;";
+        QTest::newRow("a name one longer than any") << "&#000000065;&#0000000065;"
+                                                    << "A&#0000000065;";
+        QTest::newRow("cut at the end") << "a &amp"
+                                        << "a &amp";
+        // A hostile table's title: each '&' looked for its ';' to the end of
+        // the text, hours for a few megabytes.
+        const QString ampersands(4 * 1024 * 1024, u'&');
+        QTest::newRow("megabytes of '&' and no ';'") << ampersands + "&lt;" << ampersands + "<";
     }
     void entities()
     {
