@@ -178,12 +178,10 @@ Parts runSlices(qint64 expectedSize)
     return Parts(std::size_t(records), recordsPerSlice);
 }
 
-// What a chunk of the file read in place got: its whole records, the bytes
-// it read (a cut record's too), whether it read all it was to, and what
-// failed, if anything.
+// What a chunk of the file read in place got: the bytes it read (a cut
+// record's too), whether it read all it was to, and what failed, if anything.
 struct ChunkRead
 {
-    std::size_t records = 0;
     qint64 bytes = 0;
     bool whole = false;
     QString failure;
@@ -252,7 +250,6 @@ ChunkRead readInPlace(PositionedRead& file, qint64 offset, SongList::LoadInPlace
                     break;
                 const auto records = std::size_t(n / recordLayout::size);
                 load.pack(c, buffer, records);
-                got.records += records;
                 got.bytes += n;
                 at += records;
                 if (n < wanted)
@@ -270,7 +267,6 @@ ChunkRead readInPlace(PositionedRead& file, qint64 offset, SongList::LoadInPlace
     const std::size_t last = std::min(firstShort.load(), chunks - 1);
     load.keep(last);
     ChunkRead all;
-    all.records = load.chunkBegin(last) + read[last].records;
     all.bytes = qint64(load.chunkBegin(last)) * recordLayout::size + read[last].bytes;
     all.whole = read[last].whole;
     all.failure = read[last].failure;
@@ -285,7 +281,7 @@ FileResult readAll(QIODevice& device, qint64 size, const QString& path, SongList
     // is read in runs as anything else is.
     QFile* const positioned = positionedFile(device);
     const qint64 from = positioned ? device.pos() : 0;
-    bool readInRuns = false;
+    bool pastTheSize = false;
     if (positioned && size - from >= recordLayout::size) {
         const auto records = std::size_t((size - from) / recordLayout::size);
         SongList::LoadInPlace load(list, records);
@@ -297,15 +293,15 @@ FileResult readAll(QIODevice& device, qint64 size, const QString& path, SongList
             return FileResult::failure(FileError::Failed, FileAction::Read, path, read.failure);
         if (!read.whole)
             return FileResult::success();
-        readInRuns = true;
+        pastTheSize = true;
     }
     // The list takes its room at once, for as many rows as the size says
     // and for their text as the first run's says, so that a large database
     // neither grows by doubling (and briefly needs three times its size)
     // nor has its first run copied.
-    if (!readInRuns && size > 0)
+    if (!pastTheSize && size > 0)
         list.expectRows(std::size_t(size / recordLayout::size));
-    const Parts slices = runSlices(readInRuns ? tailRunBytes : size);
+    const Parts slices = runSlices(pastTheSize ? tailRunBytes : size);
     SongList::PackedRun run(slices);
     return readRecords(
         device, slices, path, room,
