@@ -1,6 +1,7 @@
 #include "fetch/table_fetcher.h"
 
 #include "songdata/files/file_open.h"
+#include "songdata/tables/document_encoding.h"
 
 #include <QDir>
 #include <QFile>
@@ -217,6 +218,7 @@ void TableFetcher::replyFinished()
     const QUrl url = reply->url(); // after any redirect: where the document is
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();
+    const QByteArray charset = contentTypeCharset(reply->rawHeader("Content-Type"));
     const QString errorText = reply->errorString();
     dropReply();
     if (m_abortReason != TableError::None)
@@ -237,12 +239,12 @@ void TableFetcher::replyFinished()
     default:
         return fail(TableError::NetworkFailed, url, errorText);
     }
-    documentRead(url, m_body);
+    documentRead(url, m_body, charset);
 }
 
-void TableFetcher::documentRead(const QUrl& url, const QByteArray& bytes)
+void TableFetcher::documentRead(const QUrl& url, const QByteArray& bytes, const QByteArray& charset)
 {
-    TableDocument document = readTableDocument(bytes);
+    TableDocument document = readTableDocument(bytes, charset);
     if (document.error != TableError::None)
         return fail(document.error, url);
     const auto next = [&](int step, const QString& reference) {

@@ -50,7 +50,8 @@ private:
     void readReply();
     void replyFinished();
     void timedOut();
-    void documentRead(const QUrl& url, const QByteArray& bytes);
+    void documentRead(const QUrl& url, const QByteArray& bytes,
+                      const QByteArray& charset = QByteArray());
     void fail(TableError kind, const QUrl& url, const QString& detail = QString());
     void failReading(const FileResult& read);
     void finish(FetchedTable result);

@@ -1,7 +1,10 @@
 #include "songdata/tables/chart_locations.h"
+#include "songdata/tables/document_encoding.h"
 #include "songdata/tables/html_entities.h"
 #include "songdata/tables/table_document.h"
+#include "songdata/text/cp932.h"
 
+#include <QStringEncoder>
 #include <QTest>
 
 Q_DECLARE_METATYPE(TableError)
@@ -199,12 +202,94 @@ private Q_SLOTS:
                                        << "&copy; &unknown; & alone";
         QTest::newRow("not a character") << "&#xD800;&#0;"
                                          << "&#xD800;&#0;";
+        QTest::newRow("a name one longer than any") << "&#000000065;&#0000000065;"
+                                                    << "A&#0000000065;";
+        QTest::newRow("cut at the end") << "a &amp"
+                                        << "a &amp";
+        // A hostile table's title: each '&' looked for its ';' to the end of
+        // the text, hours for a few megabytes.
+        const QString ampersands(4 * 1024 * 1024, u'&');
+        QTest::newRow("megabytes of '&' and no ';'") << ampersands + "&lt;" << ampersands + "<";
     }
     void entities()
     {
         QFETCH(QString, text);
         QFETCH(QString, decoded);
         QCOMPARE(decodeHtmlEntities(text), decoded);
+    }
+
+    void documentsInTheirEncodings_data()
+    {
+        const QString text = QStringLiteral(
+            "[{\"level\": \"12\", \"title\": \"ｻｸﾗ 桜ソング\", \"artist\": \"表\\\\ア\"}]");
+        const QString japanese =
+            QString(text).replace(u'ｻ', u'サ').replace(u'ｸ', u'ク').replace(u'ﾗ', u'ラ');
+        const auto utf16 = [](const QString& t, QStringConverter::Encoding encoding) {
+            QStringEncoder encoder(encoding);
+            return QByteArray(encoder.encode(t));
+        };
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("charset");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("artist");
+        const QString title = QStringLiteral("ｻｸﾗ 桜ソング");
+        const QString artist = QStringLiteral("表\\ア");
+        QTest::newRow("UTF-8") << text.toUtf8() << QByteArray() << title << artist;
+        QTest::newRow("UTF-8, ISO-8859-1 named")
+            << text.toUtf8() << QByteArray("ISO-8859-1") << title << artist;
+        QTest::newRow("UTF-16LE with its mark")
+            << "\xFF\xFE" + utf16(text, QStringConverter::Utf16LE) << QByteArray() << title
+            << artist;
+        QTest::newRow("UTF-16BE with its mark")
+            << "\xFE\xFF" + utf16(text, QStringConverter::Utf16BE) << QByteArray() << title
+            << artist;
+        QTest::newRow("UTF-16LE without")
+            << utf16(text, QStringConverter::Utf16LE) << QByteArray() << title << artist;
+        QTest::newRow("UTF-16BE without, spaces first")
+            << utf16(" \r\n" + text, QStringConverter::Utf16BE) << QByteArray() << title << artist;
+        // ソ and 表 end in the byte of '\\': read as UTF-8 they broke the JSON.
+        QTest::newRow("Shift_JIS, unnamed")
+            << cp932::encode(text) << QByteArray() << title << artist;
+        QTest::newRow("Shift_JIS, named")
+            << cp932::encode(text) << QByteArray("Shift_JIS") << title << artist;
+        if (QStringEncoder("EUC-JP").isValid()) {
+            QStringEncoder euc("EUC-JP");
+            QTest::newRow("EUC-JP, named")
+                << QByteArray(euc.encode(japanese)) << QByteArray("euc-jp")
+                << QStringLiteral("サクラ 桜ソング") << artist;
+        }
+    }
+    void documentsInTheirEncodings()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, charset);
+        QFETCH(QString, title);
+        QFETCH(QString, artist);
+        const TableDocument document = readTableDocument(bytes, charset);
+        QCOMPARE(document.error, TableError::None);
+        QCOMPARE(document.kind, DocumentKind::Data);
+        QCOMPARE(document.entries.size(), std::size_t(1));
+        QCOMPARE(document.entries[0].title, title);
+        QCOMPARE(document.entries[0].artist, artist);
+        QCOMPARE(document.entries[0].level, QStringLiteral("12"));
+    }
+
+    void contentTypeCharsets_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("charset");
+        QTest::newRow("none") << QByteArray("application/json") << QByteArray();
+        QTest::newRow("plain") << QByteArray("text/html; charset=Shift_JIS")
+                               << QByteArray("Shift_JIS");
+        QTest::newRow("quoted, other case, after another")
+            << QByteArray("text/html;format=x; CharSet=\"EUC-JP\" ") << QByteArray("EUC-JP");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+    void contentTypeCharsets()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, charset);
+        QCOMPARE(contentTypeCharset(contentType), charset);
     }
 
     void chartRemapping_data()

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStringEncoder>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -76,6 +77,23 @@ private Q_SLOTS:
                  QStringList({"/moved", "/t/index.html", "/t/h/header.json", "/t/h/data.json"}));
         QVERIFY(!progress.isEmpty());
         QCOMPARE(progress.back().at(0).toInt(), int(TableSource::Data));
+    }
+
+    void theServersCharacterSetIsRead()
+    {
+        QStringEncoder euc("EUC-JP");
+        if (!euc.isValid())
+            QSKIP("this Qt decodes no EUC-JP");
+        LocalHttpServer server;
+        const QByteArray eucData = euc.encode(
+            QStringLiteral("[{\"level\": 1, \"title\": \"サクラ\", \"artist\": \"A\"}]"));
+        server.set("/data.json",
+                   {200, eucData, "Content-Type: application/json; charset=EUC-JP\r\n"});
+        TableFetcher fetcher;
+        const FetchedTable result = fetchNow(fetcher, server.url("/data.json"));
+        QCOMPARE(result.problem.kind, TableError::None);
+        QCOMPARE(result.table.entries.size(), std::size_t(1));
+        QCOMPARE(result.table.entries[0].title, QStringLiteral("サクラ"));
     }
 
     void failures_data()

@@ -42,17 +42,20 @@ QString decodeHtmlEntities(const QString& text)
     out.reserve(text.size());
     qsizetype i = 0;
     while (i < text.size()) {
-        const qsizetype end = text[i] == u'&' ? text.indexOf(u';', i + 1) : -1;
-        const char32_t code = end > i + 1 && end - i - 1 <= longestName
-                                  ? referenced(QStringView(text).mid(i + 1, end - i - 1))
-                                  : 0;
+        // The ';' is looked for among the next few characters only: a search
+        // to the end from every '&' made a text of many '&' and no ';' (a
+        // hostile table's title of megabytes) take hours.
+        const qsizetype nameLength =
+            text[i] == u'&' ? QStringView(text).mid(i + 1, longestName + 1).indexOf(u';') : -1;
+        const char32_t code =
+            nameLength > 0 ? referenced(QStringView(text).mid(i + 1, nameLength)) : 0;
         if (code == 0) {
             out += text[i++];
             continue;
         }
         const char32_t units[] = {code};
         out += QString::fromUcs4(units, 1);
-        i = end + 1;
+        i += nameLength + 2;
     }
     return out;
 }

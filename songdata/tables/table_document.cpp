@@ -1,5 +1,6 @@
 #include "songdata/tables/table_document.h"
 
+#include "songdata/tables/document_encoding.h"
 #include "songdata/tables/html_entities.h"
 
 #include <QJsonArray>
@@ -11,11 +12,6 @@
 #include <cmath>
 
 namespace {
-
-QByteArray withoutByteOrderMark(const QByteArray& bytes)
-{
-    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
-}
 
 char firstNonSpace(const QByteArray& bytes)
 {
@@ -150,9 +146,9 @@ bool isLevelListed(const QSet<QString>& listed, const QString& level)
 
 } // namespace
 
-TableDocument readTableDocument(const QByteArray& bytes)
+TableDocument readTableDocument(const QByteArray& bytes, QByteArrayView charset)
 {
-    const QByteArray text = withoutByteOrderMark(bytes);
+    const QByteArray text = documentUtf8(bytes, charset);
     const char first = firstNonSpace(text);
     if (first == '{' || first == '[') {
         QJsonParseError error;

@@ -33,10 +33,11 @@ struct TableDocument
     std::vector<TableEntry> entries; // the data's entries, in its order, duplicates kept
 };
 
-// Reads one document, whichever of the three it is: a UTF-8 byte order
-// mark and spaces before it are skipped; one that starts with { is a header,
-// with [ the data, anything else a page.
-TableDocument readTableDocument(const QByteArray& bytes);
+// Reads one document, whichever of the three it is, as its text is written
+// (documentUtf8: charset is what the server named, if anything): spaces
+// before it are skipped; one that starts with { is a header, with [ the
+// data, anything else a page.
+TableDocument readTableDocument(const QByteArray& bytes, QByteArrayView charset = {});
 
 // The table of a header and its data: levels in level_order first, the
 // levels it does not list after them in natural order ("2" before "10");

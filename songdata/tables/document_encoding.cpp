@@ -1,0 +1,102 @@
+#include "songdata/tables/document_encoding.h"
+
+#include "songdata/text/cp932.h"
+
+#include <QList>
+#include <QStringDecoder>
+#include <optional>
+
+namespace {
+
+bool namesCodePage932(QByteArrayView charset)
+{
+    for (const char* name : {"shift_jis", "shift-jis", "sjis", "x-sjis", "ms_kanji", "csshiftjis",
+                             "windows-31j", "cp932", "ms932"}) {
+        if (charset.compare(QByteArrayView(name), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool namesUtf8(QByteArrayView charset)
+{
+    return charset.compare("utf-8", Qt::CaseInsensitive) == 0 ||
+           charset.compare("utf8", Qt::CaseInsensitive) == 0;
+}
+
+QByteArray fromCodePage932(QByteArrayView bytes)
+{
+    return cp932::displayText(cp932::decode(bytes)).toUtf8();
+}
+
+QByteArray decoded(QStringDecoder& decoder, QByteArrayView bytes)
+{
+    const QString text = decoder.decode(bytes);
+    return text.toUtf8();
+}
+
+bool isValidUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes); // decoded only when taken as text
+    return !decoder.hasError();
+}
+
+// A JSON document or a page starts with an ASCII character, so UTF-16
+// without a byte order mark shows as a zero byte beside the first one.
+std::optional<QStringDecoder::Encoding> utf16ByZeros(QByteArrayView bytes)
+{
+    if (bytes.size() < 2 || bytes.size() % 2 != 0)
+        return std::nullopt;
+    const auto a = static_cast<unsigned char>(bytes[0]);
+    const auto b = static_cast<unsigned char>(bytes[1]);
+    if (a != 0 && a < 0x80 && b == 0)
+        return QStringDecoder::Utf16LE;
+    if (a == 0 && b != 0 && b < 0x80)
+        return QStringDecoder::Utf16BE;
+    return std::nullopt;
+}
+
+} // namespace
+
+QByteArray documentUtf8(const QByteArray& bytes, QByteArrayView charset)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return bytes.mid(3);
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
+                                                            : QStringDecoder::Utf16BE);
+        return decoded(decoder, QByteArrayView(bytes).sliced(2));
+    }
+    if (const auto utf16 = utf16ByZeros(bytes)) {
+        QStringDecoder decoder(*utf16);
+        return decoded(decoder, bytes);
+    }
+    // Valid UTF-8 is taken as such whatever the server says: servers name
+    // ISO-8859-1 by default, and JSON is UTF-8.
+    if (isValidUtf8(bytes))
+        return bytes;
+    if (!charset.isEmpty() && !namesCodePage932(charset) && !namesUtf8(charset)) {
+        const QByteArray name = charset.toByteArray();
+        QStringDecoder decoder(name.constData());
+        if (decoder.isValid())
+            return decoded(decoder, bytes);
+    }
+    return fromCodePage932(bytes);
+}
+
+QByteArray contentTypeCharset(QByteArrayView contentType)
+{
+    const QList<QByteArray> parts = contentType.toByteArray().split(';');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray part = parts[i].trimmed();
+        const qsizetype equals = part.indexOf('=');
+        if (equals < 0 || part.left(equals).trimmed().toLower() != "charset")
+            continue;
+        QByteArray value = part.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        return value.trimmed();
+    }
+    return {};
+}
