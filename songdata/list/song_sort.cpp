@@ -122,15 +122,16 @@ public:
     }
 
     // Asks for where an item's folded text is kept, and then, once that is
-    // there, for the text.
+    // there, for the text. Only a text that its key does not hold has any:
+    // where a number's would be is never set.
     void prefetchFolded(const SortItem& item) const
     {
-        if (!item.exact)
+        if (item.isText && !item.exact)
             prefetchMemory(&m_folded[item.group]);
     }
     void prefetchFoldedText(const SortItem& item) const
     {
-        if (!item.exact)
+        if (item.isText && !item.exact)
             prefetchMemory(keptUnits(m_folded[item.group]));
     }
 
