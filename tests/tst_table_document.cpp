@@ -250,6 +250,14 @@ private Q_SLOTS:
         // ソ and 表 end in the byte of '\\': read as UTF-8 they broke the JSON.
         QTest::newRow("Shift_JIS, unnamed")
             << cp932::encode(text) << QByteArray() << title << artist;
+        // One stray byte among a UTF-8 title's characters: read as Shift_JIS,
+        // every Japanese title of the table was garbled.
+        QTest::newRow("UTF-8 with a stray byte")
+            << QByteArray(text.toUtf8()).replace("桜", "桜\xFF") << QByteArray()
+            << QStringLiteral("ｻｸﾗ 桜\uFFFDソング") << artist;
+        QTest::newRow("UTF-8 named, a stray byte in each title")
+            << QByteArray(text.toUtf8()).replace("ｻ", "\x80").replace("桜", "\x80")
+            << QByteArray("UTF-8") << QStringLiteral("\uFFFDｸﾗ \uFFFDソング") << artist;
         QTest::newRow("Shift_JIS, named")
             << cp932::encode(text) << QByteArray("Shift_JIS") << title << artist;
         if (QStringEncoder("EUC-JP").isValid()) {
