@@ -237,6 +237,12 @@ private Q_SLOTS:
         QTest::newRow("UTF-8") << text.toUtf8() << QByteArray() << title << artist;
         QTest::newRow("UTF-8, ISO-8859-1 named")
             << text.toUtf8() << QByteArray("ISO-8859-1") << title << artist;
+        // Read a megabyte at a time: characters cut by the pieces still count.
+        QTest::newRow("UTF-8 of megabytes")
+            << QString(text)
+                   .replace(u'}', QStringLiteral(", \"x\": \"%1\"}").arg(QString(400000, u'あ')))
+                   .toUtf8()
+            << QByteArray() << title << artist;
         QTest::newRow("UTF-16LE with its mark")
             << "\xFF\xFE" + utf16(text, QStringConverter::Utf16LE) << QByteArray() << title
             << artist;

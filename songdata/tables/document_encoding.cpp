@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QStringDecoder>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -42,16 +43,29 @@ enum class Utf8Reading { Valid, Mostly, Not };
 
 Utf8Reading readAsUtf8(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (!decoder.hasError())
-        return Utf8Reading::Valid;
+    // Decoded a piece at a time, each cut before a character's first byte,
+    // so that a document of 64 MB takes no copy of its size.
+    constexpr qsizetype pieceBytes = 1 << 20;
+    bool valid = true;
     qsizetype beyondAscii = 0;
     qsizetype replaced = 0;
-    for (const QChar c : text) {
-        beyondAscii += c.unicode() >= 0x80 ? 1 : 0;
-        replaced += c == QChar::ReplacementCharacter ? 1 : 0;
+    for (qsizetype at = 0; at < bytes.size();) {
+        qsizetype end = std::min(at + pieceBytes, bytes.size());
+        for (int back = 0; back < 3 && end < bytes.size() && end > at + 1 &&
+                           (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80;
+             ++back)
+            --end;
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decoder.decode(bytes.sliced(at, end - at));
+        valid = valid && !decoder.hasError();
+        for (const QChar c : text) {
+            beyondAscii += c.unicode() >= 0x80 ? 1 : 0;
+            replaced += c == QChar::ReplacementCharacter ? 1 : 0;
+        }
+        at = end;
     }
+    if (valid)
+        return Utf8Reading::Valid;
     return replaced * 10 <= beyondAscii ? Utf8Reading::Mostly : Utf8Reading::Not;
 }
 
