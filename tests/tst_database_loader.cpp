@@ -91,6 +91,53 @@ private Q_SLOTS:
         QCOMPARE(file.pos(), file.size());
     }
 
+    // A file of several chunks' worth is read in place, its chunks side by
+    // side: the rows are the same on any number of workers, read from
+    // wherever the file stands, whatever size was expected of it (a file
+    // that grew since, read to its end, and one that shrank since, read
+    // to where it ends now), and the file is left at its end.
+    void chunksReadInPlaceOnAnyWorkerCount_data()
+    {
+        QTest::addColumn<int>("workers");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("change");
+        for (const int workers : {1, 2, 3, 15})
+            for (const int from : {0, int(SongList::LoadInPlace::chunkRecords) + 3})
+                for (const int change : {0, 12345, -12345})
+                    QTest::addRow("%d workers, from record %d, %+d records since", workers, from,
+                                  change)
+                        << workers << from << change;
+    }
+
+    void chunksReadInPlaceOnAnyWorkerCount()
+    {
+        QFETCH(int, workers);
+        QFETCH(int, from);
+        QFETCH(int, change);
+        static int chosen;
+        chosen = workers;
+        const int count = 3 * int(SongList::LoadInPlace::chunkRecords) + 17;
+        const QString db = path(QStringLiteral("chunks.sdb"));
+        static const QByteArray bytes = records(count) + QByteArray(100, 'x');
+        QVERIFY(writeFile(db, bytes));
+        QFile file(db);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.seek(qint64(from) * 219));
+        SongList list;
+        setWorkerCountForTesting([] { return std::size_t(chosen); });
+        const FileResult result = loadRecords(file, file.size() - qint64(change) * 219, db, list);
+        setWorkerCountForTesting(nullptr);
+        QVERIFY(result.ok());
+        QCOMPARE(list.recordCount(), std::size_t(count - from));
+        for (int i = 0; i < count - from; ++i) {
+            const RecordBytes row = list.loadedRow(std::size_t(i));
+            QVERIFY2(QByteArrayView(row.data(), 219) ==
+                         QByteArrayView(bytes).sliced((from + i) * 219, 219),
+                     qPrintable(QStringLiteral("row %1").arg(i)));
+        }
+        QCOMPARE(file.pos(), file.size());
+    }
+
     // One room kept from load to load, grown for a larger file and reused
     // by a smaller one, and by a stream, gives each its own rows.
     void aKeptReadRoomServesEveryLoad()

@@ -10,6 +10,13 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <utility>
+#include <vector>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 using failingAllocations::allocationsLeft;
 
@@ -67,6 +74,64 @@ private Q_SLOTS:
         QCOMPARE(list.recordCount(), std::size_t(0));
         QCOMPARE(list.textBytes(), std::size_t(0));
     }
+
+#ifdef Q_OS_LINUX
+    // The room chunks made in place leave between their text is never
+    // written, so it never takes memory: not after the load, not once rows
+    // appended after it moved the text to larger room, nor in a copy. The
+    // chunks are made last first, so that none starts where another ended.
+    void roomBetweenChunksTakesNoMemory()
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        SongList list;
+        {
+            SongList::LoadInPlace load(list, m_records);
+            for (std::size_t c = load.chunkCount(); c-- > 0;) {
+                load.start(c);
+                load.pack(c, bytes.constData() + load.chunkBegin(c) * 219,
+                          load.chunkEnd(c) - load.chunkBegin(c));
+                load.finish(c);
+            }
+            load.keep(load.chunkCount() - 1);
+        }
+        const auto residentPagesBetween = [](const SongList& l) {
+            constexpr std::size_t chunk = SongList::LoadInPlace::chunkRecords;
+            const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+            std::size_t resident = 0;
+            std::size_t pages = 0;
+            for (std::size_t next = chunk; next < l.recordCount() && next <= 15 * chunk;
+                 next += chunk) {
+                const SongList::EncodedText last =
+                    l.encodedText(SongList::Stored{next - 1}, cell::Location);
+                const auto begin =
+                    (reinterpret_cast<std::uintptr_t>(last.bytes + last.length) + page - 1) / page *
+                    page;
+                const auto end = reinterpret_cast<std::uintptr_t>(
+                                     l.encodedText(SongList::Stored{next}, cell::Title).bytes) /
+                                 page * page;
+                std::vector<unsigned char> in((end - begin) / page);
+                if (in.empty() ||
+                    ::mincore(reinterpret_cast<void*>(begin), end - begin, in.data()) != 0)
+                    continue;
+                pages += in.size();
+                for (const unsigned char p : in)
+                    resident += p & 1;
+            }
+            return std::pair(pages, resident);
+        };
+        const auto [pages, resident] = residentPagesBetween(list);
+        QVERIFY(pages > 1000);
+        QCOMPARE(resident, std::size_t(0));
+        list.appendEncodedRecords(bytes.constData(), m_records);
+        QCOMPARE(list.recordCount(), 2 * m_records);
+        QCOMPARE(residentPagesBetween(list).second, std::size_t(0));
+        const SongList copy = list;
+        QCOMPARE(residentPagesBetween(copy).second, std::size_t(0));
+        QCOMPARE(copy.textBytes(), list.textBytes());
+    }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TestLoadMemory)

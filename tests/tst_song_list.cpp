@@ -188,6 +188,93 @@ private Q_SLOTS:
         QCOMPARE(QByteArray(blanks.encodedRow(4096).data(), int(size)), blank.left(int(size)));
     }
 
+    // Rows made in place a chunk at a time, the chunks out of order and in
+    // pieces, read exactly like rows appended one at a time, up to the
+    // chunk kept last: so do rows appended after them past the room the
+    // chunks took, a copy of the list, and the list stored as shown.
+    void rowsMadeInPlaceMatchOneRowAtATime_data()
+    {
+        constexpr std::size_t chunk = SongList::LoadInPlace::chunkRecords;
+        QTest::addColumn<std::size_t>("before");
+        QTest::addColumn<std::size_t>("records");
+        QTest::addColumn<std::size_t>("lastChunk");
+        QTest::addColumn<std::size_t>("madeOfLast");
+        QTest::newRow("one chunk, whole")
+            << std::size_t(0) << std::size_t(5000) << std::size_t(0) << std::size_t(5000);
+        QTest::newRow("three chunks, whole")
+            << std::size_t(0) << 2 * chunk + 777 << std::size_t(2) << std::size_t(777);
+        QTest::newRow("cut in the first")
+            << std::size_t(0) << 2 * chunk + 777 << std::size_t(0) << std::size_t(1234);
+        QTest::newRow("cut where the second starts")
+            << std::size_t(0) << 2 * chunk + 777 << std::size_t(1) << std::size_t(0);
+        QTest::newRow("after rows already there")
+            << std::size_t(3) << 2 * chunk + 777 << std::size_t(2) << std::size_t(700);
+    }
+
+    void rowsMadeInPlaceMatchOneRowAtATime()
+    {
+        QFETCH(std::size_t, before);
+        QFETCH(std::size_t, records);
+        QFETCH(std::size_t, lastChunk);
+        QFETCH(std::size_t, madeOfLast);
+        std::vector<RawRecord> kinds = awkwardRecords();
+        kinds.push_back(RawRecord().title("caf\xC3\xA9 UTF-8").artist("   \xE6\x9B\xB2"));
+        const std::size_t size = std::size_t(recordLayout::size);
+        const std::size_t later = 50003;
+        QByteArray bytes;
+        for (std::size_t r = 0; r < before + records + later; ++r)
+            bytes += kinds[r * 7 % kinds.size()].bytes;
+        const char* const all = bytes.constData();
+
+        SongList list;
+        for (std::size_t r = 0; r < before; ++r)
+            list.appendEncoded(all + r * size);
+        const char* const file = all + before * size;
+        {
+            SongList::LoadInPlace load(list, records);
+            // The first chunk, then the last, then those between: the
+            // second starts where the first ended, the last in its own room.
+            std::vector<std::size_t> order{0};
+            for (std::size_t c = load.chunkCount(); c-- > 1;)
+                order.push_back(c);
+            for (const std::size_t c : order) {
+                const std::size_t begin = load.chunkBegin(c);
+                const std::size_t end = c == lastChunk ? begin + madeOfLast : load.chunkEnd(c);
+                load.start(c);
+                for (std::size_t at = begin; at < end; at += std::min<std::size_t>(1000, end - at))
+                    load.pack(c, file + at * size, std::min<std::size_t>(1000, end - at));
+                load.finish(c);
+            }
+            load.keep(lastChunk);
+        }
+        const std::size_t kept =
+            before + lastChunk * SongList::LoadInPlace::chunkRecords + madeOfLast;
+        list.appendEncodedRecords(all + kept * size, later);
+
+        SongList oneByOne;
+        for (std::size_t r = 0; r < kept + later; ++r)
+            oneByOne.appendEncoded(all + r * size);
+        const auto sameRows = [&oneByOne](const SongList& got, const char* what) {
+            QVERIFY2(got.recordCount() == oneByOne.recordCount(), what);
+            QVERIFY2(got.textBytes() == oneByOne.textBytes(), what);
+            for (std::size_t r = 0; r < got.recordCount(); ++r) {
+                QVERIFY2(got.rowTextBytes(r) == oneByOne.rowTextBytes(r), what);
+                QVERIFY2(got.loadedRow(r) == oneByOne.loadedRow(r), what);
+                QVERIFY2(got.cell(r, cell::Title) == oneByOne.cell(r, cell::Title), what);
+            }
+        };
+        sameRows(list, "made in place, then appended to");
+        const SongList copy = list;
+        sameRows(copy, "copied");
+        std::vector<std::uint32_t> reversed(list.recordCount());
+        for (std::size_t r = 0; r < reversed.size(); ++r)
+            reversed[r] = std::uint32_t(reversed.size() - 1 - r);
+        list.reorder(reversed);
+        list.storeAsShown();
+        list.reorder(reversed);
+        sameRows(list, "stored as shown");
+    }
+
     void marksMoveWithTheirRowsAndNothingElseChanges()
     {
         SongList list;

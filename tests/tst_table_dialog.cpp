@@ -444,6 +444,52 @@ private Q_SLOTS:
     }
 
     // The window's own source reads a table file dropped on it.
+    // Closing the dialog while its chart files are read stops the reading
+    // (it went on for a closed dialog, seconds for a title that many rows
+    // share); it starts again when the dialog opens. A level's entries are
+    // counted while its charts are read.
+    void closingStopsReadingTheCharts()
+    {
+        QByteArray rows;
+        for (int i = 0; i < 20000; ++i)
+            rows += chart("Twin", "Maker", "D:\\gone\\" + QByteArray::number(i) + ".bms").bytes;
+        QVERIFY(writeFile(m_db, rows));
+        FetchedTable table;
+        table.table = assembleTable(
+            {}, readTableDocument(withQuotes("[{'level': 1, 'title': 'Twin', 'artist': 'Maker', "
+                                             "'md5': '0123456789abcdef0123456789abcdef'}]"))
+                    .entries);
+        ScriptedDialogs dialogs;
+        ScriptedTableSource source;
+        source.answers.push_back(table);
+        const auto w = shownWindow(dialogs, &source);
+        QVERIFY(w);
+        QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
+        TableDialog& d = *w->tableDialog();
+        bool readingWhenClosed = false;
+        bool readingOnceClosed = true;
+        QStringList levelsWhileReading;
+        // Right after the dialog took the table and started on its charts.
+        connect(&source, &TableSource::fetched, &d, [&] {
+            readingWhenClosed = d.isBusy();
+            levelsWhileReading = levelLines(d);
+            d.close();
+            readingOnceClosed = d.isBusy();
+        });
+        d.openAddress(QStringLiteral("https://example.invalid/t/"));
+        QTRY_VERIFY(!d.isVisible());
+        QVERIFY(readingWhenClosed);
+        QCOMPARE(levelsWhileReading, QStringList({"1 1/…/…/…"}));
+        QVERIFY(!readingOnceClosed);
+        QCOMPARE(levelLines(d), QStringList({"1 1/…/…/…"}));
+        w->activateWindow();
+        QTRY_VERIFY(w->isActiveWindow());
+        QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(d.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!d.isBusy(), 20000);
+        QCOMPARE(levelLines(d), QStringList({"1 1/0/1/0"}));
+    }
+
     void aDroppedFileReadByTheProgramsSource()
     {
         const QString data = path(QStringLiteral("data.json"));

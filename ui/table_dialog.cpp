@@ -12,11 +12,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -258,11 +260,39 @@ ChartLocations TableDialog::chartLocations() const
     return locations;
 }
 
+void TableDialog::hideEvent(QHideEvent* event)
+{
+    // Closed, not minimised: the chart files are no longer read for it.
+    if (!event->spontaneous() && m_chartReader != nullptr) {
+        stopReadingCharts();
+        m_matches.clear();
+        m_matchWhenShown = true;
+        showLevels();
+    }
+    QDialog::hideEvent(event);
+}
+
+void TableDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous() && m_matchWhenShown)
+        matchAgain();
+}
+
 void TableDialog::matchAgain()
 {
     if (!m_haveTable)
         return;
     stopReadingCharts();
+    // A closed dialog reads no chart files: a table fetched or a database
+    // loaded meanwhile is matched when it opens again.
+    m_matchWhenShown = !isVisible();
+    if (m_matchWhenShown) {
+        m_matches.clear();
+        showLevels();
+        updateButtons();
+        return;
+    }
     // The texts are matched here, at once; the rows are then named by load
     // index, so that a sort or a mark meanwhile changes nothing of them.
     std::vector<EntryCandidates> candidates = findTextCandidates(m_table, m_model.songs());
@@ -306,6 +336,7 @@ void TableDialog::stopReadingCharts()
     m_chartReader->wait();
     delete m_chartReader;
     m_chartReader = nullptr;
+    ++m_matchGeneration; // an answer it sent before it stopped is dropped
 }
 
 void TableDialog::chartsRead(std::vector<EntryMatch> matches)

@@ -12,7 +12,9 @@
 #include <vector>
 
 class MarkHistory;
+class QHideEvent;
 class QKeyEvent;
+class QShowEvent;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -69,6 +71,8 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void fetchTyped();
@@ -113,5 +117,6 @@ private:
     std::vector<EntryMatch> m_matches;
     QThread* m_chartReader = nullptr;
     quint64 m_matchGeneration = 0; // a result of an older match is dropped
+    bool m_matchWhenShown = false; // closed while its chart files were to be read
     std::shared_ptr<std::atomic<bool>> m_stopReading;
 };

@@ -5,6 +5,7 @@
 #include "songdata/parallel/parallel_for.h"
 
 #include <QFile>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -177,16 +178,130 @@ Parts runSlices(qint64 expectedSize)
     return Parts(std::size_t(records), recordsPerSlice);
 }
 
+// What a chunk of the file read in place got: the bytes it read (a cut
+// record's too), whether it read all it was to, and what failed, if anything.
+struct ChunkRead
+{
+    qint64 bytes = 0;
+    bool whole = false;
+    QString failure;
+};
+
+// A few hundred KB of records a read: a thread's own room for them stays in
+// its cache while their rows are made.
+constexpr std::size_t recordsPerPiece = 1024;
+// The runs that read what a file holds past its size: most often nothing or
+// a cut record, seldom more.
+constexpr qint64 tailRunBytes = 2 * qint64(2048) * recordLayout::size;
+
+// The order chunks are handed out in: the k-th to start is taken from a
+// stripe of its own of the file (one stripe per thread), so that the
+// threads that start side by side make rows far apart, each under a page
+// table of its own. Past the chunks there are, none.
+std::size_t spreadChunk(std::size_t k, std::size_t chunks, std::size_t threads)
+{
+    const std::size_t stripe = (chunks + threads - 1) / threads;
+    return k % threads * stripe + k / threads;
+}
+
+// Reads the records of the file from offset on, as many as the list
+// announced, in chunks side by side, each chunk read a piece at a time into
+// the reading thread's own room and its rows made in their final places
+// (SongList::LoadInPlace). The rows kept are those one read in turn would
+// give: every chunk up to the first that came back short (the file's end
+// is there, or a read failed there, a failed piece counting for nothing).
+ChunkRead readInPlace(PositionedRead& file, qint64 offset, SongList::LoadInPlace& load,
+                      ReadRoom& room)
+{
+    const std::size_t chunks = load.chunkCount();
+    const Parts threads(chunks, 1);
+    constexpr qint64 pieceBytes = qint64(recordsPerPiece) * recordLayout::size;
+    // The threads use a piece each of the room, but it is taken at up to
+    // 8 MB whatever their number (its pages are touched only where used):
+    // glibc serves blocks from its heap up to the size of the largest block
+    // it gave back to the system, and with the threads' pieces alone (3.4 MB
+    // on 15 cores, less on fewer) a title sort after a 場所 sort in the
+    // window peaked 2 MB higher, past the file's size under long folders.
+    const std::size_t roomBytes =
+        std::max(std::size_t(pieceBytes) * threads.size(),
+                 std::min(std::size_t(8) << 20, load.chunkEnd(chunks - 1) * recordLayout::size));
+    char* const rooms = room.reserve(roomBytes);
+    std::vector<ChunkRead> read(chunks);
+    std::atomic<std::size_t> next{0};
+    // Chunks after one that came back short are of no use.
+    std::atomic<std::size_t> firstShort{chunks};
+    const std::size_t handedOut = (chunks + threads.size() - 1) / threads.size() * threads.size();
+    parallelFor(threads, [&](std::size_t thread, std::size_t, std::size_t) {
+        char* const buffer = rooms + qint64(thread) * pieceBytes;
+        for (std::size_t k = next++; k < handedOut; k = next++) {
+            const std::size_t c = spreadChunk(k, chunks, threads.size());
+            if (c >= chunks || c > firstShort.load())
+                continue;
+            ChunkRead& got = read[c];
+            const std::size_t end = load.chunkEnd(c);
+            std::size_t at = load.chunkBegin(c);
+            load.start(c);
+            while (at < end) {
+                const qint64 wanted =
+                    qint64(std::min(end - at, recordsPerPiece)) * recordLayout::size;
+                const qint64 n = file.read(offset + qint64(at) * recordLayout::size, buffer, wanted,
+                                           got.failure);
+                if (n < 0)
+                    break;
+                const auto records = std::size_t(n / recordLayout::size);
+                load.pack(c, buffer, records);
+                got.bytes += n;
+                at += records;
+                if (n < wanted)
+                    break;
+            }
+            load.finish(c);
+            got.whole = at == end;
+            if (!got.whole) {
+                std::size_t seen = firstShort.load();
+                while (c < seen && !firstShort.compare_exchange_weak(seen, c)) {
+                }
+            }
+        }
+    });
+    const std::size_t last = std::min(firstShort.load(), chunks - 1);
+    load.keep(last);
+    ChunkRead all;
+    all.bytes = qint64(load.chunkBegin(last)) * recordLayout::size + read[last].bytes;
+    all.whole = read[last].whole;
+    all.failure = read[last].failure;
+    return all;
+}
+
 FileResult readAll(QIODevice& device, qint64 size, const QString& path, SongList& list,
                    ReadRoom& room)
 {
+    // An ordinary file is read in place as far as its size says, all at
+    // once; what it holds past that (a cut record, or what it grew by since)
+    // is read in runs as anything else is.
+    QFile* const positioned = positionedFile(device);
+    const qint64 from = positioned ? device.pos() : 0;
+    bool pastTheSize = false;
+    if (positioned && size - from >= recordLayout::size) {
+        const auto records = std::size_t((size - from) / recordLayout::size);
+        SongList::LoadInPlace load(list, records);
+        PositionedRead file(*positioned);
+        const ChunkRead read = readInPlace(file, from, load, room);
+        // The device is left where a read in turn would have left it.
+        device.seek(from + read.bytes);
+        if (!read.failure.isEmpty())
+            return FileResult::failure(FileError::Failed, FileAction::Read, path, read.failure);
+        if (!read.whole)
+            return FileResult::success();
+        pastTheSize = true;
+    }
     // The list takes its room at once, for as many rows as the size says
     // and for their text as the first run's says, so that a large database
     // neither grows by doubling (and briefly needs three times its size)
     // nor has its first run copied.
-    if (size > 0)
+    if (!pastTheSize && size > 0)
         list.expectRows(std::size_t(size / recordLayout::size));
-    const Parts slices = runSlices(size);
+    const Parts slices = runSlices(pastTheSize ? tailRunBytes : size);
     SongList::PackedRun run(slices);
     return readRecords(
         device, slices, path, room,

@@ -42,7 +42,9 @@ FileResult loadDatabase(const QString& path, SongList& list, MissingDatabase mis
 
 // Appends one row per complete record read from device until its end; a
 // read that fails keeps the rows read so far. expectedSize, when known,
-// lets the list take its room at once.
+// lets the list take its room at once: an ordinary file is then read in
+// place (SongList::LoadInPlace) as far as that size says, every core taking
+// chunks of it, and in runs past it.
 FileResult loadRecords(QIODevice& device, qint64 expectedSize, const QString& path, SongList& list);
 
 // Reads the database at path to its end without holding more than about

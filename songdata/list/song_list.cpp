@@ -10,6 +10,10 @@
 #include <cstring>
 #include <utility>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 using namespace recordLayout;
 
 namespace {
@@ -70,6 +74,23 @@ float exportedBpm(float bpm)
     return static_cast<float>(parseLeadingNumber(QStringView(units, n)));
 }
 
+// Where the system backs memory with 2 MB pages unasked, writing any byte of
+// the room a load's chunk takes for its text would make the whole of that
+// room resident: the pages of [begin, end) are asked to stay small.
+void keepPagesSmall(const char* begin, const char* end)
+{
+#ifdef Q_OS_LINUX
+    constexpr std::uintptr_t page = 4096;
+    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
+    const auto last = reinterpret_cast<std::uintptr_t>(end) / page * page;
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_NOHUGEPAGE);
+#else
+    (void)begin;
+    (void)end;
+#endif
+}
+
 void putField(const char* bytes, int length, char* field, int width)
 {
     // A list of blank rows holds no text at all, and then bytes is null.
@@ -80,6 +101,25 @@ void putField(const char* bytes, int length, char* field, int width)
 
 } // namespace
 
+SongList::SongList(const SongList& other)
+    : m_rows(other.m_rows), m_storedAt(other.m_storedAt), m_shownAt(other.m_shownAt),
+      m_unwritten(other.m_unwritten), m_expectedRows(other.m_expectedRows), m_shown(other.m_shown)
+{
+    resizeUnset(m_text, other.m_text.size());
+    if (!m_unwritten.empty())
+        keepPagesSmall(m_text.data(), m_text.data() + m_text.size());
+    other.copyWrittenText(m_text.data());
+}
+
+SongList& SongList::operator=(const SongList& other)
+{
+    if (this != &other) {
+        SongList copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
 void SongList::clear()
 {
     // Give the memory back: a new database may be much smaller.
@@ -87,6 +127,7 @@ void SongList::clear()
     UnsetVector<char>().swap(m_text);
     UnsetVector<std::uint32_t>().swap(m_storedAt);
     UnsetVector<std::uint32_t>().swap(m_shownAt);
+    std::vector<Unwritten>().swap(m_unwritten);
     m_expectedRows = 0;
 }
 
@@ -96,13 +137,56 @@ void SongList::removeRows()
     m_text.clear();
     m_storedAt.clear();
     m_shownAt.clear();
+    m_unwritten.clear();
     m_expectedRows = 0;
 }
 
 void SongList::reserve(std::size_t rows, std::size_t textBytes)
 {
     reserveUnset(m_rows, rows);
-    reserveUnset(m_text, textBytes);
+    reserveText(textBytes);
+}
+
+std::size_t SongList::textBytes() const
+{
+    std::size_t bytes = m_text.size();
+    for (const Unwritten& room : m_unwritten)
+        bytes -= room.end - room.begin;
+    return bytes;
+}
+
+void SongList::copyWrittenText(char* out) const
+{
+    std::size_t from = 0;
+    const auto copyTo = [&](std::size_t end) {
+        if (end > from)
+            std::memcpy(out + from, m_text.data() + from, end - from);
+    };
+    for (const Unwritten& room : m_unwritten) {
+        copyTo(room.begin);
+        from = room.end;
+    }
+    copyTo(m_text.size());
+}
+
+void SongList::reserveText(std::size_t capacity)
+{
+    if (capacity <= m_text.capacity())
+        return;
+    UnsetVector<char> grown;
+    grown.reserve(capacity);
+    grown.resize(m_text.size());
+    if (!m_unwritten.empty())
+        keepPagesSmall(grown.data(), grown.data() + grown.capacity());
+    copyWrittenText(grown.data());
+    m_text.swap(grown);
+}
+
+void SongList::resizeText(std::size_t size)
+{
+    if (size > m_text.capacity())
+        reserveText(std::max(size, 2 * m_text.capacity()));
+    m_text.resize(size);
 }
 
 void SongList::expectRows(std::size_t rows)
@@ -121,7 +205,7 @@ void SongList::reserveExpectedText(std::size_t firstRow, std::size_t rows, std::
     // longer text further on seldom make the room grow.
     const double bytesPerRow = double(textEnd - firstText) / double(rows);
     const double rest = bytesPerRow * 1.05 * double(expected - firstRow - rows);
-    reserveUnset(m_text, textEnd + static_cast<std::size_t>(rest) + 4096);
+    reserveText(textEnd + static_cast<std::size_t>(rest) + 4096);
 }
 
 void SongList::takeTextRoom(std::size_t firstRow, std::size_t rows,
@@ -132,7 +216,7 @@ void SongList::takeTextRoom(std::size_t firstRow, std::size_t rows,
         partStart[p] += partStart[p - 1];
     if (m_expectedRows > 0)
         reserveExpectedText(firstRow, rows, partStart.back());
-    resizeUnset(m_text, partStart.back());
+    resizeText(partStart.back());
 }
 
 void SongList::append(const SongRecord& record)
@@ -193,7 +277,7 @@ void SongList::appendEncoded(const char* bytes)
 {
     PackedRow row = pack(bytes);
     const std::size_t at = m_text.size();
-    resizeUnset(m_text, at + std::size_t(row.textLength()));
+    resizeText(at + std::size_t(row.textLength()));
     row.setText(at);
     copyText(bytes, row, m_text.data() + at);
     try {
@@ -308,6 +392,104 @@ void SongList::appendPacked(PackedRun& run, const char* records, std::size_t cou
     });
     std::fill(run.m_packed.begin(), run.m_packed.end(), std::size_t(0));
     showAppendedLast(firstRow, firstText);
+}
+
+SongList::LoadInPlace::LoadInPlace(SongList& list, std::size_t records)
+    : m_list(list), m_records(records), m_firstRow(list.m_rows.size()),
+      m_firstText(list.m_text.size()), m_made((records + chunkRecords - 1) / chunkRecords, 0),
+      m_textStart(m_made.size(), 0), m_textEnd(m_made.size(), 0),
+      m_finishedEnd(new std::atomic<std::size_t>[m_made.size()])
+{
+    // One chunk needs no boundary of its own, nor more room than its rows.
+    const bool oneChunk = m_made.size() <= 1;
+    const std::size_t room = oneChunk ? records * maxTextBytes : m_made.size() * roomPerChunk;
+    const std::size_t toBoundary = oneChunk ? 0 : roomPerChunk;
+    resizeUnset(list.m_rows, m_firstRow + records);
+    try {
+        list.m_unwritten.reserve(list.m_unwritten.size() + m_made.size() + 1);
+        list.reserveText(m_firstText + toBoundary + room);
+    } catch (...) {
+        list.m_rows.resize(m_firstRow);
+        throw;
+    }
+    char* const text = list.m_text.data();
+    const auto at = reinterpret_cast<std::uintptr_t>(text + m_firstText);
+    m_firstChunkText =
+        oneChunk ? m_firstText : m_firstText + (roomPerChunk - at % roomPerChunk) % roomPerChunk;
+    list.m_text.resize(m_firstChunkText + room);
+    for (std::size_t c = 0; c < m_made.size(); ++c)
+        m_finishedEnd[c].store(notFinished, std::memory_order_relaxed);
+    if (!oneChunk)
+        keepPagesSmall(text + m_firstText, text + list.m_text.size());
+}
+
+SongList::LoadInPlace::~LoadInPlace()
+{
+    if (m_kept)
+        return;
+    m_list.m_rows.resize(m_firstRow);
+    m_list.m_text.resize(m_firstText);
+}
+
+void SongList::LoadInPlace::start(std::size_t chunk)
+{
+    // A chunk's text ends at most chunkRecords * maxTextBytes after where it
+    // starts, so a chunk that starts where the one before ended, itself at
+    // most that far past its room's start, still ends before the next room.
+    const std::size_t before =
+        chunk > 0 ? m_finishedEnd[chunk - 1].load(std::memory_order_acquire) : notFinished;
+    m_textStart[chunk] = before != notFinished ? before : m_firstChunkText + chunk * roomPerChunk;
+    m_textEnd[chunk] = m_textStart[chunk];
+}
+
+void SongList::LoadInPlace::finish(std::size_t chunk)
+{
+    m_finishedEnd[chunk].store(m_textEnd[chunk], std::memory_order_release);
+}
+
+void SongList::LoadInPlace::pack(std::size_t chunk, const char* records, std::size_t count)
+{
+    // Each record is read once, while it is in this core's cache: its row
+    // is made and its text copied at once.
+    const std::size_t firstRow = m_firstRow + chunkBegin(chunk) + m_made[chunk];
+    char* const text = m_list.m_text.data();
+    char* out = text + m_textEnd[chunk];
+    for (std::size_t r = 0; r < count; ++r) {
+        const char* const record = records + r * std::size_t(recordLayout::size);
+        PackedRow row = SongList::pack(record);
+        row.setText(std::uint64_t(out - text));
+        m_list.m_rows[firstRow + r] = row;
+        out = copyText(record, row, out);
+    }
+    m_made[chunk] += count;
+    m_textEnd[chunk] = std::size_t(out - text);
+}
+
+void SongList::LoadInPlace::keep(std::size_t lastChunk)
+{
+    SongList& list = m_list;
+    if (m_made.empty()) {
+        m_kept = true;
+        return;
+    }
+    const std::size_t unwrittenBefore = list.m_unwritten.size();
+    // The room was taken for these, so they cannot fail.
+    const auto leave = [&list](std::size_t begin, std::size_t end) {
+        if (end > begin)
+            list.m_unwritten.push_back({begin, end});
+    };
+    leave(m_firstText, m_textStart[0]);
+    for (std::size_t c = 0; c < lastChunk; ++c)
+        leave(m_textEnd[c], m_textStart[c + 1]);
+    list.m_rows.resize(m_firstRow + chunkBegin(lastChunk) + m_made[lastChunk]);
+    list.m_text.resize(m_textEnd[lastChunk]);
+    m_kept = true;
+    try {
+        list.showAppendedLast(m_firstRow, m_firstText);
+    } catch (...) {
+        list.m_unwritten.resize(unwrittenBefore);
+        throw;
+    }
 }
 
 const char* SongList::textOf(const PackedRow& row, int column) const
@@ -576,7 +758,6 @@ void SongList::storeAsShown()
     constexpr std::size_t rowsPerPart = 65536;
     const std::size_t n = m_rows.size();
     UnsetVector<PackedRow> rows(n);
-    UnsetVector<char> text(m_text.size());
     const Parts parts(n, rowsPerPart);
     std::vector<std::size_t> partStart(parts.size() + 1, 0);
     parallelFor(parts, [&](std::size_t p, std::size_t begin, std::size_t end) {
@@ -589,6 +770,9 @@ void SongList::storeAsShown()
     });
     for (std::size_t p = 1; p < partStart.size(); ++p)
         partStart[p] += partStart[p - 1];
+    // As much as the rows hold: neither the text of rows no longer kept nor
+    // room a load left unwritten.
+    UnsetVector<char> text(partStart.back());
     parallelFor(parts, [&](std::size_t p, std::size_t begin, std::size_t end) {
         std::size_t at = partStart[p];
         for (std::size_t k = begin; k < end; ++k) {
@@ -603,6 +787,7 @@ void SongList::storeAsShown()
     });
     m_rows.swap(rows);
     m_text.swap(text);
+    m_unwritten.clear();
     UnsetVector<std::uint32_t>().swap(m_storedAt);
     UnsetVector<std::uint32_t>().swap(m_shownAt);
 }

@@ -9,7 +9,10 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -33,6 +36,14 @@
 class SongList
 {
 public:
+    SongList() = default;
+    // A copy holds the same rows and text; text room a load never wrote
+    // (see LoadInPlace) is left unwritten in the copy too.
+    SongList(const SongList& other);
+    SongList& operator=(const SongList& other);
+    SongList(SongList&&) noexcept = default;
+    SongList& operator=(SongList&&) noexcept = default;
+
     void clear();
     // Removes every row but keeps the room they took, for as many again.
     void removeRows();
@@ -55,6 +66,10 @@ public:
     // records from them once the run is read.
     class PackedRun;
     void appendPacked(PackedRun& run, const char* records, std::size_t count);
+    // The same for a whole file read at once in chunks side by side, each
+    // chunk's rows made in their final places and its text written to room
+    // of its own (see LoadInPlace).
+    class LoadInPlace;
 
     // How the text cells (title, artist, genre, location) show their bytes:
     // cells, sorting and finding follow it, the bytes stay as loaded.
@@ -202,7 +217,8 @@ public:
     // of the text meanwhile; the list is unchanged when that is not there.
     void storeAsShown();
 
-    std::size_t textBytes() const { return m_text.size(); }
+    // The bytes of text the rows hold, room a load left unwritten aside.
+    std::size_t textBytes() const;
 
 private:
     // Every field is set by pack: rows are made in place, side by side,
@@ -257,6 +273,15 @@ private:
     const char* textOf(const PackedRow& row, int column) const;
     int textLength(const PackedRow& row, int column) const;
 
+    // The text's room grows to at least capacity, or to size (doubling as a
+    // vector does); what a load left unwritten is not copied, so that it
+    // never becomes resident memory.
+    void reserveText(std::size_t capacity);
+    void resizeText(std::size_t size);
+    // Copies the text to out, where room for all of it is, but for the
+    // room a load left unwritten.
+    void copyWrittenText(char* out) const;
+
     // Rows appended to a reordered list show last, in the order appended;
     // rows and text appended from firstRow and firstText are taken back if
     // that fails.
@@ -268,6 +293,14 @@ private:
     // row; both empty while the rows show as stored.
     UnsetVector<std::uint32_t> m_storedAt;
     UnsetVector<std::uint32_t> m_shownAt;
+    // Room in m_text that a load left unwritten between the text of its
+    // chunks, [begin, end) each, in order.
+    struct Unwritten
+    {
+        std::size_t begin;
+        std::size_t end;
+    };
+    std::vector<Unwritten> m_unwritten;
     // The rows expectRows announced, until their text has its room.
     std::size_t m_expectedRows = 0;
     DisplayEncoding m_shown;
@@ -288,4 +321,64 @@ private:
     UnsetVector<PackedRow> m_rows;
     std::vector<std::size_t> m_packed;    // rows made of each slice
     std::vector<std::size_t> m_textBytes; // their text
+};
+
+// Loading a whole file of records in chunks side by side, on every core,
+// straight through: each chunk's records are read and their rows made by one
+// thread, in their final places, with no wait between chunks. Its text goes
+// to room of its own: a record's text is at most maxTextBytes, so a chunk's
+// text fits in chunkRecords * maxTextBytes from where it starts, and each
+// chunk's room starts on a 2 MB boundary of its own, so that the threads
+// making fresh pages never share a page table (and its lock). A chunk whose
+// predecessor is done when it starts writes its text straight after that
+// one's instead (it still ends before the next chunk's room), so that
+// chunks taken in turn leave no room between them. The room is taken as
+// address space for the whole file; what the chunks leave of it is never
+// written, so never becomes resident, and the list never copies it.
+class SongList::LoadInPlace
+{
+public:
+    static constexpr std::size_t maxTextBytes =
+        std::size_t(recordLayout::titleWidth + recordLayout::artistWidth +
+                    recordLayout::genreWidth + recordLayout::locationWidth);
+    static constexpr std::size_t roomPerChunk = std::size_t(2) << 20;
+    static constexpr std::size_t chunkRecords = roomPerChunk / maxTextBytes;
+
+    // Room for records more rows after the list's rows and for their text.
+    LoadInPlace(SongList& list, std::size_t records);
+    // The rows not kept are taken back.
+    ~LoadInPlace();
+    LoadInPlace(const LoadInPlace&) = delete;
+    LoadInPlace& operator=(const LoadInPlace&) = delete;
+
+    std::size_t chunkCount() const { return m_made.size(); }
+    // The records of a chunk: [chunkBegin, chunkEnd) of those announced.
+    std::size_t chunkBegin(std::size_t chunk) const { return chunk * chunkRecords; }
+    std::size_t chunkEnd(std::size_t chunk) const
+    {
+        return std::min(m_records, (chunk + 1) * chunkRecords);
+    }
+    // A chunk is started once, then packed, then finished, all on one
+    // thread: pack makes the rows of count records, the chunk's next ones
+    // after those made so far.
+    void start(std::size_t chunk);
+    void pack(std::size_t chunk, const char* records, std::size_t count);
+    void finish(std::size_t chunk);
+    // Keeps the rows of every chunk before lastChunk and those made of
+    // lastChunk (every chunk before it made whole); the rest are dropped.
+    void keep(std::size_t lastChunk);
+
+private:
+    SongList& m_list;
+    std::size_t m_records;
+    std::size_t m_firstRow;
+    std::size_t m_firstText;
+    std::size_t m_firstChunkText;         // where chunk 0's room starts
+    std::vector<std::size_t> m_made;      // rows made of each chunk
+    std::vector<std::size_t> m_textStart; // where each chunk's text starts
+    std::vector<std::size_t> m_textEnd;   // and where it ends so far
+    // Where each finished chunk's text ends, notFinished until then.
+    static constexpr std::size_t notFinished = ~std::size_t(0);
+    std::unique_ptr<std::atomic<std::size_t>[]> m_finishedEnd;
+    bool m_kept = false;
 };

@@ -240,12 +240,15 @@ std::vector<LevelCounts> countByLevel(const DifficultyTable& table,
         index.insert(level, counts.size());
         counts.push_back({level});
     }
-    for (std::size_t e = 0; e < table.entries.size() && e < matches.size(); ++e) {
+    // A level's entries are counted before its charts are matched too.
+    for (std::size_t e = 0; e < table.entries.size(); ++e) {
         const auto at = index.constFind(table.entries[e].level);
         if (at == index.constEnd())
             continue;
         LevelCounts& level = counts[*at];
         ++level.entries;
+        if (e >= matches.size())
+            continue;
         switch (matches[e].status) {
         case EntryStatus::Found:
             ++level.found;

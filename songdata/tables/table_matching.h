@@ -87,6 +87,8 @@ struct LevelCounts
     int missing = 0;
 };
 
-// One line per level of the table, in its order.
+// One line per level of the table, in its order: its entries, and how many
+// of them the matches found, left ambiguous or missed (none yet where there
+// are no matches, while the charts are still read).
 std::vector<LevelCounts> countByLevel(const DifficultyTable& table,
                                       const std::vector<EntryMatch>& matches);
