@@ -881,17 +881,21 @@ public:
         for (std::size_t i = 0; i < n; ++i) {
             const OrderedKey key = orderedKey(items[i]);
             const std::size_t prefix = prefixOf(key);
-            std::size_t at = m_firstWithPrefix[prefix];
-            std::size_t count = std::size_t(m_firstWithPrefix[prefix + 1]) - at;
-            while (count > 0) {
+            const std::size_t first = m_firstWithPrefix[prefix];
+            std::size_t count = std::size_t(m_firstWithPrefix[prefix + 1]) - first;
+            // Halved without a branch on the comparisons, which go either
+            // way as often: the splitters of a common first unit are
+            // searched for most items of invented titles, and a wrong
+            // guess at each step made finding the buckets a pass as slow
+            // as a radix pass over the items.
+            const OrderedKey* base = m_keys.data() + first;
+            while (count > 1) {
                 const std::size_t half = count / 2;
-                if (before(key, m_keys[at + half])) {
-                    count = half;
-                } else {
-                    at += half + 1;
-                    count -= half + 1;
-                }
+                base += (1 - before(key, base[half])) * half;
+                count -= half;
             }
+            const std::size_t at = std::size_t(base - m_keys.data()) +
+                                   (count == 1 ? 1 - std::size_t(before(key, *base)) : 0);
             buckets[i] = std::uint16_t(at);
         }
     }
