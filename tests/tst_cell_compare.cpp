@@ -230,10 +230,11 @@ private Q_SLOTS:
     static QString keyFromBytesDiffers(const QByteArray& bytes, int trailing)
     {
         char16_t fromBytes[2 * SongList::maxCellLength];
+        int written = -1;
         int length = -1;
         SortKey key;
-        if (!textSortKeyOfCp932(bytes.constData(), int(bytes.size()), trailing, fromBytes, length,
-                                key)) {
+        if (!textSortKeyOfCp932(bytes.constData(), int(bytes.size()), trailing, fromBytes, written,
+                                length, key)) {
             const bool numberLike = std::all_of(bytes.begin(), bytes.end(), [](char b) {
                 return b == ' ' || b == '-' || (b >= '0' && b <= '9');
             });
@@ -247,7 +248,8 @@ private Q_SLOTS:
         if (key.high != expected.high || key.low != expected.low || key.isText != expected.isText ||
             key.exact != expected.exact)
             return QStringLiteral("another key");
-        if (!std::equal(decoded, decoded + length, fromBytes))
+        if (written > length || !std::equal(decoded, decoded + written, fromBytes) ||
+            !std::all_of(decoded + written, decoded + length, [](char16_t u) { return u == u' '; }))
             return QStringLiteral("other folded units");
         return QString();
     }

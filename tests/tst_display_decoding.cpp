@@ -139,6 +139,32 @@ private Q_SLOTS:
         }
     }
 
+    // A UTF-8 character is told from code page 932 text wherever the ASCII
+    // around it ends: at every place in and across the words the bytes are
+    // looked at in, at the field's very end, and past a field's last word.
+    void utf8IsFoundAfterAsciiOfAnyLength()
+    {
+        const QByteArray utf8 = QByteArray("\xE6\x9B\xB2");  // 曲 in UTF-8
+        const QByteArray cp932Text = QByteArray("\x8B\xC8"); // 曲 in code page 932
+        for (int before = 0; before <= 25; ++before) {
+            for (const int after : {0, 1, 7, 8, 9}) {
+                const QByteArray ascii(before, 'a');
+                const QByteArray tail(after, 'z');
+                const QByteArray withUtf8 = ascii + utf8 + tail;
+                const QByteArray withCp932 = ascii + cp932Text + tail;
+                const QByteArray plain = ascii + tail;
+                const auto shown = [](const QByteArray& b) {
+                    return shownAsCp932(b.constData(), std::size_t(b.size()), DisplayEncoding{});
+                };
+                const QByteArray where =
+                    QByteArray::number(before) + " + " + QByteArray::number(after);
+                QVERIFY2(!shown(withUtf8), where.constData());
+                QVERIFY2(shown(withCp932), where.constData());
+                QVERIFY2(shown(plain), where.constData());
+            }
+        }
+    }
+
     void escapedBytesSurviveTheFallback()
     {
         // Code page 932 text keeps its escapes, so the shown cell and the

@@ -105,9 +105,10 @@ private Q_SLOTS:
                  next += chunk) {
                 const SongList::EncodedText last =
                     l.encodedText(SongList::Stored{next - 1}, cell::Location);
-                const auto begin =
-                    (reinterpret_cast<std::uintptr_t>(last.bytes + last.length) + page - 1) / page *
-                    page;
+                // A chunk writes over up to maxTextBytes past its text.
+                const auto begin = (reinterpret_cast<std::uintptr_t>(last.bytes + last.length) +
+                                    SongList::LoadInPlace::maxTextBytes + page - 1) /
+                                   page * page;
                 const auto end = reinterpret_cast<std::uintptr_t>(
                                      l.encodedText(SongList::Stored{next}, cell::Title).bytes) /
                                  page * page;

@@ -237,6 +237,12 @@ private Q_SLOTS:
         QTest::newRow("UTF-8") << text.toUtf8() << QByteArray() << title << artist;
         QTest::newRow("UTF-8, ISO-8859-1 named")
             << text.toUtf8() << QByteArray("ISO-8859-1") << title << artist;
+        // Read a megabyte at a time: characters cut by the pieces still count.
+        QTest::newRow("UTF-8 of megabytes")
+            << QString(text)
+                   .replace(u'}', QStringLiteral(", \"x\": \"%1\"}").arg(QString(400000, u'あ')))
+                   .toUtf8()
+            << QByteArray() << title << artist;
         QTest::newRow("UTF-16LE with its mark")
             << "\xFF\xFE" + utf16(text, QStringConverter::Utf16LE) << QByteArray() << title
             << artist;
@@ -250,6 +256,14 @@ private Q_SLOTS:
         // ソ and 表 end in the byte of '\\': read as UTF-8 they broke the JSON.
         QTest::newRow("Shift_JIS, unnamed")
             << cp932::encode(text) << QByteArray() << title << artist;
+        // One stray byte among a UTF-8 title's characters: read as Shift_JIS,
+        // every Japanese title of the table was garbled.
+        QTest::newRow("UTF-8 with a stray byte")
+            << QByteArray(text.toUtf8()).replace("桜", "桜\xFF") << QByteArray()
+            << QStringLiteral("ｻｸﾗ 桜\uFFFDソング") << artist;
+        QTest::newRow("UTF-8 named, a stray byte in each title")
+            << QByteArray(text.toUtf8()).replace("ｻ", "\x80").replace("桜", "\x80")
+            << QByteArray("UTF-8") << QStringLiteral("\uFFFDｸﾗ \uFFFDソング") << artist;
         QTest::newRow("Shift_JIS, named")
             << cp932::encode(text) << QByteArray("Shift_JIS") << title << artist;
         if (QStringEncoder("EUC-JP").isValid()) {

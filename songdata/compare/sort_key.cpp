@@ -66,8 +66,8 @@ SortKey sortKey(QStringView text, char16_t* folded)
     return key;
 }
 
-bool textSortKeyOfCp932(const char* bytes, int n, int trailingSpaces, char16_t* folded, int& length,
-                        SortKey& key)
+bool textSortKeyOfCp932(const char* bytes, int n, int trailingSpaces, char16_t* folded,
+                        int& decoded, int& length, SortKey& key)
 {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes);
     // Digits, spaces and '-' are single bytes that no pair ends in, and any
@@ -76,23 +76,22 @@ bool textSortKeyOfCp932(const char* bytes, int n, int trailingSpaces, char16_t* 
                     [](unsigned char b) { return b == ' ' || b == '-' || (b >= '0' && b <= '9'); }))
         return false;
     const auto units = int(foldedCp932(in, std::size_t(n), folded));
-    std::fill(folded + units, folded + units + trailingSpaces, u' ');
+    decoded = units;
     length = units + trailingSpaces;
     key = SortKey{};
     key.isText = 1;
     char16_t first[sortKeyUnits] = {};
-    std::copy(folded, folded + std::min(length, sortKeyUnits), first);
+    const int keyed = std::min(length, sortKeyUnits);
+    for (int i = 0; i < keyed; ++i)
+        first[i] = i < units ? folded[i] : u' ';
     const auto packed = [&](int from) {
         return std::uint64_t(first[from]) << 48 | std::uint64_t(first[from + 1]) << 32 |
                std::uint64_t(first[from + 2]) << 16 | std::uint64_t(first[from + 3]);
     };
     key.high = packed(0);
     key.low = packed(4);
-    // Without a branch on each unit: a NUL is rare.
-    unsigned nul = 0;
-    for (int i = 0; i < units; ++i)
-        nul |= unsigned(folded[i] == 0);
-    // Units past the end read as 0, so a NUL inside would look like an end.
-    key.exact = length <= sortKeyUnits && nul == 0;
+    // Units past the end read as 0, so a NUL inside would look like an end;
+    // only a key that holds the whole text needs to know.
+    key.exact = length <= sortKeyUnits && std::find(first, first + keyed, u'\0') == first + keyed;
     return true;
 }

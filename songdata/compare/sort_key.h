@@ -22,13 +22,15 @@ constexpr int sortKeyUnits = 8;
 SortKey sortKey(QStringView text, char16_t* folded = nullptr);
 
 // The key sortKey gives a text cell of n code page 932 bytes and
-// trailingSpaces spaces after them, folded straight from the bytes, with its
-// folded units in folded (room for n + trailingSpaces) and their number in
-// length. False, with nothing written, for bytes that may read as a whole
-// number (spaces, '-' and digits alone): those are decoded and keyed by
-// sortKey.
-bool textSortKeyOfCp932(const char* bytes, int n, int trailingSpaces, char16_t* folded, int& length,
-                        SortKey& key);
+// trailingSpaces spaces after them, folded straight from the bytes: the
+// folded units of the bytes in folded (room for n), their number in decoded,
+// and in length that number with the spaces, whose units are not written (a
+// title's cell ends in dozens of them, and writing them was a third of
+// keying it). False, with nothing written, for bytes that may read as a
+// whole number (spaces, '-' and digits alone): those are decoded and keyed
+// by sortKey.
+bool textSortKeyOfCp932(const char* bytes, int n, int trailingSpaces, char16_t* folded,
+                        int& decoded, int& length, SortKey& key);
 
 // The order of two cells as far as their keys tell it: 0 when the keys are
 // equal, which says nothing about the exact texts. Key is a SortKey or

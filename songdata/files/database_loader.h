@@ -10,10 +10,11 @@
 
 enum class MissingDatabase { Create, Fail };
 
-// The room a load reads its records into (16 MB, fewer for a small file),
-// for a caller that keeps it from one load to the next or to the end of the
-// process: giving 16 MB back to the system takes about 2.5 ms on one
-// thread, once every core has touched its pages. Its bytes are left unset.
+// The room a load reads its records into (16 MB for a stream, 8 MB for a
+// file read in place, fewer for a small file), for a caller that keeps it
+// from one load to the next or to the end of the process: giving 16 MB back
+// to the system takes about 2.5 ms on one thread, once every core has
+// touched its pages. Its bytes are left unset.
 class ReadRoom
 {
 public:

@@ -273,6 +273,27 @@ char* SongList::copyText(const char* bytes, const PackedRow& row, char* out)
     return out;
 }
 
+char* SongList::copyTextWide(const char* bytes, const PackedRow& row, char* out)
+{
+    // Each field is copied at its full width, a copy of known size with no
+    // call, and the next field goes where its text ends, over the rest. The
+    // last copy ends at most maxTextBytes past out, since the first three
+    // fields together are at most 110 bytes. A field's copy reads no more
+    // than its record: only a location with spaces before it would, and it
+    // is copied as long as it is.
+    std::memcpy(out, bytes + titleOffset, titleWidth);
+    out += row.titleLength;
+    std::memcpy(out, bytes + artistOffset + row.artistLead, artistWidth);
+    out += row.artistLength;
+    std::memcpy(out, bytes + genreOffset + row.genreLead, genreWidth);
+    out += row.genreLength;
+    if (row.locationLead == 0)
+        std::memcpy(out, bytes + locationOffset, locationWidth);
+    else if (row.locationLength > 0)
+        std::memcpy(out, bytes + locationOffset + row.locationLead, row.locationLength);
+    return out + row.locationLength;
+}
+
 void SongList::appendEncoded(const char* bytes)
 {
     PackedRow row = pack(bytes);
@@ -459,7 +480,7 @@ void SongList::LoadInPlace::pack(std::size_t chunk, const char* records, std::si
         PackedRow row = SongList::pack(record);
         row.setText(std::uint64_t(out - text));
         m_list.m_rows[firstRow + r] = row;
-        out = copyText(record, row, out);
+        out = copyTextWide(record, row, out);
     }
     m_made[chunk] += count;
     m_textEnd[chunk] = std::size_t(out - text);

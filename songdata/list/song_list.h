@@ -270,6 +270,10 @@ private:
     static PackedRow pack(const char* bytes);
     // Copies the record's text, as its row measured it, to out; returns the end.
     static char* copyText(const char* bytes, const PackedRow& row, char* out);
+    // The same, writing up to LoadInPlace::maxTextBytes from out whatever
+    // the text's length: where room past the text is there to be written
+    // over.
+    static char* copyTextWide(const char* bytes, const PackedRow& row, char* out);
     const char* textOf(const PackedRow& row, int column) const;
     int textLength(const PackedRow& row, int column) const;
 
@@ -332,9 +336,12 @@ private:
 // making fresh pages never share a page table (and its lock). A chunk whose
 // predecessor is done when it starts writes its text straight after that
 // one's instead (it still ends before the next chunk's room), so that
-// chunks taken in turn leave no room between them. The room is taken as
-// address space for the whole file; what the chunks leave of it is never
-// written, so never becomes resident, and the list never copies it.
+// chunks taken in turn leave no room between them. Each record's fields are
+// copied at their full width, the next written over the rest, so a chunk
+// writes up to maxTextBytes past its text, still inside its room. The room
+// is taken as address space for the whole file; what the chunks leave of it
+// is never written (but for those bytes), so never becomes resident, and
+// the list never copies it.
 class SongList::LoadInPlace
 {
 public:

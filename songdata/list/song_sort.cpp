@@ -318,10 +318,12 @@ private:
         char16_t folded[SongList::maxCellLength];
         SortKey key;
         int length = 0;
-        const bool fromBytes = keyedFromBytes(stored, folded, length, key);
+        int written = 0; // of folded's units; the rest are spaces
+        const bool fromBytes = keyedFromBytes(stored, folded, written, length, key);
         if (!fromBytes) {
             length = m_list.cellUnits(SongList::Stored{stored}, m_column, units);
             key = sortKey(QStringView(units, length), folded);
+            written = length;
         }
         SortItem item;
         item.row = std::uint32_t(m_list.displayRow(SongList::Stored{stored}));
@@ -340,20 +342,21 @@ private:
         }
         if (key.isText && !key.exact) {
             if (!foldsAsAscii(stored, folded, length, fromBytes))
-                keepFolded(part, stored, folded, length, arena);
+                keepFolded(part, stored, folded, written, length, arena);
         }
         return item;
     }
 
     // A text shown as code page 932 is folded straight from its bytes, one
     // look-up a character, instead of decoded and then folded unit by unit.
-    bool keyedFromBytes(std::uint32_t stored, char16_t* folded, int& length, SortKey& key) const
+    bool keyedFromBytes(std::uint32_t stored, char16_t* folded, int& written, int& length,
+                        SortKey& key) const
     {
         if (!cell::isText(m_column) || !m_list.textShownAsCp932(SongList::Stored{stored}, m_shown))
             return false;
         const SongList::EncodedText text = m_list.encodedText(SongList::Stored{stored}, m_column);
-        return textSortKeyOfCp932(text.bytes, text.length, text.trailingSpaces, folded, length,
-                                  key);
+        return textSortKeyOfCp932(text.bytes, text.length, text.trailingSpaces, folded, written,
+                                  length, key);
     }
 
     // Whether the text's folded units are its bytes, each below 0x80, as
@@ -393,10 +396,12 @@ private:
         return true;
     }
 
-    void keepFolded(std::size_t part, std::uint32_t stored, const char16_t* units, int length,
-                    Arena& arena)
+    // units holds the first written of the text's length units, the rest
+    // are spaces.
+    void keepFolded(std::size_t part, std::uint32_t stored, const char16_t* units, int written,
+                    int length, Arena& arena)
     {
-        int trimmed = length;
+        int trimmed = written;
         while (trimmed > 0 && units[trimmed - 1] == u' ')
             --trimmed;
         const char16_t* const rest = units + sortKeyUnits;
@@ -877,17 +882,21 @@ public:
         for (std::size_t i = 0; i < n; ++i) {
             const OrderedKey key = orderedKey(items[i]);
             const std::size_t prefix = prefixOf(key);
-            std::size_t at = m_firstWithPrefix[prefix];
-            std::size_t count = std::size_t(m_firstWithPrefix[prefix + 1]) - at;
-            while (count > 0) {
+            const std::size_t first = m_firstWithPrefix[prefix];
+            std::size_t count = std::size_t(m_firstWithPrefix[prefix + 1]) - first;
+            // Halved without a branch on the comparisons, which go either
+            // way as often: the splitters of a common first unit are
+            // searched for most items of invented titles, and a wrong
+            // guess at each step made finding the buckets a pass as slow
+            // as a radix pass over the items.
+            const OrderedKey* base = m_keys.data() + first;
+            while (count > 1) {
                 const std::size_t half = count / 2;
-                if (before(key, m_keys[at + half])) {
-                    count = half;
-                } else {
-                    at += half + 1;
-                    count -= half + 1;
-                }
+                base += (1 - before(key, base[half])) * half;
+                count -= half;
             }
+            const std::size_t at = std::size_t(base - m_keys.data()) +
+                                   (count == 1 ? 1 - std::size_t(before(key, *base)) : 0);
             buckets[i] = std::uint16_t(at);
         }
     }

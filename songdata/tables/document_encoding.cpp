@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QStringDecoder>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -35,11 +36,37 @@ QByteArray decoded(QStringDecoder& decoder, QByteArrayView bytes)
     return text.toUtf8();
 }
 
-bool isValidUtf8(QByteArrayView bytes)
+// How far bytes read as UTF-8: all of it, most of it (a stray byte or two
+// in a UTF-8 document, each a U+FFFD), or hardly (another encoding, whose
+// every character beyond ASCII breaks UTF-8's rules).
+enum class Utf8Reading { Valid, Mostly, Not };
+
+Utf8Reading readAsUtf8(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes); // decoded only when taken as text
-    return !decoder.hasError();
+    // Decoded a piece at a time, each cut before a character's first byte,
+    // so that a document of 64 MB takes no copy of its size.
+    constexpr qsizetype pieceBytes = 1 << 20;
+    bool valid = true;
+    qsizetype beyondAscii = 0;
+    qsizetype replaced = 0;
+    for (qsizetype at = 0; at < bytes.size();) {
+        qsizetype end = std::min(at + pieceBytes, bytes.size());
+        for (int back = 0; back < 3 && end < bytes.size() && end > at + 1 &&
+                           (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80;
+             ++back)
+            --end;
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decoder.decode(bytes.sliced(at, end - at));
+        valid = valid && !decoder.hasError();
+        for (const QChar c : text) {
+            beyondAscii += c.unicode() >= 0x80 ? 1 : 0;
+            replaced += c == QChar::ReplacementCharacter ? 1 : 0;
+        }
+        at = end;
+    }
+    if (valid)
+        return Utf8Reading::Valid;
+    return replaced * 10 <= beyondAscii ? Utf8Reading::Mostly : Utf8Reading::Not;
 }
 
 // A JSON document or a page starts with an ASCII character, so UTF-16
@@ -74,13 +101,20 @@ QByteArray documentUtf8(const QByteArray& bytes, QByteArrayView charset)
     }
     // Valid UTF-8 is taken as such whatever the server says: servers name
     // ISO-8859-1 by default, and JSON is UTF-8.
-    if (isValidUtf8(bytes))
+    const Utf8Reading utf8 = readAsUtf8(bytes);
+    if (utf8 == Utf8Reading::Valid)
         return bytes;
     if (!charset.isEmpty() && !namesCodePage932(charset) && !namesUtf8(charset)) {
         const QByteArray name = charset.toByteArray();
         QStringDecoder decoder(name.constData());
         if (decoder.isValid())
             return decoded(decoder, bytes);
+    }
+    // A UTF-8 document with a stray byte keeps its text, that byte shown as
+    // U+FFFD, rather than all of it read as Shift_JIS.
+    if (utf8 == Utf8Reading::Mostly || namesUtf8(charset)) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        return decoded(decoder, bytes);
     }
     return fromCodePage932(bytes);
 }

@@ -12,15 +12,34 @@
 namespace {
 
 // The length of the leading run of ASCII bytes, looked at eight at a time:
-// most fields are ASCII from end to end, or for a long way.
+// most fields are ASCII from end to end, or for a long way. Where the
+// compiler counts bits, the first byte above 0x7F of a word is found from
+// its lowest high bit (the first in memory, where the machine stores words
+// low byte first), and the last bytes of a field are looked at as the word
+// that ends it, whose first bytes are already known to be ASCII: a loading
+// spent a tenth of its time going over such bytes one at a time.
 std::size_t asciiPrefix(const unsigned char* in, std::size_t n)
 {
+    constexpr std::uint64_t highBits = 0x8080808080808080ull;
     std::size_t i = 0;
-    for (std::uint64_t word; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    for (; i + 8 <= n; i += 8) {
         std::memcpy(&word, in + i, 8);
-        if ((word & 0x8080808080808080ull) != 0)
+        if ((word & highBits) != 0) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            return i + std::size_t(__builtin_ctzll(word & highBits)) / 8;
+#else
             break;
+#endif
+        }
     }
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (i < n && n >= 8) {
+        std::memcpy(&word, in + n - 8, 8);
+        const std::uint64_t high = word & highBits;
+        return high == 0 ? n : n - 8 + std::size_t(__builtin_ctzll(high)) / 8;
+    }
+#endif
     while (i < n && in[i] < 0x80)
         ++i;
     return i;
