@@ -20,7 +20,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <cstdio>
+#include <new>
 #ifdef Q_OS_WIN
 #include <fcntl.h>
 #include <io.h>
@@ -221,44 +223,77 @@ bool writeCsv(const SongList& list, const QCommandLineParser& parser)
     return writeCsvStart(parser) && writeCsvRows(list, stdout);
 }
 
-// Without a sort the rows go out as they are read, a run at a time, so
-// that a database of any size needs memory for one run only.
+// The CSV of streamed records, after the byte order mark and header once
+// the first rows come, so that a database that cannot be opened leaves
+// standard output empty. Formatting that runs out of memory is said here,
+// so that the line names what ran out; the loader says so of reading.
+class StreamedCsv : public CsvRecordWriter
+{
+public:
+    StreamedCsv(const QCommandLineParser& parser, DisplayEncoding shown)
+        : CsvRecordWriter(shown, stdout), m_parser(parser)
+    {}
+
+    void start(std::size_t slot, std::size_t records) override
+    {
+        try {
+            CsvRecordWriter::start(slot, records);
+        } catch (const std::bad_alloc&) {
+            m_formatted = false;
+        }
+    }
+
+    bool add(std::size_t slot, const char* records, std::size_t count) override
+    {
+        if (!m_formatted)
+            return false;
+        try {
+            return CsvRecordWriter::add(slot, records, count);
+        } catch (const std::bad_alloc&) {
+            m_formatted = false;
+            return false;
+        }
+    }
+
+    bool emit(std::size_t slot) override
+    {
+        if (!m_started && !writeStart())
+            return false;
+        m_written = CsvRecordWriter::emit(slot);
+        return m_written;
+    }
+
+    bool writeStart()
+    {
+        m_started = true;
+        m_written = writeCsvStart(m_parser);
+        return m_written;
+    }
+
+    bool started() const { return m_started; }
+    bool written() const { return m_written; }
+    bool formatted() const { return m_formatted; }
+
+private:
+    const QCommandLineParser& m_parser;
+    bool m_started = false;
+    bool m_written = true;
+    std::atomic<bool> m_formatted{true};
+};
+
+// Without a sort the rows go out as they are read, a few chunks at a time,
+// so that a database of any size needs memory for those chunks only.
 int streamRows(const QString& path, const QCommandLineParser& parser, DisplayEncoding shown)
 {
-    // The header waits for the first rows, so that a database that cannot
-    // be opened leaves standard output empty.
-    bool started = false;
-    bool written = true;
-    const auto start = [&] {
-        started = true;
-        written = writeCsvStart(parser);
-        return written;
-    };
-    CsvRecordWriter& csv = heldToTheEnd<CsvRecordWriter>(shown, stdout);
-    // The loader says when reading runs out of memory; formatting is said
-    // here, so that the line names what ran out.
-    bool formatted = true;
-    const FileResult read = streamRecords(
-        path,
-        [&](const char* records, std::size_t count) {
-            if (!started && !start())
-                return false;
-            try {
-                written = csv.write(records, count);
-            } catch (const std::bad_alloc&) {
-                formatted = false;
-                return false;
-            }
-            return written;
-        },
-        heldToTheEnd<ReadRoom>());
-    if (!formatted)
+    StreamedCsv& csv = heldToTheEnd<StreamedCsv>(parser, shown);
+    const FileResult read = streamRecords(path, csv, heldToTheEnd<ReadRoom>());
+    if (!csv.formatted())
         throw OutOfMemory{QStringLiteral("to write the rows of %1 as CSV").arg(path)};
     if (!read.ok())
         return fail(BadInput, englishFileMessage(read));
-    if (!started)
-        start();
-    if (!written || std::fflush(stdout) != 0)
+    if (!csv.started())
+        csv.writeStart();
+    if (!csv.written() || std::fflush(stdout) != 0)
         return fail(BadInput, QStringLiteral("cannot write to standard output"));
     return Success;
 }

@@ -142,12 +142,6 @@ void formatRecords(const char* records, std::size_t count, DisplayEncoding shown
 {
     std::string out;
     out.swap(text);
-    out.clear();
-    // A part's first run takes its room at once, for rows of about the
-    // length most databases give (124-144 bytes on the benchmarks' data):
-    // growing by doubling copied each part's text several times into fresh
-    // pages, and made the first run three times as slow as the others.
-    out.reserve(count * typicalRowBytes);
     char line[maxRowBytes];
     for (std::size_t r = 0; r < count; ++r) {
         const char* const record = records + r * std::size_t(recordLayout::size);
@@ -218,21 +212,37 @@ CsvRecordWriter::CsvRecordWriter(DisplayEncoding shown, std::FILE* out) : m_show
 
 bool CsvRecordWriter::write(const char* records, std::size_t count)
 {
-    constexpr std::size_t rowsPerPart = 2048;
-    const Parts parts(count, rowsPerPart);
-    // A room per part of this run; more cores than in the last run add rooms.
-    if (m_parts.size() < parts.size())
-        m_parts.resize(parts.size());
-    parallelFor(parts, [&](std::size_t p, std::size_t begin, std::size_t end) {
-        formatRecords(records + begin * std::size_t(recordLayout::size), end - begin, m_shown,
-                      m_parts[p]);
-    });
-    for (std::size_t p = 0; p < parts.size(); ++p) {
-        const std::string& text = m_parts[p];
-        if (std::fwrite(text.data(), 1, text.size(), m_out) != text.size())
-            return false;
-    }
+    return streamRun(*this, records, count);
+}
+
+void CsvRecordWriter::prepare(std::size_t slots)
+{
+    // More cores than the last time add rooms.
+    if (m_parts.size() < slots)
+        m_parts.resize(slots);
+}
+
+void CsvRecordWriter::start(std::size_t slot, std::size_t records)
+{
+    // A part's first chunk takes its room at once, for rows of about the
+    // length most databases give (124-144 bytes on the benchmarks' data):
+    // growing by doubling copied each part's text several times into fresh
+    // pages, and made the first run three times as slow as the others.
+    std::string& text = m_parts[slot];
+    text.clear();
+    text.reserve(records * typicalRowBytes);
+}
+
+bool CsvRecordWriter::add(std::size_t slot, const char* records, std::size_t count)
+{
+    formatRecords(records, count, m_shown, m_parts[slot]);
     return true;
+}
+
+bool CsvRecordWriter::emit(std::size_t slot)
+{
+    const std::string& text = m_parts[slot];
+    return std::fwrite(text.data(), 1, text.size(), m_out) == text.size();
 }
 
 bool writeCsvRecord(const QStringList& fields, std::FILE* out)

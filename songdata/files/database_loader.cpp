@@ -1,13 +1,17 @@
 #include "songdata/files/database_loader.h"
 
+#include "songdata/files/chunked_read.h"
 #include "songdata/files/file_open.h"
 #include "songdata/files/positioned_read.h"
 #include "songdata/parallel/parallel_for.h"
 
 #include <QFile>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <vector>
@@ -178,15 +182,6 @@ Parts runSlices(qint64 expectedSize)
     return Parts(std::size_t(records), recordsPerSlice);
 }
 
-// What a chunk of the file read in place got: the bytes it read (a cut
-// record's too), whether it read all it was to, and what failed, if anything.
-struct ChunkRead
-{
-    qint64 bytes = 0;
-    bool whole = false;
-    QString failure;
-};
-
 // A few hundred KB of records a read: a thread's own room for them stays in
 // its cache while their rows are made.
 constexpr std::size_t recordsPerPiece = 1024;
@@ -227,44 +222,24 @@ ChunkRead readInPlace(PositionedRead& file, qint64 offset, SongList::LoadInPlace
                  std::min(std::size_t(8) << 20, load.chunkEnd(chunks - 1) * recordLayout::size));
     char* const rooms = room.reserve(roomBytes);
     std::vector<ChunkRead> read(chunks);
-    std::atomic<std::size_t> next{0};
-    // Chunks after one that came back short are of no use.
-    std::atomic<std::size_t> firstShort{chunks};
+    ChunkHandOut handOut(chunks);
     const std::size_t handedOut = (chunks + threads.size() - 1) / threads.size() * threads.size();
     parallelFor(threads, [&](std::size_t thread, std::size_t, std::size_t) {
         char* const buffer = rooms + qint64(thread) * pieceBytes;
-        for (std::size_t k = next++; k < handedOut; k = next++) {
+        for (std::size_t k = handOut.take(); k < handedOut; k = handOut.take()) {
             const std::size_t c = spreadChunk(k, chunks, threads.size());
-            if (c >= chunks || c > firstShort.load())
+            if (c >= chunks || c > handOut.firstShort())
                 continue;
-            ChunkRead& got = read[c];
-            const std::size_t end = load.chunkEnd(c);
-            std::size_t at = load.chunkBegin(c);
             load.start(c);
-            while (at < end) {
-                const qint64 wanted =
-                    qint64(std::min(end - at, recordsPerPiece)) * recordLayout::size;
-                const qint64 n = file.read(offset + qint64(at) * recordLayout::size, buffer, wanted,
-                                           got.failure);
-                if (n < 0)
-                    break;
-                const auto records = std::size_t(n / recordLayout::size);
-                load.pack(c, buffer, records);
-                got.bytes += n;
-                at += records;
-                if (n < wanted)
-                    break;
-            }
+            read[c] = readChunk(
+                file, offset, load.chunkBegin(c), load.chunkEnd(c), buffer, recordsPerPiece,
+                [&](const char* records, std::size_t count) { load.pack(c, records, count); });
             load.finish(c);
-            got.whole = at == end;
-            if (!got.whole) {
-                std::size_t seen = firstShort.load();
-                while (c < seen && !firstShort.compare_exchange_weak(seen, c)) {
-                }
-            }
+            if (!read[c].whole)
+                handOut.cutAt(c);
         }
     });
-    const std::size_t last = std::min(firstShort.load(), chunks - 1);
+    const std::size_t last = std::min(handOut.firstShort(), chunks - 1);
     load.keep(last);
     ChunkRead all;
     all.bytes = qint64(load.chunkBegin(last)) * recordLayout::size + read[last].bytes;
@@ -312,6 +287,113 @@ FileResult readAll(QIODevice& device, qint64 size, const QString& path, SongList
             list.appendPacked(run, records, count);
             return true;
         });
+}
+
+// Records a chunk of a stream: a few hundred KB of records, whose CSV
+// several threads' chunks in flight hold in a few MB.
+constexpr std::size_t streamChunkRecords = 2048;
+
+// What streaming the chunks of a file got: what the chunks read as a read
+// in turn would have (see readInPlace), and whether the sink stopped it.
+struct Streamed
+{
+    ChunkRead read;
+    bool stopped = false;
+};
+
+// Streams the records of the file from offset on, records of them, to
+// sink: threads take the chunks in order as they come free, each read a
+// piece at a time into the thread's own room and added to the chunk's
+// slot, and the thread that finishes the chunk whose turn it is emits it
+// and every chunk after it finished meanwhile. A chunk waits for its slot
+// until the chunk as many before it was emitted, so at most two chunks per
+// thread are held. What is emitted is what one read in turn would give:
+// the chunks up to the first that came back short.
+Streamed streamInChunks(PositionedRead& file, qint64 offset, std::size_t records, RecordSink& sink,
+                        ReadRoom& room)
+{
+    const std::size_t chunks = (records + streamChunkRecords - 1) / streamChunkRecords;
+    const Parts threads(chunks, 1);
+    const std::size_t slots = 2 * threads.size();
+    sink.prepare(slots);
+    constexpr qint64 pieceBytes = qint64(recordsPerPiece) * recordLayout::size;
+    char* const rooms = room.reserve(std::size_t(pieceBytes) * threads.size());
+    const auto chunkBegin = [](std::size_t c) { return c * streamChunkRecords; };
+    const auto chunkEnd = [&](std::size_t c) { return std::min(records, chunkBegin(c + 1)); };
+    std::vector<ChunkRead> read(chunks);
+    ChunkHandOut handOut(chunks);
+    std::mutex turns;
+    std::condition_variable slotFreed;
+    std::size_t emitted = 0;
+    std::vector<char> done(slots, 0);
+    bool ended = false;
+    bool stopped = false;
+    std::exception_ptr thrown;
+    const auto end = [&](bool bySink) {
+        ended = true;
+        stopped = stopped || bySink;
+        slotFreed.notify_all();
+    };
+    // With turns held, by the thread that finished the chunk whose turn came.
+    const auto emitInTurn = [&](std::unique_lock<std::mutex>& lock) {
+        while (!ended && emitted < chunks && done[emitted % slots]) {
+            const std::size_t chunk = emitted;
+            lock.unlock();
+            const bool taken = sink.emit(chunk % slots);
+            lock.lock();
+            done[chunk % slots] = 0;
+            ++emitted;
+            slotFreed.notify_all();
+            if (!taken)
+                end(true);
+            else if (chunk >= handOut.firstShort() || emitted == chunks)
+                end(false);
+        }
+    };
+    parallelFor(threads, [&](std::size_t thread, std::size_t, std::size_t) {
+        char* const buffer = rooms + qint64(thread) * pieceBytes;
+        try {
+            for (std::size_t c = handOut.take(); c < chunks; c = handOut.take()) {
+                const std::size_t slot = c % slots;
+                {
+                    std::unique_lock lock(turns);
+                    slotFreed.wait(lock, [&] { return ended || c < emitted + slots; });
+                    if (ended || c > handOut.firstShort())
+                        return;
+                }
+                sink.start(slot, chunkEnd(c) - chunkBegin(c));
+                bool added = true;
+                read[c] = readChunk(file, offset, chunkBegin(c), chunkEnd(c), buffer,
+                                    recordsPerPiece, [&](const char* got, std::size_t count) {
+                                        added = added && sink.add(slot, got, count);
+                                    });
+                if (!read[c].whole)
+                    handOut.cutAt(c);
+                std::unique_lock lock(turns);
+                if (!added) {
+                    end(true);
+                    return;
+                }
+                done[slot] = 1;
+                if (c == emitted)
+                    emitInTurn(lock);
+            }
+        } catch (...) {
+            const std::lock_guard lock(turns);
+            if (!thrown)
+                thrown = std::current_exception();
+            end(false);
+        }
+    });
+    if (thrown)
+        std::rethrow_exception(thrown);
+    const std::size_t last = std::min(handOut.firstShort(), chunks - 1);
+    Streamed streamed;
+    streamed.stopped = stopped;
+    streamed.read.bytes = qint64(chunkBegin(last)) * recordLayout::size + read[last].bytes;
+    streamed.read.whole = read[last].whole;
+    streamed.read.failure = read[last].failure;
+    return streamed;
 }
 
 FileResult noMemory(const QString& path, qint64 records)
@@ -395,4 +477,63 @@ FileResult loadRecords(QIODevice& device, qint64 expectedSize, const QString& pa
 {
     ReadRoom room;
     return loadRecords(device, expectedSize, path, list, room);
+}
+
+bool streamRun(RecordSink& sink, const char* records, std::size_t count)
+{
+    constexpr std::size_t recordsPerPart = 2048;
+    const Parts parts(count, recordsPerPart);
+    sink.prepare(parts.size());
+    std::atomic<bool> added{true};
+    parallelFor(parts, [&](std::size_t p, std::size_t begin, std::size_t end) {
+        sink.start(p, end - begin);
+        if (!sink.add(p, records + begin * std::size_t(recordLayout::size), end - begin))
+            added = false;
+    });
+    if (!added)
+        return false;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        if (!sink.emit(p))
+            return false;
+    }
+    return true;
+}
+
+FileResult streamRecords(const QString& path, RecordSink& sink, ReadRoom& room)
+{
+    QFile file;
+    if (const FileResult opened = openForReading(file, path); !opened.ok())
+        return opened;
+    const qint64 size = file.size();
+    try {
+        // As a load does: an ordinary file in chunks as far as its size
+        // says, what it holds past that (a cut record, or what it grew by
+        // since) in runs, as anything else is read.
+        QFile* const positioned = positionedFile(file);
+        const qint64 from = positioned ? file.pos() : 0;
+        bool pastTheSize = false;
+        if (positioned && size - from >= recordLayout::size) {
+            PositionedRead at(*positioned);
+            const Streamed streamed = streamInChunks(
+                at, from, std::size_t((size - from) / recordLayout::size), sink, room);
+            if (streamed.stopped)
+                return FileResult::success();
+            // The file is left where a read in turn would have left it.
+            file.seek(from + streamed.read.bytes);
+            if (!streamed.read.failure.isEmpty())
+                return FileResult::failure(FileError::Failed, FileAction::Read, path,
+                                           streamed.read.failure);
+            if (!streamed.read.whole)
+                return FileResult::success();
+            pastTheSize = true;
+        }
+        return readRecords(
+            file, runSlices(pastTheSize ? tailRunBytes : size), path, room,
+            [](std::size_t, const char*, std::size_t) {},
+            [&](const char* records, std::size_t count) {
+                return streamRun(sink, records, count);
+            });
+    } catch (const std::bad_alloc&) {
+        return noMemory(path, size / recordLayout::size);
+    }
 }

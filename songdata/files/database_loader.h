@@ -57,3 +57,36 @@ FileResult streamRecords(const QString& path,
 FileResult streamRecords(const QString& path,
                          const std::function<bool(const char* records, std::size_t count)>& take,
                          ReadRoom& room);
+
+// Where the records of a database streamed in chunks go: each chunk is
+// made in a slot of its own, side by side with others, and handed on in the
+// order of the file once complete.
+class RecordSink
+{
+public:
+    virtual ~RecordSink() = default;
+    // Room for at least slots chunks at once, before those slots are used.
+    virtual void prepare(std::size_t slots) = 0;
+    // A chunk of up to records records begins in slot: what it held goes.
+    virtual void start(std::size_t slot, std::size_t records) = 0;
+    // The chunk's next count records, on the thread that read them; the
+    // slots of chunks in progress at once are never the same. Returns false
+    // to stop the reading.
+    virtual bool add(std::size_t slot, const char* records, std::size_t count) = 0;
+    // The chunk in slot is complete and its turn has come: one call at a
+    // time, in the order of the file. Returns false to stop the reading.
+    virtual bool emit(std::size_t slot) = 0;
+};
+
+// Reads the database at path to its end, every complete record in order
+// going to sink, a bounded number of chunks at a time whatever the file's
+// size. An ordinary file is read in chunks side by side, each taken by a
+// thread as it comes free, as far as its size says, and in runs past it;
+// anything else in runs, in turn. A sink that stops the reading makes it a
+// success.
+FileResult streamRecords(const QString& path, RecordSink& sink, ReadRoom& room);
+
+// Hands count records to sink as the chunks of one run: made side by side,
+// one chunk per core, and emitted in order. Returns false when the sink
+// stopped.
+bool streamRun(RecordSink& sink, const char* records, std::size_t count);
