@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 class TestDatabaseLoader : public QObject
 {
@@ -23,6 +26,63 @@ class TestDatabaseLoader : public QObject
         for (int i = 0; i < n; ++i)
             all += song(QStringLiteral("song %1").arg(i + 1), i + 1).bytes;
         return all;
+    }
+
+    // Keeps what a stream emits, in order, and whether it ever broke what a
+    // sink is promised: a slot started again while its chunk was in
+    // progress, or two emits at once.
+    class KeptStream : public RecordSink
+    {
+    public:
+        QByteArray emitted;
+        int emits = 0;
+        bool broken = false;
+        // Called after each emit; false stops the stream.
+        std::function<bool(int emits)> afterEmit = [](int) { return true; };
+
+        void prepare(std::size_t slots) override
+        {
+            if (m_parts.size() < slots) {
+                m_parts.resize(slots);
+                m_busy = std::vector<std::atomic<bool>>(slots);
+            }
+        }
+        void start(std::size_t slot, std::size_t) override
+        {
+            if (m_busy[slot].exchange(true))
+                broken = true;
+            m_parts[slot].clear();
+        }
+        bool add(std::size_t slot, const char* records, std::size_t count) override
+        {
+            m_parts[slot].append(records, qsizetype(count) * 219);
+            return true;
+        }
+        bool emit(std::size_t slot) override
+        {
+            if (m_emitting.exchange(true))
+                broken = true;
+            emitted += m_parts[slot];
+            m_busy[slot] = false;
+            m_emitting = false;
+            return afterEmit(++emits);
+        }
+
+    private:
+        std::vector<QByteArray> m_parts;
+        std::vector<std::atomic<bool>> m_busy;
+        std::atomic<bool> m_emitting{false};
+    };
+
+    static QByteArray streamed(const QString& db, int workers, KeptStream& sink, FileResult& result)
+    {
+        static int chosen;
+        chosen = workers;
+        ReadRoom room;
+        setWorkerCountForTesting([] { return std::size_t(chosen); });
+        result = streamRecords(db, sink, room);
+        setWorkerCountForTesting(nullptr);
+        return sink.emitted;
     }
 
 private Q_SLOTS:
@@ -161,6 +221,111 @@ private Q_SLOTS:
                         room)
                         .ok());
             QCOMPARE(streamed, records(count));
+        }
+    }
+
+    // A stream of a file in chunks emits every complete record, in order,
+    // on any number of workers, for files of one chunk, a chunk and a
+    // record, many chunks, each with and without a cut record at the end.
+    void streamedInOrderOnAnyWorkerCount_data()
+    {
+        QTest::addColumn<int>("workers");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("cut");
+        for (const int workers : {1, 2, 3, 15})
+            for (const int count : {1, 2048, 2049, 40000})
+                for (const int cut : {0, 100})
+                    QTest::addRow("%d workers, %d records, %d bytes cut", workers, count, cut)
+                        << workers << count << cut;
+    }
+
+    void streamedInOrderOnAnyWorkerCount()
+    {
+        QFETCH(int, workers);
+        QFETCH(int, count);
+        QFETCH(int, cut);
+        const QString db = path(QStringLiteral("streamed.sdb"));
+        const QByteArray whole = records(count);
+        QVERIFY(writeFile(db, whole + QByteArray(cut, 'x')));
+        KeptStream sink;
+        FileResult result;
+        QCOMPARE(streamed(db, workers, sink, result), whole);
+        QVERIFY(result.ok());
+        QVERIFY(!sink.broken);
+    }
+
+    // A sink that stops the stream gets nothing after its stop, and what it
+    // got is the file's first records.
+    void aStoppedStreamEmitsNoMore_data()
+    {
+        QTest::addColumn<int>("workers");
+        for (const int workers : {1, 2, 15})
+            QTest::addRow("%d workers", workers) << workers;
+    }
+
+    void aStoppedStreamEmitsNoMore()
+    {
+        QFETCH(int, workers);
+        const QString db = path(QStringLiteral("stopped.sdb"));
+        const QByteArray whole = records(60000);
+        QVERIFY(writeFile(db, whole));
+        KeptStream sink;
+        sink.afterEmit = [](int emits) { return emits < 3; };
+        FileResult result;
+        const QByteArray got = streamed(db, workers, sink, result);
+        QVERIFY(result.ok());
+        QCOMPARE(sink.emits, 3);
+        QVERIFY(!got.isEmpty() && got.size() < whole.size());
+        QCOMPARE(got, whole.left(got.size()));
+        QVERIFY(!sink.broken);
+    }
+
+    // A file that grows while it is streamed is read to its new end; one
+    // that shrinks, to where it ends now (on one worker, which reads no
+    // chunk ahead of the one emitted), or to a whole-record prefix of it.
+    void aFileChangedWhileStreamed_data()
+    {
+        QTest::addColumn<int>("workers");
+        QTest::addColumn<int>("change");
+        for (const int workers : {1, 3, 15})
+            for (const int change : {3000, -30000})
+                QTest::addRow("%d workers, %+d records", workers, change) << workers << change;
+    }
+
+    void aFileChangedWhileStreamed()
+    {
+        QFETCH(int, workers);
+        QFETCH(int, change);
+        const int count = 40000;
+        const QString db = path(QStringLiteral("changed.sdb"));
+        const QByteArray all = records(count + std::max(change, 0));
+        QVERIFY(writeFile(db, all.left(count * 219)));
+        KeptStream sink;
+        sink.afterEmit = [&](int emits) {
+            if (emits == 1) {
+                QFile file(db);
+                if (!file.open(QIODevice::ReadWrite))
+                    return false;
+                if (change > 0) {
+                    file.seek(file.size());
+                    file.write(all.mid(count * 219));
+                } else {
+                    file.resize(qint64(count + change) * 219 + 50);
+                }
+            }
+            return true;
+        };
+        FileResult result;
+        const QByteArray got = streamed(db, workers, sink, result);
+        QVERIFY(result.ok());
+        QVERIFY(!sink.broken);
+        if (change > 0) {
+            QCOMPARE(got, all);
+        } else {
+            QCOMPARE(got.size() % 219, 0);
+            QCOMPARE(got, all.left(got.size()));
+            if (workers == 1)
+                QCOMPARE(got.size(), qsizetype(count + change) * 219);
         }
     }
 
