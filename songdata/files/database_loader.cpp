@@ -320,7 +320,9 @@ Streamed streamInChunks(PositionedRead& file, qint64 offset, std::size_t records
     char* const rooms = room.reserve(std::size_t(pieceBytes) * threads.size());
     const auto chunkBegin = [](std::size_t c) { return c * streamChunkRecords; };
     const auto chunkEnd = [&](std::size_t c) { return std::min(records, chunkBegin(c + 1)); };
-    std::vector<ChunkRead> read(chunks);
+    // What each slot's chunk read: a slot is not taken again past the
+    // first short chunk, so the last chunk's stays to the end.
+    std::vector<ChunkRead> read(slots);
     ChunkHandOut handOut(chunks);
     std::mutex turns;
     std::condition_variable slotFreed;
@@ -363,11 +365,11 @@ Streamed streamInChunks(PositionedRead& file, qint64 offset, std::size_t records
                 }
                 sink.start(slot, chunkEnd(c) - chunkBegin(c));
                 bool added = true;
-                read[c] = readChunk(file, offset, chunkBegin(c), chunkEnd(c), buffer,
-                                    recordsPerPiece, [&](const char* got, std::size_t count) {
-                                        added = added && sink.add(slot, got, count);
-                                    });
-                if (!read[c].whole)
+                read[slot] = readChunk(file, offset, chunkBegin(c), chunkEnd(c), buffer,
+                                       recordsPerPiece, [&](const char* got, std::size_t count) {
+                                           added = added && sink.add(slot, got, count);
+                                       });
+                if (!read[slot].whole)
                     handOut.cutAt(c);
                 std::unique_lock lock(turns);
                 if (!added) {
@@ -390,9 +392,10 @@ Streamed streamInChunks(PositionedRead& file, qint64 offset, std::size_t records
     const std::size_t last = std::min(handOut.firstShort(), chunks - 1);
     Streamed streamed;
     streamed.stopped = stopped;
-    streamed.read.bytes = qint64(chunkBegin(last)) * recordLayout::size + read[last].bytes;
-    streamed.read.whole = read[last].whole;
-    streamed.read.failure = read[last].failure;
+    const ChunkRead& lastRead = read[last % slots];
+    streamed.read.bytes = qint64(chunkBegin(last)) * recordLayout::size + lastRead.bytes;
+    streamed.read.whole = lastRead.whole;
+    streamed.read.failure = lastRead.failure;
     return streamed;
 }
 
