@@ -282,7 +282,7 @@ private Q_SLOTS:
 
     // A file that grows while it is streamed is read to its new end; one
     // that shrinks, to where it ends now (on one worker, which reads no
-    // chunk ahead of the one emitted), or to a whole-record prefix of it.
+    // chunk ahead of the one emitted) or to a whole record past it.
     void aFileChangedWhileStreamed_data()
     {
         QTest::addColumn<int>("workers");
@@ -322,10 +322,14 @@ private Q_SLOTS:
         if (change > 0) {
             QCOMPARE(got, all);
         } else {
+            // Records read while the file was cut short at their side may
+            // come back with zeros past its new end, as in any read.
+            const qsizetype kept = std::min(got.size(), qsizetype(count + change) * 219);
             QCOMPARE(got.size() % 219, 0);
-            QCOMPARE(got, all.left(got.size()));
+            QVERIFY(got.size() <= qsizetype(count) * 219);
+            QCOMPARE(got.left(kept), all.left(kept));
             if (workers == 1)
-                QCOMPARE(got.size(), qsizetype(count + change) * 219);
+                QCOMPARE(got, all.left(qsizetype(count + change) * 219));
         }
     }
 
