@@ -544,13 +544,13 @@ private Q_SLOTS:
         sortsByLocationAsAWholeSortDoes(list);
     }
 
-    // Runs of tied title keys are settled by the thread that sorted their
-    // bucket of rows, and those at a bucket's edges, which may go on in the
-    // next bucket, afterwards: runs of every length up to past two buckets,
-    // of one text repeated (the charts of one song), of texts tying past
-    // their first eight units, in capitals and not, or of many numbered
-    // texts sorted again by their later units, end anywhere, at an edge or
-    // just before or after it, and a bucket may be one run whole.
+    // Runs of tied title keys are settled on every core, each by the part
+    // of the rows it starts in, to its end, which may lie in the next
+    // bucket of the sort or the next part: runs of every length up to past
+    // two buckets, of one text repeated (the charts of one song), of texts
+    // tying past their first eight units, in capitals and not, or of many
+    // numbered texts sorted again by their later units, end anywhere, at an
+    // edge or just before or after it, and a bucket may be one run whole.
     void tiedTitleRunsMatchAWholeSort_data()
     {
         QTest::addColumn<int>("longest"); // rows of the longest run
