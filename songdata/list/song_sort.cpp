@@ -92,7 +92,7 @@ public:
                 if (!grouped || groups[i] == i)
                     m_items[i] = itemFor(part, std::uint32_t(i), units, arena);
                 else
-                    m_items[i].group = groups[i];
+                    m_items[i] = repeatOf(groups[i]);
             }
             m_arenas[part] = std::move(arena);
         });
@@ -336,6 +336,16 @@ private:
         return m_arenas[f.place].data() + f.start;
     }
     using Arena = std::vector<unsigned char>;
+
+    // The item of a row whose bytes repeat those of group, until it is
+    // copied from that row's: written whole, since setting only its group
+    // would read the fresh page first, and then fault on it a second time.
+    static SortItem repeatOf(std::uint32_t group)
+    {
+        SortItem item{};
+        item.group = group;
+        return item;
+    }
 
     SortItem itemFor(std::size_t part, std::uint32_t stored, char16_t* units, Arena& arena)
     {
