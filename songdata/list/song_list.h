@@ -312,6 +312,45 @@ private:
     DisplayEncoding m_shown;
 };
 
+// Inline: the sort reads a text's place from its row for every row it
+// compares (a location keeps none of its own), and a call for each was a
+// twentieth of a 場所 click.
+inline const char* SongList::textOf(const PackedRow& row, int column) const
+{
+    const char* text = m_text.data() + row.text();
+    switch (column) {
+    case cell::Title:
+        return text;
+    case cell::Artist:
+        return text + row.titleLength;
+    case cell::Genre:
+        return text + row.titleLength + row.artistLength;
+    default:
+        return text + row.titleLength + row.artistLength + row.genreLength;
+    }
+}
+
+inline int SongList::textLength(const PackedRow& row, int column) const
+{
+    switch (column) {
+    case cell::Title:
+        return row.titleLength;
+    case cell::Artist:
+        return row.artistLength;
+    case cell::Genre:
+        return row.genreLength;
+    default:
+        return row.locationLength;
+    }
+}
+
+inline SongList::EncodedText SongList::encodedText(Stored index, int column) const
+{
+    const PackedRow& r = m_rows[index.index];
+    return {textOf(r, column), textLength(r, column),
+            column == cell::Title ? int(r.titleTrailingSpaces) : 0};
+}
+
 class SongList::PackedRun
 {
 public:
