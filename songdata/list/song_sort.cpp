@@ -82,7 +82,10 @@ public:
         const UnsetVector<std::uint32_t> groups =
             grouped ? groupIdenticalBytes() : UnsetVector<std::uint32_t>();
         m_items = SortItems(list.recordCount());
-        m_folded = UnsetVector<Folded>(list.recordCount());
+        // Only a text keeps folded units past its key: a column of numbers
+        // takes no room for them, which the rest of its sort can use.
+        if (cell::isText(column))
+            m_folded = UnsetVector<Folded>(list.recordCount());
         parallelFor(m_parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
             // The part's own vector until it is full: parts growing
             // neighbouring vectors would share their cache lines.
@@ -136,9 +139,10 @@ public:
 
     // Asks for where an item's folded text is kept (the list's row, for a
     // text read from the list), and then, once that is there, for the text.
+    // Only a text that its key does not hold has any.
     void prefetchFolded(const SortItem& item) const
     {
-        if (item.exact)
+        if (!item.isText || item.exact)
             return;
         if (item.inList)
             m_list.prefetchRow(SongList::Stored{item.group});
@@ -147,7 +151,7 @@ public:
     }
     void prefetchFoldedText(const SortItem& item) const
     {
-        if (item.exact)
+        if (!item.isText || item.exact)
             return;
         if (item.inList)
             m_list.prefetchText(SongList::Stored{item.group}, m_column);
