@@ -975,6 +975,10 @@ private:
     std::vector<std::uint16_t> m_firstWithPrefix;
 };
 
+// The rows of a bucket of the sample sort, about: each thread sorting
+// buckets holds room for its largest at once.
+constexpr std::size_t rowsPerBucket = 8192;
+
 // Sorts items by their keys in the direction asked for, ties by row, a
 // strict order, so that the result is the same whatever the number of
 // threads. A sample of the items chooses splitters that cut the sorted
@@ -987,7 +991,8 @@ private:
 void parallelSort(SortItem* items, std::size_t n, bool descending)
 {
     const auto before = keyOrder(descending);
-    const std::size_t count = std::min<std::size_t>((n + rowsPerPart - 1) / rowsPerPart, 0xFFFF);
+    const std::size_t count =
+        std::min<std::size_t>((n + rowsPerBucket - 1) / rowsPerBucket, 0xFFFF);
     if (count <= 1) {
         SortItems room(n);
         radixSort(items, room.data(), n, 0, false, descending, before);
