@@ -38,6 +38,11 @@ int fail(int status, const QString& message)
     return status;
 }
 
+// Said before anything is read: the CSV would go to the null device that
+// stands in for a closed standard output.
+const QString closedOutput =
+    QStringLiteral("cannot write to standard output: standard output is closed");
+
 // Options that take one value: a second one would silently replace the first.
 const QStringList singleOptions{
     QStringLiteral("mark"),   QStringLiteral("marks-from"),  QStringLiteral("marks-from-table"),
@@ -309,6 +314,8 @@ int rows(const QStringList& args, const QCommandLineParser& parser, const SortCh
     // The CSV ends its records with CR LF itself; text mode would make that CR CR LF.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    if (standardOutputWasClosed())
+        return fail(BadInput, closedOutput);
     // The filter is read before the database, so that a term it cannot
     // understand costs no load; a word that only looks like a field is a note.
     std::optional<SongQuery> filter;
@@ -398,6 +405,8 @@ int tableRows(const QStringList& args, const QCommandLineParser& parser, Display
 #ifdef Q_OS_WIN
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    if (standardOutputWasClosed())
+        return fail(BadInput, closedOutput);
     SongList& list = heldToTheEnd<SongList>();
     if (const int status = loadSorted(args[2], SortChoice{}, shown, list); status != Success)
         return status;

@@ -10,6 +10,7 @@
 namespace {
 
 bool inputClosed = false;
+bool outputClosed = false;
 
 } // namespace
 
@@ -21,6 +22,8 @@ void keepStandardStreamsOpen()
             continue;
         if (stream == 0)
             inputClosed = true;
+        if (stream == 1)
+            outputClosed = true;
         // The lowest free number is the stream's own, being closed.
         const int null = ::open("/dev/null", stream == 0 ? O_RDONLY : O_WRONLY);
         if (null != -1 && null != stream)
@@ -32,4 +35,9 @@ void keepStandardStreamsOpen()
 bool standardInputWasClosed()
 {
     return inputClosed;
+}
+
+bool standardOutputWasClosed()
+{
+    return outputClosed;
 }

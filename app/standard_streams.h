@@ -10,3 +10,8 @@ void keepStandardStreamsOpen();
 
 // Whether standard input was closed when the program started.
 bool standardInputWasClosed();
+
+// Whether standard output was closed when the program started (`>&-`): what
+// a command prints there would go to the null device in its place, and the
+// command must say so instead of ending as if it had been written.
+bool standardOutputWasClosed();

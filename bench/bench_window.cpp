@@ -18,9 +18,13 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
+#include <array>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -279,6 +283,71 @@ BENCHMARK(BM_FindCommonLetter)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+
+// The same keystroke on an unsorted list and on one sorted by title, in
+// one process, alternated: a window of each, "a" typed and taken back in
+// one and then the other (the order flipped every time), so that a change
+// in the machine's speed, which moves by up to 2× within minutes, hits
+// both alike. The counters are the medians over the alternations of a
+// keystroke (half of typed and taken back, as in BM_FindCommonLetter) and
+// of "a" typed alone, in milliseconds, and the ratio of the sorted
+// keystroke to the unsorted one, median and extremes of the alternations'
+// ratios. Argument: the data set.
+void BM_FindSortedAgainstUnsorted(benchmark::State& state)
+{
+    const QString path = dataSet(state.range(0));
+    const auto unsorted = shownWindow(path);
+    const auto sorted = shownWindow(path);
+    sorted->ListView1_ColumnClick(1);
+    std::array<Form1*, 2> windows{unsorted.get(), sorted.get()};
+    for (Form1* window : windows)
+        window->openFindBar();
+    QApplication::processEvents();
+
+    // Milliseconds of "a" typed with its repaint, and of it taken back.
+    const auto keystroke = [](Form1& window) {
+        QLineEdit& text = window.findBar().textBox();
+        QElapsedTimer clock;
+        clock.start();
+        text.setText(QStringLiteral("a"));
+        window.listView().viewport()->repaint();
+        const double typed = double(clock.nsecsElapsed()) / 1e6;
+        text.setText(QString());
+        window.listView().viewport()->repaint();
+        return std::pair(typed, double(clock.nsecsElapsed()) / 1e6 - typed);
+    };
+    std::array<std::vector<double>, 2> typed, stroke;
+    std::vector<double> ratio;
+    bool sortedFirst = false;
+    for (auto _ : state) {
+        std::array<double, 2> both{};
+        for (std::size_t k = 0; k < 2; ++k) {
+            const std::size_t w = sortedFirst ? 1 - k : k;
+            const auto [in, out] = keystroke(*windows[w]);
+            typed[w].push_back(in);
+            stroke[w].push_back((in + out) / 2);
+            both[w] = in + out;
+        }
+        ratio.push_back(both[1] / both[0]);
+        sortedFirst = !sortedFirst;
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["unsorted_ms"] = median(stroke[0]);
+    state.counters["sorted_ms"] = median(stroke[1]);
+    state.counters["typed_unsorted_ms"] = median(typed[0]);
+    state.counters["typed_sorted_ms"] = median(typed[1]);
+    state.counters["ratio"] = median(ratio);
+    state.counters["ratio_min"] = *std::min_element(ratio.begin(), ratio.end());
+    state.counters["ratio_max"] = *std::max_element(ratio.begin(), ratio.end());
+}
+BENCHMARK(BM_FindSortedAgainstUnsorted)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 
 // The share of the keystroke that is the model's: the same filter ("a"
 // after a title sort) on a model that no view shows.

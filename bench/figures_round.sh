@@ -13,7 +13,7 @@ here=$(dirname "$0")
 dbs=(/tmp/torvin-bench-1000000.sdb /tmp/torvin-bench-real-1000000.sdb
      /tmp/torvin-bench-packs-torvin-bench-1000000.sdb
      /tmp/torvin-bench-packs-torvin-bench-real-1000000.sdb)
-window='StartUp|BM_HeaderClick|BM_FirstTitleClick|BM_LocationClickAfterTitle|BM_ClickAfterAnotherColumn|BM_FindCommonLetter|BM_RepaintAlone|BM_ContinueAList'
+window='StartUp|BM_HeaderClick|BM_FirstTitleClick|BM_LocationClickAfterTitle|BM_ClickAfterAnotherColumn|BM_FindCommonLetter|BM_FindSortedAgainstUnsorted|BM_RepaintAlone|BM_ContinueAList'
 
 for cores in all two; do
     run=()

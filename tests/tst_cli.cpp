@@ -439,6 +439,39 @@ private Q_SLOTS:
         QCOMPARE(readFile(out), readFile(m_db).left(records * 219));
     }
 
+    // Started with standard output closed (`>&-`), a command that prints
+    // says that it cannot, with status 1, instead of writing its CSV to the
+    // null device that stands in for the stream and ending as if done.
+    void closedStandardOutput_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("rows as read") << QStringList{QStringLiteral("rows"), QStringLiteral("DB")};
+        QTest::newRow("rows sorted") << QStringList{QStringLiteral("rows"), QStringLiteral("DB"),
+                                                    QStringLiteral("--sort"), QStringLiteral("1")};
+        QTest::newRow("rows filtered")
+            << QStringList{QStringLiteral("rows"), QStringLiteral("DB"), QStringLiteral("--filter"),
+                           QStringLiteral("a")};
+        QTest::newRow("table") << QStringList{QStringLiteral("table"), QStringLiteral("TABLE"),
+                                              QStringLiteral("DB")};
+    }
+
+    void closedStandardOutput()
+    {
+        QFETCH(QStringList, arguments);
+        const QString table = path(QStringLiteral("closed-output.json"));
+        QVERIFY(writeFile(table, R"([{"level":"1","title":"a","artist":"b"}])"));
+        arguments.replaceInStrings(QStringLiteral("TABLE"), table);
+        arguments.replaceInStrings(QStringLiteral("DB"), m_db);
+        QProcess p;
+        p.setChildProcessModifier([] { ::close(1); });
+        p.start(QStringLiteral(TORVIN_CLI), arguments);
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(p.readAllStandardError().contains("standard output is closed"));
+    }
+
     void manyScatteredMarks()
     {
         QByteArray records;

@@ -266,6 +266,16 @@ private Q_SLOTS:
             << QByteArray("UTF-8") << QStringLiteral("\uFFFDｸﾗ \uFFFDソング") << artist;
         QTest::newRow("Shift_JIS, named")
             << cp932::encode(text) << QByteArray("Shift_JIS") << title << artist;
+        // What a server names when it was told nothing (Apache's default
+        // charset, the old default of text/*): Shift_JIS read as Latin-1
+        // garbled every title, and 表's '\\' then broke the JSON.
+        QTest::newRow("Shift_JIS, ISO-8859-1 named")
+            << cp932::encode(text) << QByteArray("ISO-8859-1") << title << artist;
+        QTest::newRow("Shift_JIS, US-ASCII named")
+            << cp932::encode(text) << QByteArray("us-ascii") << title << artist;
+        QTest::newRow("UTF-8 with a stray byte, latin1 named")
+            << QByteArray(text.toUtf8()).replace("桜", "桜\xFF") << QByteArray("latin1")
+            << QStringLiteral("ｻｸﾗ 桜\uFFFDソング") << artist;
         if (QStringEncoder("EUC-JP").isValid()) {
             QStringEncoder euc("EUC-JP");
             QTest::newRow("EUC-JP, named")

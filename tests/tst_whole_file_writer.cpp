@@ -32,6 +32,7 @@ enum class Setup {
     LinksInACircle,
     LinksToAFileNotThereYet,
     PipeWithReader,
+    PipeByDescriptor,
     Socket,
     FileInReadOnlyFolder,
     Folder,
@@ -151,6 +152,10 @@ private Q_SLOTS:
             << Setup::LinksToAFileNotThereYet << Needs::Anyone << FileError::None << true;
         QTest::newRow("a pipe with a reader")
             << Setup::PipeWithReader << Needs::Anyone << FileError::None << false;
+        // /dev/stdout into a pipe, or a shell's >(…): links that end at
+        // "pipe:[…]", which is no path (the write tried to make "" before).
+        QTest::newRow("a pipe named by its descriptor")
+            << Setup::PipeByDescriptor << Needs::Anyone << FileError::None << false;
         QTest::newRow("a socket") << Setup::Socket << Needs::Anyone << FileError::IsSocket << false;
         QTest::newRow("a writable file in a read-only folder")
             << Setup::FileInReadOnlyFolder << Needs::NonRoot << FileError::None << false;
@@ -175,6 +180,7 @@ private Q_SLOTS:
         const QString file = path(QStringLiteral("file"));
         QVERIFY(writeFile(file, "old and longer contents"));
         int reader = -1;
+        int writerEnd = -1;
         int socketAt = -1;
         switch (setup) {
         case Setup::Nothing:
@@ -228,6 +234,14 @@ private Q_SLOTS:
             reader = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_NONBLOCK);
             QVERIFY(reader >= 0);
             break;
+        case Setup::PipeByDescriptor: {
+            int ends[2];
+            QCOMPARE(::pipe(ends), 0);
+            reader = ends[0];
+            writerEnd = ends[1];
+            target = QStringLiteral("/dev/fd/%1").arg(writerEnd);
+            break;
+        }
         case Setup::Socket:
             socketAt = listeningSocket(target);
             QVERIFY(socketAt >= 0);
@@ -281,10 +295,13 @@ private Q_SLOTS:
             QCOMPARE(readFile(file), contents);
             QCOMPARE(after.st_gid, gid_t(65534));
             break;
-        case Setup::PipeWithReader: {
+        case Setup::PipeWithReader:
+        case Setup::PipeByDescriptor: {
             QByteArray got(64, '\0');
             const auto n = ::read(reader, got.data(), size_t(got.size()));
             ::close(reader);
+            if (writerEnd >= 0)
+                ::close(writerEnd);
             QCOMPARE(got.left(int(n)), contents);
             break;
         }

@@ -41,7 +41,9 @@ bool isNamedPipe(const QString& path)
 constexpr int maxLinksInARow = 40;
 
 // The file the path ends at, or nothing for links that go round in a circle.
-// A link to a file not there yet names the file to create.
+// A link to a file not there yet names the file to create. Links that end
+// at what has no path (/dev/stdout into a pipe, a shell's >(…): the system
+// shows "pipe:[…]") name it themselves, and it is opened through them.
 std::optional<QString> followLinks(const QString& path)
 {
     QString at = path;
@@ -49,8 +51,10 @@ std::optional<QString> followLinks(const QString& path)
         const QFileInfo link(at);
         if (!link.isSymLink())
             return at;
-        if (link.exists())
-            return link.canonicalFilePath();
+        if (link.exists()) {
+            const QString canonical = link.canonicalFilePath();
+            return canonical.isEmpty() ? at : canonical;
+        }
         at = link.symLinkTarget();
     }
     return std::nullopt;

@@ -136,7 +136,11 @@ public:
     }
     // The loaded bytes of the row's four text fields one after another, for
     // a quick look at all of them at once.
-    QByteArrayView rowTextBytes(Stored row) const;
+    QByteArrayView rowTextBytes(Stored row) const
+    {
+        const PackedRow& r = m_rows[row.index];
+        return {m_text.data() + r.text(), qsizetype(r.textLength())};
+    }
     QByteArrayView rowTextBytes(std::size_t row) const { return rowTextBytes(storedRow(row)); }
 
     // The bytes a text cell (title, artist, genre, location) decodes from;
@@ -312,9 +316,10 @@ private:
     DisplayEncoding m_shown;
 };
 
-// Inline: the sort reads a text's place from its row for every row it
-// compares (a location keeps none of its own), and a call for each was a
-// twentieth of a 場所 click.
+// Inline: the sort asks for a row's text several times for each of a
+// million rows (to hash it, to compare it, to ask for it ahead, to key it),
+// and the calls took a quarter of hashing and grouping a column's texts on
+// two cores, and a seventh of keying them.
 inline const char* SongList::textOf(const PackedRow& row, int column) const
 {
     const char* text = m_text.data() + row.text();

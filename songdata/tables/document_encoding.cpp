@@ -19,6 +19,20 @@ bool namesCodePage932(QByteArrayView charset)
     return false;
 }
 
+// What a server names when it was told nothing of the document: Latin-1
+// (Apache's default charset, HTTP's old default for text) or ASCII (MIME's).
+// A table's titles are Japanese, so a document so named that is not UTF-8
+// is read as if nothing were named.
+bool namesServerDefault(QByteArrayView charset)
+{
+    for (const char* name : {"iso-8859-1", "iso8859-1", "iso_8859-1", "latin1", "latin-1", "l1",
+                             "us-ascii", "ascii"}) {
+        if (charset.compare(QByteArrayView(name), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 bool namesUtf8(QByteArrayView charset)
 {
     return charset.compare("utf-8", Qt::CaseInsensitive) == 0 ||
@@ -104,7 +118,8 @@ QByteArray documentUtf8(const QByteArray& bytes, QByteArrayView charset)
     const Utf8Reading utf8 = readAsUtf8(bytes);
     if (utf8 == Utf8Reading::Valid)
         return bytes;
-    if (!charset.isEmpty() && !namesCodePage932(charset) && !namesUtf8(charset)) {
+    if (!charset.isEmpty() && !namesCodePage932(charset) && !namesUtf8(charset) &&
+        !namesServerDefault(charset)) {
         const QByteArray name = charset.toByteArray();
         QStringDecoder decoder(name.constData());
         if (decoder.isValid())
