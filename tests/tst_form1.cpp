@@ -1020,6 +1020,69 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
 
+    // Clicks and keys the user gives while the window works wait in the
+    // queue until it is done; by then a sort or a reload has put another
+    // song under the pointer, or the current row has moved on.
+    void inputGivenWhileBusyIsDropped_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<bool>("key");
+        QTest::newRow("a click during a sort") << QStringLiteral("sort") << false;
+        QTest::newRow("Space during a sort") << QStringLiteral("sort") << true;
+        QTest::newRow("a click during a reload") << QStringLiteral("reload") << false;
+        QTest::newRow("a click while a list is continued") << QStringLiteral("continue") << false;
+        QTest::newRow("Space while the list is written") << QStringLiteral("export") << true;
+    }
+
+    void inputGivenWhileBusyIsDropped()
+    {
+        QFETCH(QString, work);
+        QFETCH(bool, key);
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_other);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ListView1& list = w.listView();
+        const QByteArray listed = songs(1, QStringLiteral("none"));
+        QVERIFY(writeFile(path(QStringLiteral("none.zjl")), listed));
+        list.setCurrentIndex(list.model()->index(2, 0));
+        // Given before the work runs and delivered only after it, as the
+        // window system hands over what the user did meanwhile.
+        const QPoint at = list.visualRect(list.model()->index(2, 0)).center();
+        if (key) {
+            QCoreApplication::postEvent(
+                &list, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+            QCoreApplication::postEvent(
+                &list, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+        } else {
+            const QPoint global = list.viewport()->mapToGlobal(at);
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(list.viewport(),
+                                            new QMouseEvent(type, at, global, Qt::LeftButton,
+                                                            type == QEvent::MouseButtonPress
+                                                                ? Qt::LeftButton
+                                                                : Qt::NoButton,
+                                                            Qt::NoModifier));
+        }
+        if (work == QLatin1String("sort")) {
+            w.ListView1_ColumnClick(1);
+        } else if (work == QLatin1String("reload")) {
+            dialogs.openAnswers = {m_db};
+            w.filee_Click();
+        } else if (work == QLatin1String("continue")) {
+            w.continueList(path(QStringLiteral("none.zjl")));
+        } else {
+            dialogs.saveAnswers = {path(QStringLiteral("picks.zjl"))};
+            w.makee_Click();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(w.listView().songModel().markedCount(), std::size_t(0));
+        // What the user does once the work is done is taken as ever.
+        clickRow(w, 2);
+        QCOMPARE(w.listView().songModel().markedCount(), std::size_t(1));
+    }
+
     void headerClickFromTheUser()
     {
         ScriptedDialogs dialogs;
