@@ -513,42 +513,6 @@ void SongList::LoadInPlace::keep(std::size_t lastChunk)
     }
 }
 
-const char* SongList::textOf(const PackedRow& row, int column) const
-{
-    const char* text = m_text.data() + row.text();
-    switch (column) {
-    case cell::Title:
-        return text;
-    case cell::Artist:
-        return text + row.titleLength;
-    case cell::Genre:
-        return text + row.titleLength + row.artistLength;
-    default:
-        return text + row.titleLength + row.artistLength + row.genreLength;
-    }
-}
-
-int SongList::textLength(const PackedRow& row, int column) const
-{
-    switch (column) {
-    case cell::Title:
-        return row.titleLength;
-    case cell::Artist:
-        return row.artistLength;
-    case cell::Genre:
-        return row.genreLength;
-    default:
-        return row.locationLength;
-    }
-}
-
-SongList::EncodedText SongList::encodedText(Stored index, int column) const
-{
-    const PackedRow& r = m_rows[index.index];
-    return {textOf(r, column), textLength(r, column),
-            column == cell::Title ? int(r.titleTrailingSpaces) : 0};
-}
-
 int SongList::cellUnits(Stored index, int column, char16_t* out) const
 {
     const PackedRow& r = m_rows[index.index];

@@ -310,6 +310,46 @@ private:
     DisplayEncoding m_shown;
 };
 
+// Inline: the sort asks for a row's text several times for each of a
+// million rows (to hash it, to compare it, to ask for it ahead, to key it),
+// and the calls took a quarter of hashing and grouping a column's texts on
+// two cores, and a seventh of keying them.
+inline const char* SongList::textOf(const PackedRow& row, int column) const
+{
+    const char* text = m_text.data() + row.text();
+    switch (column) {
+    case cell::Title:
+        return text;
+    case cell::Artist:
+        return text + row.titleLength;
+    case cell::Genre:
+        return text + row.titleLength + row.artistLength;
+    default:
+        return text + row.titleLength + row.artistLength + row.genreLength;
+    }
+}
+
+inline int SongList::textLength(const PackedRow& row, int column) const
+{
+    switch (column) {
+    case cell::Title:
+        return row.titleLength;
+    case cell::Artist:
+        return row.artistLength;
+    case cell::Genre:
+        return row.genreLength;
+    default:
+        return row.locationLength;
+    }
+}
+
+inline SongList::EncodedText SongList::encodedText(Stored index, int column) const
+{
+    const PackedRow& r = m_rows[index.index];
+    return {textOf(r, column), textLength(r, column),
+            column == cell::Title ? int(r.titleTrailingSpaces) : 0};
+}
+
 class SongList::PackedRun
 {
 public:
