@@ -597,12 +597,6 @@ QByteArrayView SongList::fieldBytes(Stored index, int column) const
     return {textOf(r, column), textLength(r, column)};
 }
 
-QByteArrayView SongList::rowTextBytes(Stored index) const
-{
-    const PackedRow& r = m_rows[index.index];
-    return {m_text.data() + r.text(), qsizetype(r.textLength())};
-}
-
 SongRow SongList::row(std::size_t index) const
 {
     SongRow row;

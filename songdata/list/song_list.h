@@ -136,7 +136,11 @@ public:
     }
     // The loaded bytes of the row's four text fields one after another, for
     // a quick look at all of them at once.
-    QByteArrayView rowTextBytes(Stored row) const;
+    QByteArrayView rowTextBytes(Stored row) const
+    {
+        const PackedRow& r = m_rows[row.index];
+        return {m_text.data() + r.text(), qsizetype(r.textLength())};
+    }
     QByteArrayView rowTextBytes(std::size_t row) const { return rowTextBytes(storedRow(row)); }
 
     // The bytes a text cell (title, artist, genre, location) decodes from;
