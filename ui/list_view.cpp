@@ -373,6 +373,36 @@ void ListView1::paintEvent(QPaintEvent* event)
         QStyle::visualRect(layoutDirection(), viewport()->rect(), row).adjusted(0, 0, -1, -1));
 }
 
+void ListView1::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // The view draws again only the cells that were and are current; the
+    // frame around the rest of the row it left would stay on the screen.
+    QTableView::currentChanged(current, previous);
+    updateWholeRow(previous);
+    updateWholeRow(current);
+}
+
+void ListView1::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    updateWholeRow(currentIndex());
+}
+
+void ListView1::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    updateWholeRow(currentIndex());
+}
+
+void ListView1::updateWholeRow(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    const QRect cell = visualRect(index);
+    if (cell.isValid())
+        viewport()->update(QRect(0, cell.top(), viewport()->width(), cell.height()));
+}
+
 void ListView1::enterRows()
 {
     setFocus(Qt::OtherFocusReason);

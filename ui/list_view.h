@@ -117,6 +117,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
@@ -124,6 +127,8 @@ private:
     // current when it is still shown.
     template <typename Change> void keepingCurrentRow(const Change& change);
     void showSortIndicator();
+    // The focus frame spans the row: the row is drawn again whole.
+    void updateWholeRow(const QModelIndex& index);
     void applyPalette();
     void applyFont();
     void fitRowHeight();
