@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -127,7 +128,6 @@ private Q_SLOTS:
         w->findBar().textBox().setText(QStringLiteral("lv:2-x さくら"));
         QCOMPARE(w->findBar().announcement(),
                  QStringLiteral("「lv:2-x」の数が読めません（例: lv:150、lv:150-180、lv:>=170）"));
-        QCOMPARE(shownTitles(*w).size(), 3);
         w->findBar().textBox().setText(QStringLiteral("tilte:iris"));
         QCOMPARE(w->findBar().announcement(),
                  QStringLiteral("「tilte」は項目名ではないので、「tilte:iris」を文字として探して"
@@ -364,6 +364,60 @@ private Q_SLOTS:
         QTest::keyClicks(&list, QStringLiteral("x"));
         QCOMPARE(w->findBar().textBox().text(), QStringLiteral("rose"));
         QVERIFY(list.hasFocus());
+    }
+
+    // Japanese is typed through an input method, which hands over the
+    // composed text, not keys: it opens the bar as a typed letter does,
+    // rather than jumping to a row that starts with it.
+    void textFromAnInputMethodOpensTheBar()
+    {
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, m_db);
+        QVERIFY(w);
+        ListView1& list = w->listView();
+        list.setFocus();
+        list.setCurrentIndex(list.model()->index(0, 0));
+        const auto inputMethodEnabled = [&list] {
+            QInputMethodQueryEvent query(Qt::ImEnabled);
+            QApplication::sendEvent(&list, &query);
+            return query.value(Qt::ImEnabled).toBool();
+        };
+        QVERIFY(inputMethodEnabled());
+        QInputMethodEvent composing(QStringLiteral("さく"), {});
+        QApplication::sendEvent(&list, &composing);
+        QVERIFY(!w->findBar().isVisible());
+        QInputMethodEvent committed;
+        committed.setCommitString(QStringLiteral("さくら"));
+        QApplication::sendEvent(&list, &committed);
+        QVERIFY(w->findBar().isVisible());
+        QCOMPARE(w->findBar().textBox().text(), QStringLiteral("さくら"));
+        QVERIFY(w->findBar().textBox().hasFocus());
+        QCOMPARE(list.songModel().markedCount(), std::size_t(0));
+
+        // Space with nothing composed comes as a space of the input
+        // method's own, and marks as Space does.
+        list.setFocus();
+        for (const QString& space : {QStringLiteral("\u3000"), QStringLiteral(" ")}) {
+            QInputMethodEvent spaced;
+            spaced.setCommitString(space);
+            QApplication::sendEvent(&list, &spaced);
+        }
+        QCOMPARE(list.songModel().markedCount(), std::size_t(0)); // on, then off again
+        QInputMethodEvent spaced;
+        spaced.setCommitString(QStringLiteral("\u3000"));
+        QApplication::sendEvent(&list, &spaced);
+        QCOMPARE(markedTitles(*w).size(), 1);
+        QCOMPARE(w->findBar().textBox().text(), QStringLiteral("さくら"));
+
+        // With 入力検索 off the list's own jump to a row comes back.
+        w->findBar().typingFindsButton().click();
+        w->closeFindBar();
+        QVERIFY(!inputMethodEnabled());
+        QInputMethodEvent again;
+        again.setCommitString(QStringLiteral("L"));
+        QApplication::sendEvent(&list, &again);
+        QVERIFY(!w->findBar().isVisible());
+        QCOMPARE(list.currentIndex().row(), 3); // Lily
     }
 
     void undoAfterAClickFindsTheRowAfterASort()

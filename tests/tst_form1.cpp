@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -35,6 +36,24 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+// Gathers the regions a widget paints.
+class PaintRecorder final : public QObject
+{
+public:
+    explicit PaintRecorder(QRegion& painted) : m_painted(painted) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted += static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QRegion& m_painted;
+};
 
 class TestForm1 : public QObject
 {
@@ -1020,6 +1039,69 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
 
+    // Clicks and keys the user gives while the window works wait in the
+    // queue until it is done; by then a sort or a reload has put another
+    // song under the pointer, or the current row has moved on.
+    void inputGivenWhileBusyIsDropped_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<bool>("key");
+        QTest::newRow("a click during a sort") << QStringLiteral("sort") << false;
+        QTest::newRow("Space during a sort") << QStringLiteral("sort") << true;
+        QTest::newRow("a click during a reload") << QStringLiteral("reload") << false;
+        QTest::newRow("a click while a list is continued") << QStringLiteral("continue") << false;
+        QTest::newRow("Space while the list is written") << QStringLiteral("export") << true;
+    }
+
+    void inputGivenWhileBusyIsDropped()
+    {
+        QFETCH(QString, work);
+        QFETCH(bool, key);
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_other);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ListView1& list = w.listView();
+        const QByteArray listed = songs(1, QStringLiteral("none"));
+        QVERIFY(writeFile(path(QStringLiteral("none.zjl")), listed));
+        list.setCurrentIndex(list.model()->index(2, 0));
+        // Given before the work runs and delivered only after it, as the
+        // window system hands over what the user did meanwhile.
+        const QPoint at = list.visualRect(list.model()->index(2, 0)).center();
+        if (key) {
+            QCoreApplication::postEvent(
+                &list, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+            QCoreApplication::postEvent(
+                &list, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+        } else {
+            const QPoint global = list.viewport()->mapToGlobal(at);
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(list.viewport(),
+                                            new QMouseEvent(type, at, global, Qt::LeftButton,
+                                                            type == QEvent::MouseButtonPress
+                                                                ? Qt::LeftButton
+                                                                : Qt::NoButton,
+                                                            Qt::NoModifier));
+        }
+        if (work == QLatin1String("sort")) {
+            w.ListView1_ColumnClick(1);
+        } else if (work == QLatin1String("reload")) {
+            dialogs.openAnswers = {m_db};
+            w.filee_Click();
+        } else if (work == QLatin1String("continue")) {
+            w.continueList(path(QStringLiteral("none.zjl")));
+        } else {
+            dialogs.saveAnswers = {path(QStringLiteral("picks.zjl"))};
+            w.makee_Click();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(w.listView().songModel().markedCount(), std::size_t(0));
+        // What the user does once the work is done is taken as ever.
+        clickRow(w, 2);
+        QCOMPARE(w.listView().songModel().markedCount(), std::size_t(1));
+    }
+
     void headerClickFromTheUser()
     {
         ScriptedDialogs dialogs;
@@ -1148,6 +1230,46 @@ private Q_SLOTS:
         for (int x = 0; x < std::min(image.width(), list.header()->length()); ++x)
             framed += image.pixelColor(x, row.top()) == frame ? 1 : 0;
         QVERIFY2(framed > 10, qPrintable(QString::number(framed)));
+    }
+
+    // The frame goes around the whole row, so the row it leaves is drawn
+    // again whole: drawing only the cell that was current left the frame
+    // standing on the rest of that row, two rows framed at once.
+    void theFocusFrameLeavesNothingBehind_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Down") << int(Qt::Key_Down);
+        QTest::newRow("End") << int(Qt::Key_End);
+    }
+
+    void theFocusFrameLeavesNothingBehind()
+    {
+        QFETCH(int, key);
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_other);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        ListView1& list = w.listView();
+        list.setFocus();
+        QTRY_VERIFY(list.hasFocus());
+        list.setCurrentIndex(list.model()->index(0, 0));
+        QCoreApplication::processEvents();
+        QRegion painted;
+        PaintRecorder recorder(painted);
+        list.viewport()->installEventFilter(&recorder);
+        QTest::keyClick(&list, Qt::Key(key));
+        QTRY_VERIFY(!painted.isEmpty());
+        QCOMPARE(list.currentIndex().row() > 0, true);
+        const QRect left = list.visualRect(list.model()->index(0, 0));
+        const QRect wholeRow(0, left.top(),
+                             std::min(list.viewport()->width(), list.header()->length()),
+                             left.height());
+        QVERIFY2(painted.intersected(wholeRow) == QRegion(wholeRow),
+                 qPrintable(QStringLiteral("painted %1 of row %2")
+                                .arg(painted.intersected(wholeRow).boundingRect().width())
+                                .arg(wholeRow.width())));
     }
 
     // Without the highlight a marked row still looks marked, however wide

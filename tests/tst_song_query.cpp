@@ -326,6 +326,67 @@ private Q_SLOTS:
         }
     }
 
+    // A word's first character at every place of titles of every length, as
+    // one byte, as a pair and as a kana with its mark, among single bytes
+    // and among pairs (a pair cut by it, too): the rows are looked at sixteen
+    // bytes at a time, the last block reaching back, and a character across
+    // two blocks, or at the first byte, has to be seen as one read byte by
+    // byte sees it.
+    void wordSeenAnywhereInTheBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("letter") << QByteArray("a") << QStringLiteral("a");
+        QTest::newRow("capital") << QByteArray("A") << QStringLiteral("a");
+        QTest::newRow("full-width letter") << QByteArray("\x82\x81") << QStringLiteral("a");
+        QTest::newRow("full-width capital") << QByteArray("\x82\x60") << QStringLiteral("a");
+        QTest::newRow("half-width kana") << QByteArray("\xC8") << QStringLiteral("ね");
+        QTest::newRow("katakana") << QByteArray("\x83\x6C") << QStringLiteral("ね");
+        QTest::newRow("kana and half-width mark")
+            << QByteArray("\x82\xA9\xDE") << QStringLiteral("が");
+        QTest::newRow("half-width kana and mark") << QByteArray("\xB6\xDE") << QStringLiteral("が");
+        QTest::newRow("kanji") << QByteArray("\x90\xAF") << QStringLiteral("星");
+    }
+
+    void wordSeenAnywhereInTheBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, word);
+        SongList list;
+        for (const QByteArray& filler : {QByteArray("x"), QByteArray("\x88\x9F")}) {
+            for (int length = int(bytes.size()); length <= 50; ++length) {
+                QByteArray around;
+                while (around.size() < length - bytes.size())
+                    around += filler;
+                around.truncate(length - bytes.size());
+                for (int at = 0; at <= around.size(); ++at) {
+                    const QByteArray title = around.left(at) + bytes + around.mid(at);
+                    list.appendEncoded(RawRecord().title(title).bytes.constData());
+                }
+            }
+        }
+        const auto folded = [](const QString& text) {
+            std::u16string out(std::size_t(text.size()), u'\0');
+            out.resize(searchFold::fold(reinterpret_cast<const char16_t*>(text.utf16()),
+                                        std::size_t(text.size()), out.data()));
+            return out;
+        };
+        const std::u16string wanted = folded(word);
+        const SongQuery query(word);
+        std::size_t found = 0;
+        for (std::size_t row = 0; row < list.recordCount(); ++row) {
+            const bool expected =
+                folded(list.cell(row, cell::Title)).find(wanted) != std::u16string::npos;
+            if (query.matches(list, row) != expected)
+                QFAIL(
+                    qPrintable(QStringLiteral("title %1")
+                                   .arg(QString::fromLatin1(
+                                       list.fieldBytes(row, cell::Title).toByteArray().toHex()))));
+            found += expected ? 1 : 0;
+        }
+        QVERIFY(found > list.recordCount() / 2);
+    }
+
     void grammar_data()
     {
         QTest::addColumn<QString>("text");

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -154,6 +155,7 @@ ListView1::ListView1(QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setTabKeyNavigation(false);
+    setTypingFinds(true);
     setTextElideMode(Qt::ElideNone);
     setShowGrid(false);
     setWordWrap(false);
@@ -373,6 +375,37 @@ void ListView1::paintEvent(QPaintEvent* event)
         QStyle::visualRect(layoutDirection(), viewport()->rect(), row).adjusted(0, 0, -1, -1));
 }
 
+void ListView1::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // The view draws again only the cells that were and are current; the
+    // frame around the rest of the row it left would stay on the screen.
+    QTableView::currentChanged(current, previous);
+    setAttribute(Qt::WA_InputMethodEnabled, m_typingFinds);
+    updateWholeRow(previous);
+    updateWholeRow(current);
+}
+
+void ListView1::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    updateWholeRow(currentIndex());
+}
+
+void ListView1::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    updateWholeRow(currentIndex());
+}
+
+void ListView1::updateWholeRow(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    const QRect cell = visualRect(index);
+    if (cell.isValid())
+        viewport()->update(QRect(0, cell.top(), viewport()->width(), cell.height()));
+}
+
 void ListView1::enterRows()
 {
     setFocus(Qt::OtherFocusReason);
@@ -525,6 +558,50 @@ void ListView1::keyPressEvent(QKeyEvent* event)
     if (isNavigation(event->key()) && moved.isValid() && moved != current &&
         !(event->modifiers() & Qt::ControlModifier))
         userSelects(std::size_t(moved.row()), event->modifiers(), false);
+}
+
+void ListView1::setTypingFinds(bool finds)
+{
+    m_typingFinds = finds;
+    // Without it an input method never sees the keys typed in the list: the
+    // first letter of a Japanese word reached the bar unconverted ("s"
+    // before "あくら") and the input method took only the rest.
+    setAttribute(Qt::WA_InputMethodEnabled, finds);
+}
+
+QVariant ListView1::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // The view takes the input method away from a row that cannot be
+    // edited, each time the current row changes.
+    if (query == Qt::ImEnabled)
+        return m_typingFinds;
+    return QTableView::inputMethodQuery(query);
+}
+
+void ListView1::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!m_typingFinds) {
+        QTableView::inputMethodEvent(event);
+        return;
+    }
+    // What is being composed is the input method's to show; only the text
+    // it hands over counts.
+    event->accept();
+    const QString text = event->commitString();
+    if (text.isEmpty())
+        return;
+    // An input method in Japanese mode hands over Space, with nothing
+    // composed, as a space of its own: Space marks the current row.
+    if (text.trimmed().isEmpty()) {
+        if (const QModelIndex current = currentIndex(); current.isValid()) {
+            const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+            if (!(modifiers & Qt::ControlModifier))
+                userSelects(std::size_t(current.row()), modifiers, false);
+            clicked(std::size_t(current.row()), modifiers);
+        }
+        return;
+    }
+    Q_EMIT typed(text);
 }
 
 void ListView1::contextMenuEvent(QContextMenuEvent* event)

@@ -88,8 +88,9 @@ public:
     void setMarkedRowsStyled(bool styled);
     bool markedRowsStyled() const { return m_markedRowsStyled; }
     // Typing a letter in the list raises typed() instead of moving to the
-    // row that starts with it.
-    void setTypingFinds(bool finds) { m_typingFinds = finds; }
+    // row that starts with it, and so does text an input method composed
+    // (Japanese is typed that way), which the list then takes.
+    void setTypingFinds(bool finds);
     bool typingFinds() const { return m_typingFinds; }
     // Takes the focus to the rows, at the current row when it is shown and
     // at the first row otherwise.
@@ -114,9 +115,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
@@ -124,6 +130,8 @@ private:
     // current when it is still shown.
     template <typename Change> void keepingCurrentRow(const Change& change);
     void showSortIndicator();
+    // The focus frame spans the row: the row is drawn again whole.
+    void updateWholeRow(const QModelIndex& index);
     void applyPalette();
     void applyFont();
     void fitRowHeight();

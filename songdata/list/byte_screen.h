@@ -30,21 +30,24 @@ public:
         if (m_all == 0)
             return true;
         const QByteArrayView bytes = list.rowTextBytes(row);
-        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-        const std::uint8_t* const seenAt = m_seenAt.data();
-        std::uint8_t seen = 0;
-        unsigned before = 0;
-        for (qsizetype i = 0; i < bytes.size(); ++i) {
-            seen |= seenAt[before | b[i]];
-            if (seen == m_all)
-                return true;
-            before = unsigned(m_leadRow[b[i]]) << 8;
-        }
-        return false;
+        return seesEveryWord(reinterpret_cast<const unsigned char*>(bytes.data()),
+                             std::size_t(bytes.size()));
     }
+
+    // Whether the first unit of every screened word shows among bytes.
+    bool seesEveryWord(const unsigned char* bytes, std::size_t n) const;
 
 private:
     static constexpr std::size_t maxWords = 8; // words after these are not screened
+    // Sixteen bytes are compared at once with each byte and pair a word can
+    // show as, while that takes no more compares than this for all words;
+    // past it the table is quicker.
+    static constexpr std::size_t maxCompares = 24;
+
+    // A byte at a time with the one before it, through m_seenAt.
+    bool seesEveryWordByTable(const unsigned char* bytes, std::size_t n) const;
+    // Sixteen bytes at a time, through m_probes; n at least 16.
+    bool seesEveryWordSideBySide(const unsigned char* bytes, std::size_t n) const;
 
     std::uint8_t m_all = 0;
     // A lead byte's row in m_seenAt, 1 and up; 0 for the other bytes. Few
@@ -53,4 +56,16 @@ private:
     // By the row of the byte before and the byte: the words whose first
     // unit these show.
     std::vector<std::uint8_t> m_seenAt;
+
+    // Each screened word's bit and how many of m_bytes are its single bytes
+    // and its pairs (a lead and a trail each), in the order of the words;
+    // empty where the words show in too many ways to compare side by side.
+    struct WordProbes
+    {
+        std::uint8_t bit;
+        std::uint8_t singles;
+        std::uint8_t pairs;
+    };
+    std::vector<WordProbes> m_probes;
+    std::vector<std::array<unsigned char, 16>> m_bytes; // each byte sixteen times
 };

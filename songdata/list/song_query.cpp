@@ -61,12 +61,11 @@ private:
     char16_t m_units[fieldCount][SongList::maxCellLength];
 };
 
-// Whether a byte screen's answer holds for the row: it reads bytes as code
-// page 932.
+// Whether a byte screen's answer holds for a row whose text is not all shown
+// as code page 932: it reads bytes as code page 932, and holds where every
+// searched field is.
 bool screenHolds(const SongList& list, SongList::Stored row, DisplayEncoding shown)
 {
-    if (list.textShownAsCp932(row, shown))
-        return true;
     for (const int column : searchedFields) {
         const QByteArrayView bytes = list.fieldBytes(row, column);
         if (!shownAsCp932(bytes.data(), std::size_t(bytes.size()), shown))
@@ -137,7 +136,7 @@ bool SongQuery::numbersHold(const SongList& list, SongList::Stored row) const
 
 bool SongQuery::matches(const SongList& list, SongList::Stored row, DisplayEncoding shown) const
 {
-    if (!numbersHold(list, row))
+    if (!m_numberTerms.empty() && !numbersHold(list, row))
         return false;
     if (m_textTerms.empty())
         return true;
@@ -146,7 +145,7 @@ bool SongQuery::matches(const SongList& list, SongList::Stored row, DisplayEncod
         if (screen.mayMatch(list, row))
             return false;
         if (!screened)
-            screened = screenHolds(list, row, shown);
+            screened = list.textShownAsCp932(row, shown) || screenHolds(list, row, shown);
         return *screened;
     };
     if (screenedOut(m_screen))
