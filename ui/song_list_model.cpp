@@ -61,7 +61,6 @@ QVariant SongListModel::headerData(int section, Qt::Orientation orientation, int
 struct SongListModel::Reordering
 {
     std::vector<std::uint32_t> order; // order[k]: the row that comes k-th
-    std::vector<std::uint32_t> newRowOf;
     std::vector<std::uint8_t> selected;
     ShownRows shown;
 };
@@ -102,14 +101,21 @@ SongListModel::Reordering SongListModel::reorderingBy(int column, SortOrder orde
     next.order = sortedOrder(m_songs, column, order);
     const std::vector<std::uint32_t>& sorted = next.order;
     next.selected.resize(m_selected.size());
-    next.newRowOf.resize(sorted.size());
     parallelFor(sorted.size(), 65536, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k) {
+        for (std::size_t k = begin; k < end; ++k)
             next.selected[k] = m_selected[sorted[k]];
-            next.newRowOf[sorted[k]] = std::uint32_t(k);
-        }
     });
-    next.shown = m_shown.reordered(next.newRowOf);
+    // The row each row becomes (4 bytes a row) is needed only to move the
+    // rows the find bar shows: taken for nothing, it added to the peak of
+    // every header click.
+    if (m_shown.isFiltering()) {
+        std::vector<std::uint32_t> newRowOf(sorted.size());
+        parallelFor(sorted.size(), 65536, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k)
+                newRowOf[sorted[k]] = std::uint32_t(k);
+        });
+        next.shown = m_shown.reordered(newRowOf);
+    }
     return next;
 }
 
@@ -127,24 +133,31 @@ SongListModel::SortOutcome SongListModel::sortBy(int column, SortOrder order)
     }
 
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The views' indexes follow their rows where they are stored, which no
+    // sort changes.
+    const QModelIndexList before = persistentIndexList();
+    std::vector<SongList::Stored> storedBefore;
     try {
-        m_songs.reorder(next.order);
+        storedBefore.reserve(std::size_t(before.size()));
+        for (const QModelIndex& index : before)
+            storedBefore.push_back(m_songs.storedRow(m_shown.listRow(std::size_t(index.row()))));
+        m_songs.reorder(std::move(next.order));
     } catch (const std::bad_alloc&) {
         Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
         return SortOutcome::OutOfMemory;
     }
     m_selected.swap(next.selected);
-    const ShownRows old = std::exchange(m_shown, std::move(next.shown));
+    if (m_shown.isFiltering())
+        m_shown = std::move(next.shown);
     m_sortColumn = column;
     m_sortOrder = order;
     m_sortSet = true;
     m_sorted = true;
-    const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
-    for (const QModelIndex& index : before) {
-        const std::size_t moved = next.newRowOf[old.listRow(std::size_t(index.row()))];
-        after << this->index(int(*m_shown.shownPosition(moved)), index.column());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const std::size_t moved = m_songs.displayRow(storedBefore[std::size_t(i)]);
+        after << this->index(int(*m_shown.shownPosition(moved)), before[i].column());
     }
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);

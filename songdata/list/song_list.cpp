@@ -125,7 +125,7 @@ void SongList::clear()
     // Give the memory back: a new database may be much smaller.
     UnsetVector<PackedRow>().swap(m_rows);
     UnsetVector<char>().swap(m_text);
-    UnsetVector<std::uint32_t>().swap(m_storedAt);
+    std::vector<std::uint32_t>().swap(m_storedAt);
     UnsetVector<std::uint32_t>().swap(m_shownAt);
     std::vector<Unwritten>().swap(m_unwritten);
     m_expectedRows = 0;
@@ -698,21 +698,32 @@ RecordBytes SongList::loadedRow(Stored index, const RecordBytes& exported) const
 
 void SongList::reorder(const std::vector<std::uint32_t>& order)
 {
+    std::vector<std::uint32_t> copy = order;
+    reorder(std::move(copy));
+}
+
+void SongList::reorder(std::vector<std::uint32_t>&& order)
+{
     // Two permutations composed: the rows stay where they are, and whatever
     // reads them all (a find, the next sort) can still read them as stored.
-    UnsetVector<std::uint32_t> storedAt(order.size());
-    UnsetVector<std::uint32_t> shownAt(order.size());
+    // The stored row of each display row is written over the order itself,
+    // which then becomes the list's, and where each stored row shows over
+    // the old, which nothing here reads: room of their own for the two, 8
+    // bytes a row, added to the peak of every header click. What is
+    // needed is taken before anything is written, so that a lack of memory
+    // changes nothing.
+    if (inStorageOrder())
+        UnsetVector<std::uint32_t>(order.size()).swap(m_shownAt);
     // Each part writes rows of its own, read from all over: every core
     // waits on memory at once.
     parallelFor(order.size(), 65536, [&](std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k) {
             const auto stored = std::uint32_t(storedRow(order[k]).index);
-            storedAt[k] = stored;
-            shownAt[stored] = std::uint32_t(k);
+            order[k] = stored;
+            m_shownAt[stored] = std::uint32_t(k);
         }
     });
-    m_storedAt.swap(storedAt);
-    m_shownAt.swap(shownAt);
+    m_storedAt.swap(order);
 }
 
 void SongList::keepRows(const std::vector<std::uint32_t>& rows)
@@ -723,7 +734,7 @@ void SongList::keepRows(const std::vector<std::uint32_t>& rows)
     for (const std::uint32_t from : rows)
         kept.push_back(m_rows[storedRow(from).index]);
     m_rows.swap(kept);
-    UnsetVector<std::uint32_t>().swap(m_storedAt);
+    std::vector<std::uint32_t>().swap(m_storedAt);
     UnsetVector<std::uint32_t>().swap(m_shownAt);
 }
 
@@ -767,7 +778,7 @@ void SongList::storeAsShown()
     m_rows.swap(rows);
     m_text.swap(text);
     m_unwritten.clear();
-    UnsetVector<std::uint32_t>().swap(m_storedAt);
+    std::vector<std::uint32_t>().swap(m_storedAt);
     UnsetVector<std::uint32_t>().swap(m_shownAt);
 }
 

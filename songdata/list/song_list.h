@@ -211,7 +211,9 @@ public:
 
     // Puts the rows in the order given: order[k] is the row that becomes row
     // k. Only the display order changes; rows and text stay where they are.
+    // An order handed over becomes the list's own, without a copy.
     void reorder(const std::vector<std::uint32_t>& order);
+    void reorder(std::vector<std::uint32_t>&& order);
     // Keeps only the rows given, in that order: rows[k] becomes row k, and
     // is then stored k-th too.
     void keepRows(const std::vector<std::uint32_t>& rows);
@@ -299,7 +301,7 @@ private:
     UnsetVector<char> m_text;
     // The stored row of each display row and the display row of each stored
     // row; both empty while the rows show as stored.
-    UnsetVector<std::uint32_t> m_storedAt;
+    std::vector<std::uint32_t> m_storedAt;
     UnsetVector<std::uint32_t> m_shownAt;
     // Room in m_text that a load left unwritten between the text of its
     // chunks, [begin, end) each, in order.

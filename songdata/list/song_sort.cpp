@@ -31,7 +31,11 @@ struct SortItem
     std::uint32_t row : 30;  // in display order, which ties keep
     std::uint32_t exact : 1; // the key holds the whole cell: a number's text, a folded text
     std::uint32_t isText : 1;
-    std::uint32_t group; // the first stored row of identical bytes, or the row's
+    std::uint32_t group : 30; // the first stored row of identical bytes, or the row's
+    // Its folded units past the key are its bytes in the list, below 0x80,
+    // folded as they are read: nothing is kept of it.
+    std::uint32_t inList : 1;
+    std::uint32_t : 1;
 };
 static_assert(sizeof(SortItem) == 24);
 
@@ -78,7 +82,10 @@ public:
         const UnsetVector<std::uint32_t> groups =
             grouped ? groupIdenticalBytes() : UnsetVector<std::uint32_t>();
         m_items = SortItems(list.recordCount());
-        m_folded = UnsetVector<Folded>(list.recordCount());
+        // Only a text keeps folded units past its key: a column of numbers
+        // takes no room for them, which the rest of its sort can use.
+        if (cell::isText(column))
+            m_folded = UnsetVector<Folded>(list.recordCount());
         parallelFor(m_parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
             // The part's own vector until it is full: parts growing
             // neighbouring vectors would share their cache lines.
@@ -88,7 +95,7 @@ public:
                 if (!grouped || groups[i] == i)
                     m_items[i] = itemFor(part, std::uint32_t(i), units, arena);
                 else
-                    m_items[i].group = groups[i];
+                    m_items[i] = repeatOf(groups[i]);
             }
             m_arenas[part] = std::move(arena);
         });
@@ -111,6 +118,15 @@ public:
 
     SortItems& items() { return m_items; }
 
+    // Gives back where the folded texts lie once the order is settled, so
+    // that the order read from the items does not add to what the sort
+    // holds at its peak.
+    void releaseTexts()
+    {
+        UnsetVector<Folded>().swap(m_folded);
+        std::vector<Arena>().swap(m_arenas);
+    }
+
     // Asks for the folded texts of the items textsAhead and half that
     // after i, in a pass over items[0, n).
     void prefetchTexts(const SortItem* items, std::size_t i, std::size_t n) const
@@ -121,16 +137,25 @@ public:
             prefetchFoldedText(items[i + textsAhead / 2]);
     }
 
-    // Asks for where an item's folded text is kept, and then, once that is
-    // there, for the text.
+    // Asks for where an item's folded text is kept (the list's row, for a
+    // text read from the list), and then, once that is there, for the text.
+    // Only a text that its key does not hold has any.
     void prefetchFolded(const SortItem& item) const
     {
-        if (!item.exact)
+        if (!item.isText || item.exact)
+            return;
+        if (item.inList)
+            m_list.prefetchRow(SongList::Stored{item.group});
+        else
             prefetchMemory(&m_folded[item.group]);
     }
     void prefetchFoldedText(const SortItem& item) const
     {
-        if (!item.exact)
+        if (!item.isText || item.exact)
+            return;
+        if (item.inList)
+            m_list.prefetchText(SongList::Stored{item.group}, m_column);
+        else
             prefetchMemory(keptUnits(m_folded[item.group]));
     }
 
@@ -235,10 +260,19 @@ public:
                 ++text.m_length;
             return text;
         }
+        if (item.inList) {
+            const SongList::EncodedText inList =
+                m_list.encodedText(SongList::Stored{item.group}, m_column);
+            text.m_length = inList.length;
+            text.m_trailing = inList.trailingSpaces;
+            text.m_inList = true;
+            // Read only past the key, where the text goes on.
+            text.m_rest = reinterpret_cast<const unsigned char*>(inList.bytes) + sortKeyUnits;
+            return text;
+        }
         const Folded& f = m_folded[item.group];
         text.m_length = f.length;
         text.m_trailing = f.trailing;
-        text.m_inList = f.inList;
         text.m_narrow = f.narrow;
         text.m_rest = keptUnits(f);
         return text;
@@ -286,15 +320,13 @@ private:
     // Where the folded units of a text past its key are kept: its first
     // eight are its key's, and past them a unit each byte when none is
     // above 0xFF, else two bytes each. A text whose units are its bytes,
-    // each below 0x80 (a location, as a rule), keeps nothing: its units
-    // past the key are its bytes in the list, folded when read.
+    // each below 0x80 (a location, as a rule), keeps nothing, not even
+    // this: its item says so, and its units past the key are its bytes in
+    // the list, folded when read.
     struct Folded
     {
-        // In bytes, in its arena, or in the list's text: the low half there,
-        // and place the high half.
-        std::uint32_t start;
-        std::uint32_t place : 10;   // its arena (a part), or see start
-        std::uint32_t inList : 1;   // the units are the list's bytes
+        std::uint32_t start;        // in bytes, in its arena
+        std::uint32_t place : 10;   // its arena (a part)
         std::uint32_t narrow : 1;   // a byte a unit
         std::uint32_t length : 7;   // without trailing spaces
         std::uint32_t trailing : 7; // spaces after them
@@ -305,12 +337,19 @@ private:
     // The first of a text's kept units past its key.
     const unsigned char* keptUnits(const Folded& f) const
     {
-        if (f.inList)
-            return reinterpret_cast<const unsigned char*>(
-                m_list.textAt(std::uint64_t(f.place) << 32 | f.start));
         return m_arenas[f.place].data() + f.start;
     }
     using Arena = std::vector<unsigned char>;
+
+    // The item of a row whose bytes repeat those of group, until it is
+    // copied from that row's: written whole, since setting only its group
+    // would read the fresh page first, and then fault on it a second time.
+    static SortItem repeatOf(std::uint32_t group)
+    {
+        SortItem item{};
+        item.group = group;
+        return item;
+    }
 
     SortItem itemFor(std::size_t part, std::uint32_t stored, char16_t* units, Arena& arena)
     {
@@ -331,6 +370,7 @@ private:
         item.low = key.low;
         item.isText = key.isText;
         item.exact = key.exact;
+        item.inList = false;
         if (!key.isText && key.exact) {
             // Numbers of one value in the order of their exact texts, as far
             // as the first four units tell; a key of a longer text ties with
@@ -340,7 +380,8 @@ private:
             item.low = packed;
         }
         if (key.isText && !key.exact) {
-            if (!foldsAsAscii(stored, folded, length, fromBytes))
+            item.inList = foldsAsAscii(stored, folded, length, fromBytes);
+            if (!item.inList)
                 keepFolded(part, stored, folded, written, length, arena);
         }
         return item;
@@ -360,39 +401,27 @@ private:
 
     // Whether the text's folded units are its bytes, each below 0x80, as
     // foldedAscii folds them, then the spaces after them: the list holds
-    // them already. Every chart's location is such a text as a rule, and
-    // copies of them were a third of a 場所 sort's memory. Notes where they
-    // lie when they are. Bytes folded as code page 932 (fromBytes) fold so
-    // whenever they are all below 0x80, which is checked eight at a time;
-    // units decoded otherwise are compared one by one.
-    bool foldsAsAscii(std::uint32_t stored, const char16_t* folded, int length, bool fromBytes)
+    // them already, and its item says so instead of where they are kept.
+    // Every chart's location is such a text as a rule: copies of them were
+    // a third of a 場所 sort's memory, and noting where each lies another
+    // quarter. Bytes folded as code page 932 (fromBytes) fold so whenever
+    // they are all below 0x80, which is checked eight at a time; units
+    // decoded otherwise are compared one by one.
+    bool foldsAsAscii(std::uint32_t stored, const char16_t* folded, int length,
+                      bool fromBytes) const
     {
         const SongList::EncodedText text = m_list.encodedText(SongList::Stored{stored}, m_column);
         if (text.length + text.trailingSpaces != length ||
             (text.length > 0 && text.bytes[text.length - 1] == ' '))
             return false;
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.bytes);
-        const bool ascii = fromBytes
-                               ? allBelow0x80(bytes, text.length)
-                               : std::equal(folded, folded + text.length, bytes,
-                                            [](char16_t unit, unsigned char byte) {
-                                                return byte < 0x80 && unit == foldedAscii(byte);
-                                            }) &&
-                                     std::all_of(folded + text.length, folded + length,
-                                                 [](char16_t unit) { return unit == u' '; });
-        if (!ascii)
-            return false;
-        // Its units past the key; never read when there are none.
-        const std::uint64_t at =
-            m_list.textOffset(SongList::Stored{stored}, m_column) + sortKeyUnits;
-        Folded& f = m_folded[stored];
-        f.start = std::uint32_t(at);
-        f.place = std::uint32_t(at >> 32);
-        f.inList = true;
-        f.narrow = true;
-        f.length = std::uint32_t(text.length);
-        f.trailing = std::uint32_t(text.trailingSpaces);
-        return true;
+        return fromBytes ? allBelow0x80(bytes, text.length)
+                         : std::equal(folded, folded + text.length, bytes,
+                                      [](char16_t unit, unsigned char byte) {
+                                          return byte < 0x80 && unit == foldedAscii(byte);
+                                      }) &&
+                               std::all_of(folded + text.length, folded + length,
+                                           [](char16_t unit) { return unit == u' '; });
     }
 
     // units holds the first written of the text's length units, the rest
@@ -423,7 +452,6 @@ private:
         Folded& f = m_folded[stored];
         f.start = std::uint32_t(at);
         f.place = std::uint32_t(part);
-        f.inList = false;
         f.narrow = narrow;
         f.length = std::uint32_t(trimmed);
         f.trailing = std::uint32_t(length - trimmed);
@@ -947,6 +975,10 @@ private:
     std::vector<std::uint16_t> m_firstWithPrefix;
 };
 
+// The rows of a bucket of the sample sort, about: each thread sorting
+// buckets holds room for its largest at once.
+constexpr std::size_t rowsPerBucket = 8192;
+
 // Sorts items by their keys in the direction asked for, ties by row, a
 // strict order, so that the result is the same whatever the number of
 // threads. A sample of the items chooses splitters that cut the sorted
@@ -959,7 +991,8 @@ private:
 void parallelSort(SortItem* items, std::size_t n, bool descending)
 {
     const auto before = keyOrder(descending);
-    const std::size_t count = std::min<std::size_t>((n + rowsPerPart - 1) / rowsPerPart, 0xFFFF);
+    const std::size_t count =
+        std::min<std::size_t>((n + rowsPerBucket - 1) / rowsPerBucket, 0xFFFF);
     if (count <= 1) {
         SortItems room(n);
         radixSort(items, room.data(), n, 0, false, descending, before);
@@ -1362,6 +1395,7 @@ std::vector<std::uint32_t> sortedOrder(const SongList& list, int column, SortOrd
         parallelSort(items.data(), items.size(), descending);
         ties.settle(items.data(), items.size(), sortKeyUnits, nullptr, 0);
     }
+    keys.releaseTexts();
     std::vector<std::uint32_t> rows(items.size());
     parallelFor(items.size(), rowsPerPart, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
