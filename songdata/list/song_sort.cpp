@@ -839,27 +839,26 @@ void radixSort(SortItem* from, SortItem* other, std::size_t n, int digit, bool i
     }
 }
 
-// Puts every item in its bucket, the buckets laid end to end, in place:
-// each item is carried to the next free place of its bucket and the one
-// found there carried on, until an item of the bucket being filled comes
-// back. Each place is filled once. A second vector of the items to scatter
-// them into was a quarter of what a sort holds at its peak.
-void permuteIntoBuckets(SortItem* items, std::uint16_t* bucketOf, const BucketScatter& buckets,
-                        std::size_t count)
+// Puts every item still out of its bucket in place on one thread: each item
+// is carried to the next free place of its bucket and the one found there
+// carried on, until an item of the bucket being filled comes back. Each
+// place is filled once. unfilled[b] is where bucket b's places still to fill
+// start: those before it hold its items already, and the places still to
+// fill hold, between them, just the items that belong there.
+void permuteAlone(SortItem* items, std::uint16_t* bucketOf, const BucketScatter& buckets,
+                  std::vector<std::size_t> unfilled)
 {
+    const std::size_t count = unfilled.size();
     const std::size_t last = buckets.bucketStart(count) - 1;
-    std::vector<std::size_t> next(count);
-    for (std::size_t b = 0; b < count; ++b)
-        next[b] = buckets.bucketStart(b);
     for (std::size_t b = 0; b < count; ++b) {
         const std::size_t end = buckets.bucketStart(b + 1);
-        for (std::size_t& at = next[b]; at < end; ++at) {
+        for (std::size_t& at = unfilled[b]; at < end; ++at) {
             std::uint16_t bucket = bucketOf[at];
             if (bucket == b)
                 continue;
             SortItem carried = items[at];
             do {
-                const std::size_t to = next[bucket]++;
+                const std::size_t to = unfilled[bucket]++;
                 // Each bucket is filled front to back: its next places are
                 // asked for while the chain of carried items waits on this one.
                 prefetchMemory(items + std::min(to + 4, last));
@@ -871,6 +870,146 @@ void permuteIntoBuckets(SortItem* items, std::uint16_t* bucketOf, const BucketSc
             bucketOf[at] = bucket;
         }
     }
+}
+
+// Where thread w's stripe of the range [start, end) starts, of threads.
+std::size_t stripeStart(std::size_t start, std::size_t end, std::size_t w, std::size_t threads)
+{
+    return start + (end - start) * w / threads;
+}
+
+// One thread's stripe of the places still to fill of every bucket: after a
+// round, [its start, head) holds items of its bucket, [head, its end) items
+// left out of theirs.
+using StripeHeads = std::vector<std::size_t>;
+
+// A thread's round: the items of its stripes are moved into their buckets'
+// stripes of the same thread, the same way as on one thread, so that
+// threads never touch the same place. An item whose bucket's stripe is
+// full already is put at the end of the stripe being filled, left out,
+// and the item found there is carried on instead.
+void permuteWithinStripes(SortItem* items, std::uint16_t* bucketOf, StripeHeads& head,
+                          StripeHeads& end, std::size_t last)
+{
+    for (std::size_t b = 0; b < head.size(); ++b) {
+        while (head[b] < end[b]) {
+            const std::size_t at = head[b];
+            std::uint16_t bucket = bucketOf[at];
+            if (bucket == b) {
+                ++head[b];
+                continue;
+            }
+            SortItem carried = items[at];
+            for (;;) {
+                std::size_t to;
+                if (head[bucket] < end[bucket]) {
+                    to = head[bucket]++;
+                    prefetchMemory(items + std::min(to + 4, last));
+                    prefetchMemory(bucketOf + std::min(to + 32, last));
+                } else {
+                    to = --end[b];
+                    if (to == at)
+                        break;
+                }
+                std::swap(carried, items[to]);
+                std::swap(bucket, bucketOf[to]);
+                if (bucket == b) {
+                    ++head[b];
+                    break;
+                }
+            }
+            items[at] = carried;
+            bucketOf[at] = bucket;
+        }
+    }
+}
+
+// After a round, swaps the items left out in a bucket's stripes with the
+// bucket's own items behind them, so that its places still to fill are one
+// range at its end again; returns where that range starts. heads[w] is
+// where thread w's items left out start in its stripe of [start, end).
+std::size_t gatherLeftOut(SortItem* items, std::uint16_t* bucketOf,
+                          const std::vector<std::size_t>& heads, std::size_t start, std::size_t end)
+{
+    const std::size_t threads = heads.size();
+    std::size_t leftOut = 0;
+    for (std::size_t w = 0; w < threads; ++w)
+        leftOut += stripeStart(start, end, w + 1, threads) - heads[w];
+    const std::size_t unfilled = end - leftOut;
+    // The next place left out, from the front; one past the next place of
+    // the bucket's own items, from the back. There are as many of each on
+    // the wrong side of unfilled.
+    std::size_t l = 0, left = heads[0];
+    std::size_t r = threads - 1, right = heads[r];
+    for (;;) {
+        while (left >= stripeStart(start, end, l + 1, threads)) {
+            if (++l == threads)
+                return unfilled;
+            left = heads[l];
+        }
+        if (left >= unfilled)
+            return unfilled;
+        while (right <= stripeStart(start, end, r, threads)) {
+            --r;
+            right = heads[r];
+        }
+        --right;
+        std::swap(items[left], items[right]);
+        std::swap(bucketOf[left], bucketOf[right]);
+        ++left;
+    }
+}
+
+// Puts every item in its bucket, the buckets laid end to end, in place, on
+// as many threads as asked: a second vector of the items to scatter them
+// into was a quarter of what a sort holds at its peak. Each round cuts every
+// bucket's places still to fill into a stripe a thread, each thread fills
+// its own stripes from among them, and the items left out (a thread's
+// stripes held more of a bucket than its stripe of that bucket has room
+// for) go to the end of their bucket's places for the next round. The
+// order inside a bucket is whatever the moves leave: each bucket is sorted
+// whole afterwards by a strict order.
+void permuteIntoBuckets(SortItem* items, std::uint16_t* bucketOf, const BucketScatter& buckets,
+                        std::size_t count, std::size_t threads)
+{
+    const std::size_t n = buckets.bucketStart(count);
+    std::vector<std::size_t> unfilled(count);
+    for (std::size_t b = 0; b < count; ++b)
+        unfilled[b] = buckets.bucketStart(b);
+    // Rounds stop when few items are left out or a round settled fewer than
+    // half: the rest are put in place on one thread.
+    const std::size_t fewLeft = 2048 * threads;
+    constexpr int mostRounds = 4;
+    std::size_t left = n;
+    for (int round = 0; threads > 1 && round < mostRounds && left >= fewLeft; ++round) {
+        std::vector<StripeHeads> heads(threads, StripeHeads(count));
+        parallelFor(Parts(threads, 1), [&](std::size_t, std::size_t first, std::size_t last) {
+            for (std::size_t w = first; w < last; ++w) {
+                StripeHeads head(count), end(count);
+                for (std::size_t b = 0; b < count; ++b) {
+                    head[b] = stripeStart(unfilled[b], buckets.bucketStart(b + 1), w, threads);
+                    end[b] = stripeStart(unfilled[b], buckets.bucketStart(b + 1), w + 1, threads);
+                }
+                permuteWithinStripes(items, bucketOf, head, end, n - 1);
+                heads[w] = std::move(head);
+            }
+        });
+        parallelFor(count, 1, [&](std::size_t first, std::size_t last) {
+            std::vector<std::size_t> bucketHeads(threads);
+            for (std::size_t b = first; b < last; ++b) {
+                for (std::size_t w = 0; w < threads; ++w)
+                    bucketHeads[w] = heads[w][b];
+                unfilled[b] = gatherLeftOut(items, bucketOf, bucketHeads, unfilled[b],
+                                            buckets.bucketStart(b + 1));
+            }
+        });
+        const std::size_t before = std::exchange(left, 0);
+        for (std::size_t b = 0; b < count; ++b)
+            left += buckets.bucketStart(b + 1) - unfilled[b];
+        if (left * 2 > before)
+            break;
+    }
+    permuteAlone(items, bucketOf, buckets, std::move(unfilled));
 }
 
 // The splitters of a sample sort, each item's bucket found among them as
@@ -1028,7 +1167,7 @@ void parallelSort(SortItem* items, std::size_t n, bool descending, const ForThre
         splitters.bucketsOf(items + begin, end - begin, bucketOf.data() + begin);
     });
     const BucketScatter buckets(parts, count, [&](std::size_t i) { return bucketOf[i]; });
-    permuteIntoBuckets(items, bucketOf.data(), buckets, count);
+    permuteIntoBuckets(items, bucketOf.data(), buckets, count, parts.size());
     UnsetVector<std::uint16_t>().swap(bucketOf);
     parallelFor(count, 1, [&](std::size_t first, std::size_t last) {
         std::size_t largest = 0;
