@@ -590,6 +590,36 @@ private Q_SLOTS:
         sortsAsAWholeSortDoes(list, cell::Title);
     }
 
+    // Items are moved into their buckets on every thread, each thread among
+    // its own stripe of every bucket; a thread whose stripes hold more of a
+    // bucket than its stripe of that bucket has room for leaves the rest
+    // for a later round or for one thread. Stored so that the first half of
+    // every 8,192 rows holds the first half of the sorted order (each
+    // thread's stripes then hold the wrong half), with a few rows that tie
+    // in every cell among them, and sorted the other way too.
+    void rowsLeftOutOfAThreadsBucketsMatchAWholeSort_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("four parts") << 65536;
+        QTest::newRow("more than a bucket's rows over") << 70001;
+    }
+
+    void rowsLeftOutOfAThreadsBucketsMatchAWholeSort()
+    {
+        QFETCH(int, rows);
+        SongList list;
+        for (int i = 0; i < rows; ++i) {
+            const int block = i / 8192, at = i % 8192;
+            const int rank = at < 4096 ? block * 4096 + at : rows / 2 + block * 4096 + at - 4096;
+            const QString title = rank % 101 == 0
+                                      ? QStringLiteral("tied")
+                                      : QStringLiteral("t%1").arg(rank, 6, 10, QChar('0'));
+            list.appendEncoded(
+                song(title, (i * 31) % 13, float((i * 53) % 7) * 30.0f).bytes.constData());
+        }
+        sortsAsAWholeSortDoes(list, cell::Title);
+    }
+
     static std::vector<std::uint32_t> wholeStableSort(const SongList& list, int column,
                                                       SortOrder order)
     {
