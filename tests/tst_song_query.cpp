@@ -331,7 +331,9 @@ private Q_SLOTS:
     // and among pairs (a pair cut by it, too): the rows are looked at sixteen
     // bytes at a time, the last block reaching back, and a character across
     // two blocks, or at the first byte, has to be seen as one read byte by
-    // byte sees it.
+    // byte sees it. Titles of ASCII alone are searched without folding,
+    // eight bytes at a time: a word of letters in either case, or of the
+    // signs beside the capitals, among the bytes next to the letters.
     void wordSeenAnywhereInTheBytes_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -346,6 +348,9 @@ private Q_SLOTS:
             << QByteArray("\x82\xA9\xDE") << QStringLiteral("が");
         QTest::newRow("half-width kana and mark") << QByteArray("\xB6\xDE") << QStringLiteral("が");
         QTest::newRow("kanji") << QByteArray("\x90\xAF") << QStringLiteral("星");
+        QTest::newRow("word in capitals and small letters")
+            << QByteArray("NiGhT") << QStringLiteral("night");
+        QTest::newRow("signs beside the capitals") << QByteArray("@[") << QStringLiteral("@[");
     }
 
     void wordSeenAnywhereInTheBytes()
@@ -353,7 +358,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, word);
         SongList list;
-        for (const QByteArray& filler : {QByteArray("x"), QByteArray("\x88\x9F")}) {
+        for (const QByteArray& filler :
+             {QByteArray("x"), QByteArray("\x88\x9F"), QByteArray("`@[{ Nigh")}) {
             for (int length = int(bytes.size()); length <= 50; ++length) {
                 QByteArray around;
                 while (around.size() < length - bytes.size())
