@@ -695,6 +695,13 @@ private Q_SLOTS:
                                           << "cancel" << false << true;
             *row("marked, exported, marked again") << a << "click export click"
                                                    << "cancel" << true << false;
+            // Marks put back as they were written are not asked for,
+            // whichever way they went there.
+            *row("marked, exported, another marked and unmarked")
+                << a << "click export click unclick"
+                << "cancel" << false << true;
+            *row("marked, exported, unmarked and marked again") << a << "click export unclick click"
+                                                                << "cancel" << false << true;
             *row("marked by a saved list") << a << "continue"
                                            << "cancel" << true << false;
         }
@@ -724,6 +731,8 @@ private Q_SLOTS:
         for (const QString& step : before.split(u' ', Qt::SkipEmptyParts)) {
             if (step == QLatin1String("click")) {
                 w.ListView1_ItemClick(int(w.songs().markedCount()) + 1);
+            } else if (step == QLatin1String("unclick")) {
+                w.ListView1_ItemClick(int(w.songs().markedCount()));
             } else if (step == QLatin1String("undo")) {
                 w.markHistory().undo();
             } else if (step == QLatin1String("continue")) {

@@ -1,5 +1,6 @@
 #include "ui/mark_history.h"
 
+#include "songdata/list/song_list.h"
 #include "ui/song_list_model.h"
 
 #include <QUndoCommand>
@@ -32,4 +33,32 @@ void MarkHistory::toggle(std::vector<LoadIndex> loadIndexes)
 {
     if (!loadIndexes.empty())
         m_stack.push(new MarkToggle(m_model, std::move(loadIndexes)));
+}
+
+void MarkHistory::clear()
+{
+    m_stack.clear();
+    m_markedWhenClean.clear();
+}
+
+void MarkHistory::setClean()
+{
+    m_stack.setClean();
+    m_markedWhenClean = markedRows();
+}
+
+bool MarkHistory::isClean() const
+{
+    return m_stack.isClean() || markedRows() == m_markedWhenClean;
+}
+
+std::vector<LoadIndex> MarkHistory::markedRows() const
+{
+    const SongList& songs = m_model.songs();
+    std::vector<LoadIndex> marked;
+    for (std::size_t stored = 0; stored < songs.recordCount(); ++stored) {
+        if (songs.isMarked(SongList::Stored{stored}))
+            marked.push_back(LoadIndex{std::uint32_t(stored)});
+    }
+    return marked;
 }

@@ -23,14 +23,20 @@ public:
     void toggle(std::vector<LoadIndex> loadIndexes);
     void undo() { m_stack.undo(); }
     void redo() { m_stack.redo(); }
-    // A new list starts a new history.
-    void clear() { m_stack.clear(); }
-    // Clean: the marks are as the last load or jukebox list left them.
-    bool isClean() const { return m_stack.isClean(); }
-    void setClean() { m_stack.setClean(); }
+    // A new list starts a new history, with no marks.
+    void clear();
+    // Clean: the marks are as the last load or jukebox list left them,
+    // also when they went back there by other steps (a row marked and
+    // unmarked again, a double click on it) than undoing.
+    bool isClean() const;
+    void setClean();
     const QUndoStack& stack() const { return m_stack; }
 
 private:
+    // The rows marked now, in load order.
+    std::vector<LoadIndex> markedRows() const;
+
     SongListModel& m_model;
     QUndoStack m_stack;
+    std::vector<LoadIndex> m_markedWhenClean; // at the clean point
 };

@@ -979,6 +979,13 @@ private:
 // buckets holds room for its largest at once.
 constexpr std::size_t rowsPerBucket = 8192;
 
+// How many buckets the sort of n items cuts them into.
+std::size_t bucketCount(std::size_t n)
+{
+    return std::max<std::size_t>(
+        1, std::min<std::size_t>((n + rowsPerBucket - 1) / rowsPerBucket, 0xFFFF));
+}
+
 // Sorts items by their keys in the direction asked for, ties by row, a
 // strict order, so that the result is the same whatever the number of
 // threads. A sample of the items chooses splitters that cut the sorted
@@ -988,14 +995,20 @@ constexpr std::size_t rowsPerBucket = 8192;
 // side, each by one thread with room of its own for the radix sort: a
 // bucket's rows, not a second copy of them all. Equal keys are told apart
 // by their row, so even a column of one value splits evenly.
-void parallelSort(SortItem* items, std::size_t n, bool descending)
+//
+// forThread() is called once by each thread that sorts buckets and gives
+// what that thread then calls, as sorted(bucket, begin, end), on each of
+// its buckets once sorted, while its items are still in the core's cache.
+template <typename ForThread>
+void parallelSort(SortItem* items, std::size_t n, bool descending, const ForThread& forThread)
 {
     const auto before = keyOrder(descending);
-    const std::size_t count =
-        std::min<std::size_t>((n + rowsPerBucket - 1) / rowsPerBucket, 0xFFFF);
+    const std::size_t count = bucketCount(n);
     if (count <= 1) {
         SortItems room(n);
         radixSort(items, room.data(), n, 0, false, descending, before);
+        auto sorted = forThread();
+        sorted(std::size_t(0), std::size_t(0), n);
         return;
     }
     constexpr std::size_t samplesPerBucket = 64;
@@ -1022,12 +1035,19 @@ void parallelSort(SortItem* items, std::size_t n, bool descending)
         for (std::size_t b = first; b < last; ++b)
             largest = std::max(largest, buckets.bucketStart(b + 1) - buckets.bucketStart(b));
         SortItems room(largest);
+        auto sorted = forThread();
         for (std::size_t b = first; b < last; ++b) {
             const std::size_t start = buckets.bucketStart(b);
-            radixSort(items + start, room.data(), buckets.bucketStart(b + 1) - start, 0, false,
-                      descending, before);
+            const std::size_t end = buckets.bucketStart(b + 1);
+            radixSort(items + start, room.data(), end - start, 0, false, descending, before);
+            sorted(b, start, end);
         }
     });
+}
+
+void parallelSort(SortItem* items, std::size_t n, bool descending)
+{
+    parallelSort(items, n, descending, [] { return [](std::size_t, std::size_t, std::size_t) {}; });
 }
 
 // Eight folded units as a key: the first key of a run that is being sorted
@@ -1063,6 +1083,10 @@ public:
         if (std::all_of(begin, end,
                         [](const SortItem& item) { return !item.isText && item.exact; }))
             return true; // identical numbers, in the order of their rows
+        // Most runs are the charts of one song: one text, no table needed.
+        if (std::all_of(begin + 1, end,
+                        [&](const SortItem& item) { return ColumnKeys::identical(*begin, item); }))
+            return true;
         group(begin, end);
         if (m_firsts.size() == 1)
             return true;
@@ -1204,69 +1228,60 @@ class TieSettling
 public:
     TieSettling(const ColumnKeys& keys, bool descending) : m_keys(keys), m_descending(descending) {}
 
-    // Rows whose keys are equal lie side by side once the keys are sorted;
-    // each such run is then put in the order of its cells. Parts of the rows
-    // are shared out, not runs, since long runs come together (titles
-    // numbered in turn tie past their eighth unit): a part takes every run
-    // that starts in it, to its end. The keys hold the units of the texts
-    // before offset; those of a run sorted again by later units hold them
-    // from where its rows differ, and runKey is then the run's first key;
-    // every row has the first shared folded units in common.
-    void settle(SortItem* items, std::size_t n, int offset, const RunKey* runKey, int shared) const
+    // Sorts the items by their keys, then puts each run of rows whose keys
+    // are equal, which then lie side by side, in the order of its cells. The
+    // runs inside a bucket of the sort are settled by the thread that sorted
+    // the bucket, right after, while its rows are still in the core's cache
+    // (a pass of its own over every row afterwards read them all from memory
+    // again); the runs at the edges of the buckets, which may go on in the
+    // next bucket, once every bucket is sorted. The keys hold the units of
+    // the texts before offset; those of a run sorted again by later units
+    // hold them from where its rows differ, and runKey is then the run's
+    // first key; every row has the first shared folded units in common.
+    void sortAndSettle(SortItem* items, std::size_t n, int offset, const RunKey* runKey,
+                       int shared) const
     {
-        const auto tied = [&](std::size_t a, std::size_t b) {
-            return compareSortKeys(items[a], items[b]) == 0;
+        const std::size_t count = bucketCount(n);
+        // Of each bucket: where its first run ends and its last run starts.
+        std::vector<Run> edges(count);
+        std::vector<std::vector<Run>> longRuns(count);
+        const auto forThread = [&] {
+            return [&, run = TieRun(m_keys, m_descending, shared, offset)](
+                       std::size_t bucket, std::size_t begin, std::size_t end) mutable {
+                edges[bucket] = runEdges(items, begin, end);
+                const std::size_t from = bucket > 0 ? edges[bucket].first : begin;
+                const std::size_t to = bucket + 1 < count ? edges[bucket].last : end;
+                if (from < to)
+                    settleRuns(items, from, to, offset, runKey, run, longRuns[bucket]);
+            };
         };
-        // Where each part's first run starts, found before any run moves,
-        // so that no part reads rows another part is moving. A part inside
-        // one long run has none, and starts where the next part does.
-        const Parts rowParts(n, rowsPerPart);
-        const std::size_t parts = rowParts.size();
-        std::vector<std::size_t> starts(parts + 1, n);
-        parallelFor(rowParts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-            std::size_t first = begin;
-            while (first > 0 && first < end && tied(first - 1, first))
-                ++first;
-            starts[part] = first < end ? first : n;
-        });
-        for (std::size_t part = parts; part-- > 0;)
-            starts[part] = std::min(starts[part], starts[part + 1]);
-        std::vector<std::vector<Run>> longRuns(parts);
-        parallelFor(parts, 1, [&](std::size_t from, std::size_t to) {
+        parallelSort(items, n, m_descending, forThread);
+        // Each edge between buckets, from the last run of one to the end of
+        // the first run of the next; a bucket that is one run joins the edges
+        // on both of its sides.
+        std::vector<Run> across;
+        for (std::size_t bucket = 1; bucket < count; ++bucket) {
+            const Run edge{edges[bucket - 1].last, edges[bucket].first};
+            if (!across.empty() && edge.first <= across.back().last)
+                across.back().last = std::max(across.back().last, edge.last);
+            else
+                across.push_back(edge);
+        }
+        std::vector<std::vector<Run>> longAcross(across.size());
+        parallelFor(across.size(), 1, [&](std::size_t first, std::size_t last) {
             TieRun run(m_keys, m_descending, shared, offset);
-            for (std::size_t part = from; part < to; ++part) {
-                const std::size_t limit = starts[part + 1];
-                // Settling a run reads the folded texts of its rows, which
-                // lie in the order of the stored rows: where each is kept
-                // is asked for ahead, for rows that tie with a neighbour.
-                const auto askAhead = [&](std::size_t i) {
-                    const std::size_t at = i + textsAhead;
-                    if (at < limit && (tied(at - 1, at) || (at + 1 < n && tied(at, at + 1))))
-                        m_keys.prefetchFolded(items[at]);
-                };
-                for (std::size_t first = starts[part]; first < limit;) {
-                    askAhead(first);
-                    std::size_t last = first + 1;
-                    while (last < limit && tied(first, last))
-                        askAhead(last++);
-                    if (last - first >= longRun && items[first].isText) {
-                        longRuns[part].push_back({first, last});
-                    } else if (last - first > 1) {
-                        const RunKey key =
-                            runKey ? *runKey : RunKey{items[first].high, items[first].low};
-                        if (runKey)
-                            restore(items + first, last - first, *runKey);
-                        if (!run.settle(items + first, items + last, true))
-                            refine(items + first, last - first, offset, key); // on this thread
-                    }
-                    first = last;
-                }
-            }
+            for (std::size_t k = first; k < last; ++k)
+                settleRuns(items, across[k].first, across[k].last, offset, runKey, run,
+                           longAcross[k]);
         });
-        for (const std::vector<Run>& runs : longRuns) {
-            for (const Run& run : runs)
-                refine(items + run.first, run.last - run.first, offset,
-                       runKey ? *runKey : RunKey{items[run.first].high, items[run.first].low});
+        // Long runs come together (titles numbered in turn tie past their
+        // eighth unit) and are sorted again on every core, one at a time.
+        for (const auto* runs : {&longRuns, &longAcross}) {
+            for (const std::vector<Run>& some : *runs) {
+                for (const Run& r : some)
+                    refine(items + r.first, r.last - r.first, offset,
+                           runKey ? *runKey : RunKey{items[r.first].high, items[r.first].low});
+            }
         }
     }
 
@@ -1299,11 +1314,62 @@ public:
                 m_keys.deeperKey(items[i], from, items[i].high, items[i].low);
             }
         });
-        parallelSort(items, n, m_descending);
-        settle(items, n, from + sortKeyUnits, &runKey, shared);
+        sortAndSettle(items, n, from + sortKeyUnits, &runKey, shared);
     }
 
 private:
+    static bool tied(const SortItem& a, const SortItem& b) { return compareSortKeys(a, b) == 0; }
+
+    // Where the first run of items[begin, end) ends and where its last run
+    // starts, within them.
+    static Run runEdges(const SortItem* items, std::size_t begin, std::size_t end)
+    {
+        if (begin == end)
+            return {begin, begin};
+        std::size_t firstEnd = begin + 1;
+        while (firstEnd < end && tied(items[begin], items[firstEnd]))
+            ++firstEnd;
+        std::size_t lastStart = end - 1;
+        while (lastStart > begin && tied(items[lastStart - 1], items[end - 1]))
+            --lastStart;
+        return {firstEnd, lastStart};
+    }
+
+    // Settles every run of items[from, to), which starts and ends with a
+    // run; long runs of text are only noted in longRuns. Nothing outside
+    // [from, to) is read: other threads may be sorting it.
+    void settleRuns(SortItem* items, std::size_t from, std::size_t to, int offset,
+                    const RunKey* runKey, TieRun& run, std::vector<Run>& longRuns) const
+    {
+        // Settling a run reads the folded texts of its rows, which lie in
+        // the order of the stored rows: where each is kept is asked for
+        // ahead, and halfway the text. Most rows tie with a neighbour (the
+        // charts of one song, titles alike in their first units), and
+        // telling which do cost more than asking for all.
+        const auto askAhead = [&](std::size_t i) {
+            if (i + 2 * textsAhead < to)
+                m_keys.prefetchFolded(items[i + 2 * textsAhead]);
+            if (i + textsAhead < to)
+                m_keys.prefetchFoldedText(items[i + textsAhead]);
+        };
+        for (std::size_t first = from; first < to;) {
+            askAhead(first);
+            std::size_t last = first + 1;
+            while (last < to && tied(items[first], items[last]))
+                askAhead(last++);
+            if (last - first >= longRun && items[first].isText) {
+                longRuns.push_back({first, last});
+            } else if (last - first > 1) {
+                const RunKey key = runKey ? *runKey : RunKey{items[first].high, items[first].low};
+                if (runKey)
+                    restore(items + first, last - first, *runKey);
+                if (!run.settle(items + first, items + last, true))
+                    refine(items + first, last - first, offset, key); // on this thread
+            }
+            first = last;
+        }
+    }
+
     static void restore(SortItem* items, std::size_t n, const RunKey& runKey)
     {
         parallelFor(n, rowsPerPart, [&](std::size_t begin, std::size_t end) {
@@ -1392,8 +1458,7 @@ std::vector<std::uint32_t> sortedOrder(const SongList& list, int column, SortOrd
         ties.refine(items.data(), items.size(), sortKeyUnits, RunKey{items[0].high, items[0].low},
                     false);
     } else {
-        parallelSort(items.data(), items.size(), descending);
-        ties.settle(items.data(), items.size(), sortKeyUnits, nullptr, 0);
+        ties.sortAndSettle(items.data(), items.size(), sortKeyUnits, nullptr, 0);
     }
     keys.releaseTexts();
     std::vector<std::uint32_t> rows(items.size());

@@ -63,8 +63,10 @@ std::size_t foldedCp932(const unsigned char* in, std::size_t n, char16_t* out)
     std::size_t i = 0;
     while (i < n) {
         // Eight ASCII bytes at a time, their capitals made small together:
-        // locations, and many titles, are ASCII from end to end.
-        if (i + 8 <= n) {
+        // locations, and many titles, are ASCII from end to end. Looked
+        // for only from an ASCII byte on: a text of kanji and kana would
+        // read and test eight bytes before each of its characters.
+        if (in[i] < 0x80 && i + 8 <= n) {
             std::uint64_t word;
             std::memcpy(&word, in + i, 8);
             constexpr std::uint64_t highBits = 0x8080808080808080ULL;
