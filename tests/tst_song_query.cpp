@@ -132,6 +132,21 @@ private Q_SLOTS:
         QCOMPARE(SongQuery(query).matches(list, 0), kept);
     }
 
+    // A term given again (a pasted text of one word many times over) is
+    // looked for once, and matches as it does given once.
+    void aTermGivenAgainIsLookedForOnce()
+    {
+        const SongQuery repeated(QStringLiteral("rose ROSE rose -lily -lily lv:3 lv:3"));
+        QCOMPARE(repeated.words(), std::vector<std::u16string>{u"rose"});
+        QCOMPARE(repeated.terms().size(), std::size_t(7));
+        const SongQuery once(QStringLiteral("rose -lily lv:3"));
+        for (const auto& [title, level] : {std::pair{"Rose", 3}, std::pair{"Rose Lily", 3},
+                                           std::pair{"Rose", 4}, std::pair{"Iris", 3}}) {
+            const SongList list = oneRow(RawRecord().title(title).level(level).flags(0));
+            QCOMPARE(repeated.matches(list, 0), once.matches(list, 0));
+        }
+    }
+
     // Fields that are not code page 932 are searched as they are shown.
     void shownEncodings_data()
     {

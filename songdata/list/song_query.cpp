@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string_view>
+#include <tuple>
 
 namespace {
 
@@ -104,7 +106,14 @@ SongQuery::SongQuery(QStringView text)
     m_terms = std::move(parsed.terms);
     m_problems = std::move(parsed.problems);
     std::vector<std::u16string> required;
+    // A term given again asks nothing more of a row; looked for each time, a
+    // pasted text of one word many times over checked every row against
+    // each copy, and the window stood still for a minute.
+    std::set<std::tuple<query::Field, bool, std::u16string, std::int64_t, std::int64_t>> seen;
     for (const query::Term& term : m_terms) {
+        if (!seen.emplace(term.field, term.excluded, term.text, term.range.low, term.range.high)
+                 .second)
+            continue;
         if (query::isNumberField(term.field)) {
             m_numberTerms.push_back(term);
             continue;
