@@ -132,6 +132,21 @@ private Q_SLOTS:
         QCOMPARE(SongQuery(query).matches(list, 0), kept);
     }
 
+    // A term given again (a pasted text of one word many times over) is
+    // looked for once, and matches as it does given once.
+    void aTermGivenAgainIsLookedForOnce()
+    {
+        const SongQuery repeated(QStringLiteral("rose ROSE rose -lily -lily lv:3 lv:3"));
+        QCOMPARE(repeated.words(), std::vector<std::u16string>{u"rose"});
+        QCOMPARE(repeated.terms().size(), std::size_t(7));
+        const SongQuery once(QStringLiteral("rose -lily lv:3"));
+        for (const auto& [title, level] : {std::pair{"Rose", 3}, std::pair{"Rose Lily", 3},
+                                           std::pair{"Rose", 4}, std::pair{"Iris", 3}}) {
+            const SongList list = oneRow(RawRecord().title(title).level(level).flags(0));
+            QCOMPARE(repeated.matches(list, 0), once.matches(list, 0));
+        }
+    }
+
     // Fields that are not code page 932 are searched as they are shown.
     void shownEncodings_data()
     {
@@ -331,7 +346,9 @@ private Q_SLOTS:
     // and among pairs (a pair cut by it, too): the rows are looked at sixteen
     // bytes at a time, the last block reaching back, and a character across
     // two blocks, or at the first byte, has to be seen as one read byte by
-    // byte sees it.
+    // byte sees it. Titles of ASCII alone are searched without folding,
+    // eight bytes at a time: a word of letters in either case, or of the
+    // signs beside the capitals, among the bytes next to the letters.
     void wordSeenAnywhereInTheBytes_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -346,6 +363,9 @@ private Q_SLOTS:
             << QByteArray("\x82\xA9\xDE") << QStringLiteral("が");
         QTest::newRow("half-width kana and mark") << QByteArray("\xB6\xDE") << QStringLiteral("が");
         QTest::newRow("kanji") << QByteArray("\x90\xAF") << QStringLiteral("星");
+        QTest::newRow("word in capitals and small letters")
+            << QByteArray("NiGhT") << QStringLiteral("night");
+        QTest::newRow("signs beside the capitals") << QByteArray("@[") << QStringLiteral("@[");
     }
 
     void wordSeenAnywhereInTheBytes()
@@ -353,7 +373,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, word);
         SongList list;
-        for (const QByteArray& filler : {QByteArray("x"), QByteArray("\x88\x9F")}) {
+        for (const QByteArray& filler :
+             {QByteArray("x"), QByteArray("\x88\x9F"), QByteArray("`@[{ Nigh")}) {
             for (int length = int(bytes.size()); length <= 50; ++length) {
                 QByteArray around;
                 while (around.size() < length - bytes.size())

@@ -94,6 +94,7 @@ struct FoldedCp932
     std::array<char16_t, 256> single{};
     std::array<bool, 256> lead{};
     std::vector<char16_t> pairs = std::vector<char16_t>(256 * 256, none);
+    bool asciiFoldsSmall = true;
 
     FoldedCp932()
     {
@@ -103,6 +104,9 @@ struct FoldedCp932
             const unsigned char in = static_cast<unsigned char>(b);
             cp932::decode(&in, 1, units);
             single[b] = t[units[0]];
+            if (b < 0x80)
+                asciiFoldsSmall =
+                    asciiFoldsSmall && single[b] == (b >= 'A' && b <= 'Z' ? b + 0x20 : b);
         }
         for (int l = 0x80; l < 0x100; ++l) {
             for (int trail = 0; trail < 0x100; ++trail) {
@@ -161,6 +165,11 @@ std::size_t foldCp932(const unsigned char* in, std::size_t n, char16_t* out)
         ++i;
     }
     return used;
+}
+
+bool asciiFoldsSmall()
+{
+    return foldedCp932().asciiFoldsSmall;
 }
 
 Cp932Sources cp932SourcesOf(char16_t unit)

@@ -26,6 +26,10 @@ std::size_t fold(const char16_t* in, std::size_t n, char16_t* out);
 // fold gives for the text cp932::decode gives, in one pass.
 std::size_t foldCp932(const unsigned char* in, std::size_t n, char16_t* out);
 
+// Whether foldCp932 folds every byte below 0x80 to itself, its capitals
+// made small: then a text of those bytes alone can be searched as it is.
+bool asciiFoldsSmall();
+
 // The code page 932 bytes at which a folded text holding unit can be seen:
 // the single bytes and the byte pairs (lead << 8 | trail) that fold to it,
 // or to the kana that a following mark joins into it.
