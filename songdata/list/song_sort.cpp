@@ -1130,10 +1130,11 @@ std::size_t bucketCount(std::size_t n)
 // threads. A sample of the items chooses splitters that cut the sorted
 // order into buckets of about a part's rows each, however many threads
 // there are; every item's bucket is found on every core, the items are
-// moved into their buckets in place, and the buckets are sorted side by
-// side, each by one thread with room of its own for the radix sort: a
-// bucket's rows, not a second copy of them all. Equal keys are told apart
-// by their row, so even a column of one value splits evenly.
+// moved into their buckets in place, on every core too, and the buckets
+// are sorted side by side, each by one thread with room of its own for
+// the radix sort: a bucket's rows, not a second copy of them all. Equal
+// keys are told apart by their row, so even a column of one value splits
+// evenly.
 //
 // forThread() is called once by each thread that sorts buckets and gives
 // what that thread then calls, as sorted(bucket, begin, end), on each of
