@@ -3,6 +3,7 @@
 #include "tests/scripted_dialogs.h"
 #include "tests/settings_fixture.h"
 #include "ui/form1.h"
+#include "ui/input_given_while_busy.h"
 #include "ui/japanese_font.h"
 #include "ui/list_view.h"
 #include "ui/mark_history.h"
@@ -19,6 +20,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPaintEvent>
@@ -1109,6 +1111,78 @@ private Q_SLOTS:
         // What the user does once the work is done is taken as ever.
         clickRow(w, 2);
         QCOMPARE(w.listView().songModel().markedCount(), std::size_t(1));
+    }
+
+    // A list dropped on the window while it writes the marks waited in the
+    // queue and was taken inside the write, before the write noted the
+    // marks as written: the rows it marked counted as written too, and
+    // closing the window asked nothing. A drop given while the window
+    // works is not taken, as a click is not; one given after it is.
+    void aDropGivenWhileBusyIsNotTaken_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::newRow("during a sort") << QStringLiteral("sort");
+        QTest::newRow("while the list is written") << QStringLiteral("export");
+    }
+
+    void aDropGivenWhileBusyIsNotTaken()
+    {
+        QFETCH(QString, work);
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_other);
+        const QString listed = path(QStringLiteral("listed.zjl"));
+        QVERIFY(writeFile(listed, songs(5, QStringLiteral("other"))));
+        w.ListView1_ItemClick(1);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(listed)});
+        const auto enter = [&w, &data] {
+            QDragEnterEvent entered(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(&w, &entered);
+        };
+        // The drag came in before the work; the drop waited in the queue.
+        enter();
+        QCoreApplication::postEvent(
+            &w, new QDropEvent(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {}));
+        if (work == QLatin1String("sort")) {
+            w.ListView1_ColumnClick(1);
+        } else {
+            dialogs.saveAnswers = {path(QStringLiteral("picks.zjl"))};
+            w.makee_Click();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(w.listView().songModel().markedCount(), std::size_t(1));
+        QCOMPARE(dialogs.count(QStringLiteral("message:")), 0);
+
+        enter();
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&w, &dropped);
+        QCOMPARE(w.listView().songModel().markedCount(), std::size_t(5));
+        QVERIFY(!w.markHistory().isClean());
+    }
+
+    // Whatever waited in the queue while the window worked may open a
+    // dialog of its own (an event loop inside the one that throws the
+    // input away): the user must be able to answer it.
+    void aDialogOpenedWhileInputIsThrownAwayTakesInput()
+    {
+        QLineEdit edit;
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QCoreApplication::postEvent(
+            &edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b"));
+        QMetaObject::invokeMethod(
+            &edit,
+            [&edit] {
+                QEventLoop dialogLoop;
+                QCoreApplication::postEvent(
+                    &edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+                QMetaObject::invokeMethod(&dialogLoop, &QEventLoop::quit, Qt::QueuedConnection);
+                dialogLoop.exec();
+            },
+            Qt::QueuedConnection);
+        discardInputGivenWhileBusy();
+        QCOMPARE(edit.text(), QStringLiteral("a"));
     }
 
     void headerClickFromTheUser()
