@@ -506,6 +506,9 @@ int exportRows(const QStringList& args, const QCommandLineParser& parser, const 
                                           "[--encoding auto|cp932|cp949|gbk]"));
     if (args[2].isEmpty())
         return fail(Usage, QStringLiteral("the name of the output file is empty"));
+    if (namesClosedStandardOutput(args[2]))
+        return fail(BadInput,
+                    QStringLiteral("cannot write to %1: standard output is closed").arg(args[2]));
     if (namesTheSameFile(args[1], args[2]))
         return fail(BadInput, QStringLiteral("%1 is the database itself: the list would replace "
                                              "it; name another file")
