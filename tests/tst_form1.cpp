@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -1056,18 +1057,26 @@ private Q_SLOTS:
     void inputGivenWhileBusyIsDropped_data()
     {
         QTest::addColumn<QString>("work");
-        QTest::addColumn<bool>("key");
-        QTest::newRow("a click during a sort") << QStringLiteral("sort") << false;
-        QTest::newRow("Space during a sort") << QStringLiteral("sort") << true;
-        QTest::newRow("a click during a reload") << QStringLiteral("reload") << false;
-        QTest::newRow("a click while a list is continued") << QStringLiteral("continue") << false;
-        QTest::newRow("Space while the list is written") << QStringLiteral("export") << true;
+        QTest::addColumn<QString>("input");
+        QTest::newRow("a click during a sort") << QStringLiteral("sort") << QStringLiteral("click");
+        QTest::newRow("Space during a sort") << QStringLiteral("sort") << QStringLiteral("Space");
+        // An input method in Japanese mode hands Space over as its text.
+        QTest::newRow("an input method's space during a sort")
+            << QStringLiteral("sort") << QStringLiteral("input method");
+        QTest::newRow("a click during a reload")
+            << QStringLiteral("reload") << QStringLiteral("click");
+        QTest::newRow("a click while a list is continued")
+            << QStringLiteral("continue") << QStringLiteral("click");
+        QTest::newRow("Space while the list is written")
+            << QStringLiteral("export") << QStringLiteral("Space");
+        QTest::newRow("an input method's space while the list is written")
+            << QStringLiteral("export") << QStringLiteral("input method");
     }
 
     void inputGivenWhileBusyIsDropped()
     {
         QFETCH(QString, work);
-        QFETCH(bool, key);
+        QFETCH(QString, input);
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
         w.Form_Load(m_other);
@@ -1080,7 +1089,11 @@ private Q_SLOTS:
         // Given before the work runs and delivered only after it, as the
         // window system hands over what the user did meanwhile.
         const QPoint at = list.visualRect(list.model()->index(2, 0)).center();
-        if (key) {
+        if (input == QLatin1String("input method")) {
+            auto* space = new QInputMethodEvent;
+            space->setCommitString(QStringLiteral(" "));
+            QCoreApplication::postEvent(&list, space);
+        } else if (input == QLatin1String("Space")) {
             QCoreApplication::postEvent(
                 &list, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
             QCoreApplication::postEvent(

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QInputMethodEvent>
 #include <QThread>
 
 namespace {
@@ -38,6 +39,11 @@ protected:
         case QEvent::DragMove:
         case QEvent::Drop:
             return watched->isWidgetType();
+        case QEvent::InputMethod:
+            // Text an input method hands over is typed (its space marks a
+            // row as Space does); what it is composing still shows.
+            static_cast<QInputMethodEvent*>(event)->setCommitString(QString());
+            return QObject::eventFilter(watched, event);
         case QEvent::Close:
             // The close box clicked meanwhile; the program's own closes are
             // not the window system's.
