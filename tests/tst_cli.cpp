@@ -1000,6 +1000,8 @@ private Q_SLOTS:
         QTest::newRow("another spelling of it") << QStringLiteral("./sub/../library.sdb");
 #ifndef Q_OS_WIN
         QTest::newRow("a symbolic link to it") << QStringLiteral("link.zjl");
+        QTest::newRow("a hard link to it") << QStringLiteral("hard.zjl");
+        QTest::newRow("a symbolic link to a hard link to it") << QStringLiteral("hard-link.zjl");
 #endif
     }
     void theDatabaseIsNeverTheOutput()
@@ -1011,6 +1013,11 @@ private Q_SLOTS:
         const QByteArray bytes = readFile(m_db);
         QVERIFY(writeFile(db, bytes));
         QVERIFY(QFile::link(db, dir.filePath(QStringLiteral("link.zjl"))));
+#ifndef Q_OS_WIN
+        const QString hard = dir.filePath(QStringLiteral("hard.zjl"));
+        QCOMPARE(::link(QFile::encodeName(db).constData(), QFile::encodeName(hard).constData()), 0);
+        QVERIFY(QFile::link(hard, dir.filePath(QStringLiteral("hard-link.zjl"))));
+#endif
         const Run r = run({QStringLiteral("export"), db, dir.filePath(out),
                            QStringLiteral("--mark"), QStringLiteral("1")});
         QCOMPARE(r.status, 1);
