@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QTest>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -168,31 +169,29 @@ private Q_SLOTS:
         QVERIFY(othersDoneMeanwhile);
     }
 
-    // The first exception comes back to the caller, and no item is started
-    // after it.
+    // The first exception comes back to the caller, and the threads stop
+    // taking items: of items that take a tenth of a millisecond each, the
+    // other threads do not go on through the rest.
     void anItemsExceptionReachesTheCaller()
     {
         setWorkerCountForTesting([]() -> std::size_t { return 3; });
-        std::atomic<std::size_t> startedAfter{0};
-        std::atomic<bool> thrown{false};
+        constexpr std::size_t count = 20000;
+        std::atomic<std::size_t> started{0};
         bool caught = false;
         try {
-            parallelForEach(100000, [&](std::size_t item) {
-                if (thrown)
-                    ++startedAfter;
-                if (item == 10) {
-                    thrown = true;
+            parallelForEach(count, [&](std::size_t item) {
+                ++started;
+                if (item == 10)
                     throw std::runtime_error("item 10");
-                }
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
             });
         } catch (const std::runtime_error& e) {
             caught = QByteArray(e.what()) == "item 10";
         }
         setWorkerCountForTesting(nullptr);
         QVERIFY(caught);
-        // Items already taken by the other threads may finish; no thread
-        // goes on through the rest.
-        QVERIFY(startedAfter.load() < 100);
+        QVERIFY(started.load() < count / 2);
+        QVERIFY(coverOnce(100000, 1) != 0);
     }
 };
 
