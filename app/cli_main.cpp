@@ -23,6 +23,9 @@
 #include <atomic>
 #include <cstdio>
 #include <new>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 #ifdef Q_OS_WIN
 #include <fcntl.h>
 #include <io.h>
@@ -162,8 +165,17 @@ std::optional<QString> textOptionNotUtf8(int argc, char* argv[])
 }
 
 // Whether two names reach one existing file, by any spelling or link.
+// By any spelling, link or hard link: a hard link to the database has a
+// path of its own, and an export to it replaced the library with the list.
 bool namesTheSameFile(const QString& a, const QString& b)
 {
+#ifdef Q_OS_UNIX
+    struct stat first = {};
+    struct stat second = {};
+    if (::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+        ::stat(QFile::encodeName(b).constData(), &second) == 0)
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+#endif
     const QString canonical = QFileInfo(a).canonicalFilePath();
     return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
 }
@@ -506,6 +518,9 @@ int exportRows(const QStringList& args, const QCommandLineParser& parser, const 
                                           "[--encoding auto|cp932|cp949|gbk]"));
     if (args[2].isEmpty())
         return fail(Usage, QStringLiteral("the name of the output file is empty"));
+    if (namesClosedStandardOutput(args[2]))
+        return fail(BadInput,
+                    QStringLiteral("cannot write to %1: standard output is closed").arg(args[2]));
     if (namesTheSameFile(args[1], args[2]))
         return fail(BadInput, QStringLiteral("%1 is the database itself: the list would replace "
                                              "it; name another file")

@@ -1,5 +1,8 @@
 #include "app/standard_streams.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QtGlobal>
 
 #ifdef Q_OS_UNIX
@@ -11,6 +14,22 @@ namespace {
 
 bool inputClosed = false;
 bool outputClosed = false;
+
+#ifdef Q_OS_UNIX
+// Whether `path` names this process's descriptor 1 itself: the parents
+// made canonical (/dev/fd and /proc/self become /proc/PID), the last part
+// taken as it is, since its link leads to what the descriptor holds.
+bool isOwnDescriptorOne(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (parent.isEmpty() || info.fileName() != QLatin1String("1"))
+        return false;
+    static const QRegularExpression descriptors(
+        QStringLiteral("^/proc/%1(/task/[0-9]+)?/fd$").arg(::getpid()));
+    return descriptors.match(parent).hasMatch() || parent == QLatin1String("/dev/fd");
+}
+#endif
 
 } // namespace
 
@@ -40,4 +59,25 @@ bool standardInputWasClosed()
 bool standardOutputWasClosed()
 {
     return outputClosed;
+}
+
+bool namesClosedStandardOutput(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    if (!outputClosed || path.isEmpty())
+        return false;
+    QString at = QFileInfo(path).absoluteFilePath();
+    // As many links as the system follows in one name.
+    for (int link = 0; link <= 40; ++link) {
+        if (isOwnDescriptorOne(at))
+            return true;
+        const QFileInfo info(at);
+        if (!info.isSymLink())
+            return false;
+        at = info.symLinkTarget();
+    }
+#else
+    Q_UNUSED(path);
+#endif
+    return false;
 }

@@ -441,35 +441,58 @@ private Q_SLOTS:
 
     // Started with standard output closed (`>&-`), a command that prints
     // says that it cannot, with status 1, instead of writing its CSV to the
-    // null device that stands in for the stream and ending as if done.
+    // null device that stands in for the stream and ending as if done. So
+    // does an export to a name of standard output (its list went to that
+    // null device, status 0); one to the null device by its own name is
+    // written there as asked.
     void closedStandardOutput_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("rows as read") << QStringList{QStringLiteral("rows"), QStringLiteral("DB")};
+        QTest::addColumn<int>("status");
+        QTest::newRow("rows as read")
+            << QStringList{QStringLiteral("rows"), QStringLiteral("DB")} << 1;
         QTest::newRow("rows sorted") << QStringList{QStringLiteral("rows"), QStringLiteral("DB"),
-                                                    QStringLiteral("--sort"), QStringLiteral("1")};
+                                                    QStringLiteral("--sort"), QStringLiteral("1")}
+                                     << 1;
         QTest::newRow("rows filtered")
             << QStringList{QStringLiteral("rows"), QStringLiteral("DB"), QStringLiteral("--filter"),
-                           QStringLiteral("a")};
+                           QStringLiteral("a")}
+            << 1;
         QTest::newRow("table") << QStringList{QStringLiteral("table"), QStringLiteral("TABLE"),
-                                              QStringLiteral("DB")};
+                                              QStringLiteral("DB")}
+                               << 1;
+        const auto exportTo = [](const QString& out) {
+            return QStringList{QStringLiteral("export"), QStringLiteral("DB"), out,
+                               QStringLiteral("--mark"), QStringLiteral("1")};
+        };
+        QTest::newRow("export to /dev/stdout") << exportTo(QStringLiteral("/dev/stdout")) << 1;
+        QTest::newRow("export to /dev/fd/1") << exportTo(QStringLiteral("/dev/fd/1")) << 1;
+        QTest::newRow("export to /proc/self/fd/1")
+            << exportTo(QStringLiteral("/proc/self/fd/1")) << 1;
+        QTest::newRow("export to a link to /dev/stdout") << exportTo(QStringLiteral("LINK")) << 1;
+        QTest::newRow("export to /dev/null") << exportTo(QStringLiteral("/dev/null")) << 0;
     }
 
     void closedStandardOutput()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(int, status);
         const QString table = path(QStringLiteral("closed-output.json"));
         QVERIFY(writeFile(table, R"([{"level":"1","title":"a","artist":"b"}])"));
+        const QString link = path(QStringLiteral("output-link.zjl"));
+        QFile::remove(link);
+        QVERIFY(QFile::link(QStringLiteral("/dev/stdout"), link));
         arguments.replaceInStrings(QStringLiteral("TABLE"), table);
         arguments.replaceInStrings(QStringLiteral("DB"), m_db);
+        arguments.replaceInStrings(QStringLiteral("LINK"), link);
         QProcess p;
         p.setChildProcessModifier([] { ::close(1); });
         p.start(QStringLiteral(TORVIN_CLI), arguments);
         p.closeWriteChannel();
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), 1);
-        QVERIFY(p.readAllStandardError().contains("standard output is closed"));
+        QCOMPARE(p.exitCode(), status);
+        QCOMPARE(p.readAllStandardError().contains("standard output is closed"), status != 0);
     }
 
     void manyScatteredMarks()
@@ -977,6 +1000,8 @@ private Q_SLOTS:
         QTest::newRow("another spelling of it") << QStringLiteral("./sub/../library.sdb");
 #ifndef Q_OS_WIN
         QTest::newRow("a symbolic link to it") << QStringLiteral("link.zjl");
+        QTest::newRow("a hard link to it") << QStringLiteral("hard.zjl");
+        QTest::newRow("a symbolic link to a hard link to it") << QStringLiteral("hard-link.zjl");
 #endif
     }
     void theDatabaseIsNeverTheOutput()
@@ -988,6 +1013,11 @@ private Q_SLOTS:
         const QByteArray bytes = readFile(m_db);
         QVERIFY(writeFile(db, bytes));
         QVERIFY(QFile::link(db, dir.filePath(QStringLiteral("link.zjl"))));
+#ifndef Q_OS_WIN
+        const QString hard = dir.filePath(QStringLiteral("hard.zjl"));
+        QCOMPARE(::link(QFile::encodeName(db).constData(), QFile::encodeName(hard).constData()), 0);
+        QVERIFY(QFile::link(hard, dir.filePath(QStringLiteral("hard-link.zjl"))));
+#endif
         const Run r = run({QStringLiteral("export"), db, dir.filePath(out),
                            QStringLiteral("--mark"), QStringLiteral("1")});
         QCOMPARE(r.status, 1);

@@ -3,6 +3,7 @@
 #include "tests/scripted_dialogs.h"
 #include "tests/settings_fixture.h"
 #include "ui/form1.h"
+#include "ui/input_given_while_busy.h"
 #include "ui/japanese_font.h"
 #include "ui/list_view.h"
 #include "ui/mark_history.h"
@@ -19,6 +20,8 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPaintEvent>
@@ -1054,18 +1057,26 @@ private Q_SLOTS:
     void inputGivenWhileBusyIsDropped_data()
     {
         QTest::addColumn<QString>("work");
-        QTest::addColumn<bool>("key");
-        QTest::newRow("a click during a sort") << QStringLiteral("sort") << false;
-        QTest::newRow("Space during a sort") << QStringLiteral("sort") << true;
-        QTest::newRow("a click during a reload") << QStringLiteral("reload") << false;
-        QTest::newRow("a click while a list is continued") << QStringLiteral("continue") << false;
-        QTest::newRow("Space while the list is written") << QStringLiteral("export") << true;
+        QTest::addColumn<QString>("input");
+        QTest::newRow("a click during a sort") << QStringLiteral("sort") << QStringLiteral("click");
+        QTest::newRow("Space during a sort") << QStringLiteral("sort") << QStringLiteral("Space");
+        // An input method in Japanese mode hands Space over as its text.
+        QTest::newRow("an input method's space during a sort")
+            << QStringLiteral("sort") << QStringLiteral("input method");
+        QTest::newRow("a click during a reload")
+            << QStringLiteral("reload") << QStringLiteral("click");
+        QTest::newRow("a click while a list is continued")
+            << QStringLiteral("continue") << QStringLiteral("click");
+        QTest::newRow("Space while the list is written")
+            << QStringLiteral("export") << QStringLiteral("Space");
+        QTest::newRow("an input method's space while the list is written")
+            << QStringLiteral("export") << QStringLiteral("input method");
     }
 
     void inputGivenWhileBusyIsDropped()
     {
         QFETCH(QString, work);
-        QFETCH(bool, key);
+        QFETCH(QString, input);
         ScriptedDialogs dialogs;
         Form1 w(dialogs);
         w.Form_Load(m_other);
@@ -1078,7 +1089,11 @@ private Q_SLOTS:
         // Given before the work runs and delivered only after it, as the
         // window system hands over what the user did meanwhile.
         const QPoint at = list.visualRect(list.model()->index(2, 0)).center();
-        if (key) {
+        if (input == QLatin1String("input method")) {
+            auto* space = new QInputMethodEvent;
+            space->setCommitString(QStringLiteral(" "));
+            QCoreApplication::postEvent(&list, space);
+        } else if (input == QLatin1String("Space")) {
             QCoreApplication::postEvent(
                 &list, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
             QCoreApplication::postEvent(
@@ -1109,6 +1124,78 @@ private Q_SLOTS:
         // What the user does once the work is done is taken as ever.
         clickRow(w, 2);
         QCOMPARE(w.listView().songModel().markedCount(), std::size_t(1));
+    }
+
+    // A list dropped on the window while it writes the marks waited in the
+    // queue and was taken inside the write, before the write noted the
+    // marks as written: the rows it marked counted as written too, and
+    // closing the window asked nothing. A drop given while the window
+    // works is not taken, as a click is not; one given after it is.
+    void aDropGivenWhileBusyIsNotTaken_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::newRow("during a sort") << QStringLiteral("sort");
+        QTest::newRow("while the list is written") << QStringLiteral("export");
+    }
+
+    void aDropGivenWhileBusyIsNotTaken()
+    {
+        QFETCH(QString, work);
+        ScriptedDialogs dialogs;
+        Form1 w(dialogs);
+        w.Form_Load(m_other);
+        const QString listed = path(QStringLiteral("listed.zjl"));
+        QVERIFY(writeFile(listed, songs(5, QStringLiteral("other"))));
+        w.ListView1_ItemClick(1);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(listed)});
+        const auto enter = [&w, &data] {
+            QDragEnterEvent entered(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(&w, &entered);
+        };
+        // The drag came in before the work; the drop waited in the queue.
+        enter();
+        QCoreApplication::postEvent(
+            &w, new QDropEvent(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {}));
+        if (work == QLatin1String("sort")) {
+            w.ListView1_ColumnClick(1);
+        } else {
+            dialogs.saveAnswers = {path(QStringLiteral("picks.zjl"))};
+            w.makee_Click();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(w.listView().songModel().markedCount(), std::size_t(1));
+        QCOMPARE(dialogs.count(QStringLiteral("message:")), 0);
+
+        enter();
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&w, &dropped);
+        QCOMPARE(w.listView().songModel().markedCount(), std::size_t(5));
+        QVERIFY(!w.markHistory().isClean());
+    }
+
+    // Whatever waited in the queue while the window worked may open a
+    // dialog of its own (an event loop inside the one that throws the
+    // input away): the user must be able to answer it.
+    void aDialogOpenedWhileInputIsThrownAwayTakesInput()
+    {
+        QLineEdit edit;
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QCoreApplication::postEvent(
+            &edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b"));
+        QMetaObject::invokeMethod(
+            &edit,
+            [&edit] {
+                QEventLoop dialogLoop;
+                QCoreApplication::postEvent(
+                    &edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+                QMetaObject::invokeMethod(&dialogLoop, &QEventLoop::quit, Qt::QueuedConnection);
+                dialogLoop.exec();
+            },
+            Qt::QueuedConnection);
+        discardInputGivenWhileBusy();
+        QCOMPARE(edit.text(), QStringLiteral("a"));
     }
 
     void headerClickFromTheUser()

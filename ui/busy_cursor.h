@@ -15,8 +15,9 @@ public:
     BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
     ~BusyCursor()
     {
-        discardInputGivenWhileBusy();
+        // Restored first: a dialog that what waited opens is not busy.
         QGuiApplication::restoreOverrideCursor();
+        discardInputGivenWhileBusy();
     }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;

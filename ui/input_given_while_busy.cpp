@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QInputMethodEvent>
+#include <QThread>
 
 namespace {
 
@@ -10,6 +12,10 @@ class InputDiscarder final : public QObject
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // Something that waited may open a dialog of its own (an event
+        // loop inside this round): what the user gives it is for it.
+        if (QThread::currentThread()->loopLevel() > m_loopLevel)
+            return QObject::eventFilter(watched, event);
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -25,6 +31,19 @@ protected:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
             return true;
+        // A drop would be taken inside the work's caller, before it is
+        // done (a list dropped during a write would count as written).
+        // Only the widgets' events are taken, so that the window's own
+        // note of the drag ends with the drop.
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return watched->isWidgetType();
+        case QEvent::InputMethod:
+            // Text an input method hands over is typed (its space marks a
+            // row as Space does); what it is composing still shows.
+            static_cast<QInputMethodEvent*>(event)->setCommitString(QString());
+            return QObject::eventFilter(watched, event);
         case QEvent::Close:
             // The close box clicked meanwhile; the program's own closes are
             // not the window system's.
@@ -33,6 +52,9 @@ protected:
             return QObject::eventFilter(watched, event);
         }
     }
+
+private:
+    const int m_loopLevel = QThread::currentThread()->loopLevel();
 };
 
 } // namespace
