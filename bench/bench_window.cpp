@@ -67,6 +67,18 @@ void markScattered(Form1& window, std::size_t count)
     }
 }
 
+// A header click as the user waits for it: the sort, and the list painted
+// in its new order. The click paints the list itself, in the round of
+// events that ends its wait cursor and throws away what was given
+// meanwhile; what is left is whatever the event loop still has queued for
+// it. A repaint after the click painted the whole list a second time (3-5
+// ms of every click) that no user waits for.
+void clickHeader(Form1& window, int column)
+{
+    window.ListView1_ColumnClick(column);
+    QApplication::processEvents();
+}
+
 // Argument: the data set.
 void BM_StartUpToShownWindow(benchmark::State& state)
 {
@@ -90,8 +102,7 @@ void BM_HeaderClick(benchmark::State& state)
         window->listView().setDisplayEncoding(codePage932Only);
     int column = 1;
     for (auto _ : state) {
-        window->ListView1_ColumnClick(column);
-        window->listView().viewport()->repaint();
+        clickHeader(*window, column);
         column = column == 1 ? 7 : 1;
     }
 }
@@ -115,8 +126,7 @@ void BM_FirstTitleClick(benchmark::State& state)
         window->show();
         QApplication::processEvents();
         state.ResumeTiming();
-        window->ListView1_ColumnClick(1);
-        window->listView().viewport()->repaint();
+        clickHeader(*window, 1);
         state.PauseTiming();
         window.reset();
         state.ResumeTiming();
@@ -134,11 +144,9 @@ void BM_LocationClickAfterTitle(benchmark::State& state)
     const auto window = shownWindow(packLocationsDatabase(dataSet(state.range(0))));
     for (auto _ : state) {
         state.PauseTiming();
-        window->ListView1_ColumnClick(1);
-        window->listView().viewport()->repaint();
+        clickHeader(*window, 1);
         state.ResumeTiming();
-        window->ListView1_ColumnClick(4);
-        window->listView().viewport()->repaint();
+        clickHeader(*window, 4);
     }
 }
 BENCHMARK(BM_LocationClickAfterTitle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(4);
@@ -152,10 +160,9 @@ void BM_ClickAfterAnotherColumn(benchmark::State& state)
     const int other = column == 1 ? 7 : 1;
     for (auto _ : state) {
         state.PauseTiming();
-        window->ListView1_ColumnClick(other);
+        clickHeader(*window, other);
         state.ResumeTiming();
-        window->ListView1_ColumnClick(column);
-        window->listView().viewport()->repaint();
+        clickHeader(*window, column);
     }
 }
 BENCHMARK(BM_ClickAfterAnotherColumn)

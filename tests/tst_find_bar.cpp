@@ -10,9 +10,12 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -200,6 +203,72 @@ private Q_SLOTS:
         QVERIFY(list.isSelected(2));
         QCOMPARE(markedTitles(*w),
                  QStringList({QStringLiteral("ｻｸﾗ2"), QStringLiteral("さくら3")}));
+    }
+
+    // The list's rows header skips Qt's walks over every row (see
+    // RowHeader): a plain table on the same model, with Qt's own header,
+    // must end up with the same rows at the same places after every filter
+    // and sort, and the list keeps its current row and scroll position.
+    void theRowsLayOutAsQtsOwnHeaderLaysThemOut()
+    {
+        QByteArray records;
+        for (int k = 0; k < 300; ++k)
+            records += song(QStringLiteral("Song %1").arg(k), k % 7 + 1, float(100 + k % 13)).bytes;
+        const QString db = path(QStringLiteral("many.sdb"));
+        QVERIFY(writeFile(db, records));
+        ScriptedDialogs dialogs;
+        const auto w = shownWindow(dialogs, db);
+        QVERIFY(w);
+        ListView1& list = w->listView();
+        QTableView plain;
+        plain.setModel(list.model());
+        QHeaderView& theirs = *plain.verticalHeader();
+        theirs.setSectionResizeMode(QHeaderView::Fixed);
+        theirs.setDefaultSectionSize(list.verticalHeader()->defaultSectionSize());
+        const QHeaderView& ours = *list.verticalHeader();
+        const auto sameRows = [&] {
+            QCOMPARE(ours.count(), list.model()->rowCount());
+            QCOMPARE(ours.count(), theirs.count());
+            QCOMPARE(ours.length(), theirs.length());
+            QCOMPARE(ours.hiddenSectionCount(), 0);
+            for (const int row : {0, 1, ours.count() / 2, ours.count() - 1}) {
+                QCOMPARE(ours.sectionPosition(row), theirs.sectionPosition(row));
+                QCOMPARE(ours.sectionSize(row), theirs.sectionSize(row));
+                QCOMPARE(ours.logicalIndexAt(theirs.sectionPosition(row) - ours.offset()), row);
+            }
+        };
+        const auto currentTitle = [&] { return list.currentIndex().data().toString().trimmed(); };
+        list.enterRows();
+        list.selectionModel()->setCurrentIndex(list.model()->index(150, 0),
+                                               QItemSelectionModel::NoUpdate);
+        QScrollBar& bar = *list.verticalScrollBar();
+        bar.setValue(bar.maximum() / 2);
+        const int scrolled = bar.value();
+        const QString current = currentTitle();
+
+        w->ListView1_ColumnClick(7); // by BPM: every row moves, as many as before
+        sameRows();
+        QCOMPARE(currentTitle(), current);
+        QCOMPARE(bar.value(), scrolled);
+        find(*w, QStringLiteral("1")); // fewer rows
+        sameRows();
+        QCOMPARE(currentTitle(), current);
+        find(*w, QStringLiteral("15")); // fewer again, narrowed
+        sameRows();
+        QCOMPARE(currentTitle(), current);
+        w->ListView1_ColumnClick(1); // a sort of the shown rows
+        sameRows();
+        QCOMPARE(currentTitle(), current);
+        find(*w, QStringLiteral("2")); // another word: other rows, as many or more
+        sameRows();
+        w->findBar().textBox().clear(); // every row again
+        sameRows();
+        QCOMPARE(list.model()->rowCount(), 300);
+        find(*w, QStringLiteral("no such song")); // none
+        QCOMPARE(ours.count(), 0);
+        QCOMPARE(theirs.count(), 0);
+        w->findBar().textBox().clear();
+        sameRows();
     }
 
     void sortAndRangeWorkOnTheShownRows()

@@ -2,6 +2,7 @@
 
 #include "ui/fixed_texts.h"
 #include "ui/japanese_font.h"
+#include "ui/row_header.h"
 #include "ui/windows_colour.h"
 
 #include <QApplication>
@@ -140,6 +141,7 @@ ListView1::ListView1(QWidget* parent)
     : QTableView(parent), m_model(new SongListModel(this)), m_fontName(fixedText::listFont),
       m_fontSize(12)
 {
+    setVerticalHeader(new RowHeader(this));
     setModel(m_model);
     setAccessibleName(QStringLiteral("曲の一覧"));
     setItemDelegate(new SelectedRowsDelegate(this));

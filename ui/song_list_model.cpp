@@ -62,6 +62,7 @@ struct SongListModel::Reordering
 {
     std::vector<std::uint32_t> order; // order[k]: the row that comes k-th
     std::vector<std::uint8_t> selected;
+    bool selectionMoves = false; // else every flag is clear and stays
     ShownRows shown;
 };
 
@@ -100,11 +101,19 @@ SongListModel::Reordering SongListModel::reorderingBy(int column, SortOrder orde
     Reordering next;
     next.order = sortedOrder(m_songs, column, order);
     const std::vector<std::uint32_t>& sorted = next.order;
-    next.selected.resize(m_selected.size());
-    parallelFor(sorted.size(), 65536, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k)
-            next.selected[k] = m_selected[sorted[k]];
-    });
+    // Each selected flag goes where its row goes, read from all over (1.4 ms
+    // of a click at a million rows on 2 cores). With no row selected, as
+    // after a load or while no mark is highlighted, the flags stay as they
+    // are, all clear; looking for one set reads them in order.
+    next.selectionMoves =
+        !m_selected.empty() && std::memchr(m_selected.data(), 1, m_selected.size()) != nullptr;
+    if (next.selectionMoves) {
+        next.selected.resize(m_selected.size());
+        parallelFor(sorted.size(), 65536, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k)
+                next.selected[k] = m_selected[sorted[k]];
+        });
+    }
     // The row each row becomes (4 bytes a row) is needed only to move the
     // rows the find bar shows: taken for nothing, it added to the peak of
     // every header click.
@@ -146,7 +155,8 @@ SongListModel::SortOutcome SongListModel::sortBy(int column, SortOrder order)
         Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
         return SortOutcome::OutOfMemory;
     }
-    m_selected.swap(next.selected);
+    if (next.selectionMoves)
+        m_selected.swap(next.selected);
     if (m_shown.isFiltering())
         m_shown = std::move(next.shown);
     m_sortColumn = column;
