@@ -1,7 +1,9 @@
 #include "songdata/parallel/parallel_for.h"
 
+#include <QDeadlineTimer>
 #include <QTest>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -116,6 +118,80 @@ private Q_SLOTS:
             QVERIFY(thrown || workerCount() == 1);
             QVERIFY(coverOnce(100000, 1) != 0);
         }
+    }
+
+    // Every item is done once, on any number of workers.
+    void eachItemOnce_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("workers");
+        QTest::newRow("nothing") << 0 << 2;
+        QTest::newRow("one item") << 1 << 3;
+        QTest::newRow("one worker") << 1000 << 1;
+        QTest::newRow("more items than workers") << 1000 << 3;
+        QTest::newRow("more workers than items") << 5 << 15;
+    }
+    void eachItemOnce()
+    {
+        QFETCH(int, count);
+        QFETCH(int, workers);
+        static std::size_t wanted;
+        wanted = std::size_t(workers);
+        setWorkerCountForTesting([] { return wanted; });
+        std::vector<std::atomic<int>> seen(static_cast<std::size_t>(count));
+        for (int run = 0; run < 20; ++run)
+            parallelForEach(seen.size(), [&](std::size_t item) { ++seen[item]; });
+        setWorkerCountForTesting(nullptr);
+        for (const std::atomic<int>& times : seen)
+            QCOMPARE(times.load(), 20);
+    }
+
+    // A thread held up on one item does not hold up the others: the rest
+    // are taken by the threads that are free. With a fixed share each, the
+    // held thread would have half of them still to do.
+    void aHeldThreadTakesNoMoreItems()
+    {
+        setWorkerCountForTesting([]() -> std::size_t { return 2; });
+        constexpr std::size_t count = 64;
+        std::atomic<std::size_t> done{0};
+        bool othersDoneMeanwhile = false;
+        parallelForEach(count, [&](std::size_t item) {
+            if (item == 0) {
+                QDeadlineTimer deadline(5000);
+                while (done.load() < count - 1 && !deadline.hasExpired())
+                    std::this_thread::yield();
+                othersDoneMeanwhile = done.load() == count - 1;
+            }
+            ++done;
+        });
+        setWorkerCountForTesting(nullptr);
+        QCOMPARE(done.load(), count);
+        QVERIFY(othersDoneMeanwhile);
+    }
+
+    // The first exception comes back to the caller, and the threads stop
+    // taking items: of items that take a tenth of a millisecond each, the
+    // other threads do not go on through the rest.
+    void anItemsExceptionReachesTheCaller()
+    {
+        setWorkerCountForTesting([]() -> std::size_t { return 3; });
+        constexpr std::size_t count = 20000;
+        std::atomic<std::size_t> started{0};
+        bool caught = false;
+        try {
+            parallelForEach(count, [&](std::size_t item) {
+                ++started;
+                if (item == 10)
+                    throw std::runtime_error("item 10");
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            });
+        } catch (const std::runtime_error& e) {
+            caught = QByteArray(e.what()) == "item 10";
+        }
+        setWorkerCountForTesting(nullptr);
+        QVERIFY(caught);
+        QVERIFY(started.load() < count / 2);
+        QVERIFY(coverOnce(100000, 1) != 0);
     }
 };
 

@@ -408,6 +408,54 @@ private Q_SLOTS:
         QVERIFY(found > list.recordCount() / 2);
     }
 
+    // One letter typed alone is told from the bytes where it stands as a
+    // character of its own; the same byte read as the second of a pair
+    // (Ｂ is 82 61, "a" its second byte) is not the letter, and after a byte
+    // that may lead a pair it is looked at as the folded text says.
+    void oneLetterAmongPairs_data()
+    {
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<QByteArray>("artist");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("the second byte of a pair")
+            << QByteArray("\x82\x61") << QByteArray() << QStringLiteral("a") << false;
+        QTest::newRow("that pair's own letter")
+            << QByteArray("\x82\x61") << QByteArray() << QStringLiteral("b") << true;
+        QTest::newRow("after a pair")
+            << QByteArray("\x82\x62\x61") << QByteArray() << QStringLiteral("a") << true;
+        QTest::newRow("after a byte that leads no pair with it")
+            << QByteArray("\x81\x7F\x61") << QByteArray() << QStringLiteral("a") << true;
+        QTest::newRow("after a pair whose second byte may lead")
+            << QByteArray("\x82\x82\x61") << QByteArray() << QStringLiteral("a") << true;
+        QTest::newRow("two pairs")
+            << QByteArray("\x82\x82\x82\x61") << QByteArray() << QStringLiteral("a") << false;
+        QTest::newRow("a pair across sixteen bytes")
+            << QByteArray("xxxxxxxxxxxxxxx\x82\x61") << QByteArray() << QStringLiteral("a")
+            << false;
+        QTest::newRow("its letter across sixteen bytes")
+            << QByteArray("xxxxxxxxxxxxxxx\x82\x61") << QByteArray() << QStringLiteral("b") << true;
+        QTest::newRow("a field after one that ends in a lead byte")
+            << QByteArray("xxxxxxxxxxxxxxxxxxxx\x82") << QByteArray("a") << QStringLiteral("a")
+            << true;
+        QTest::newRow("a capital in the second field")
+            << QByteArray("\x90\xAF\x82\xAA") << QByteArray("xxxxxxxxxxxxxxxxxxxA")
+            << QStringLiteral("a") << true;
+        QTest::newRow("a full-width letter") << QByteArray("xxxxxxxxxxxxxxxxxx\x82\x81")
+                                             << QByteArray() << QStringLiteral("a") << true;
+    }
+    void oneLetterAmongPairs()
+    {
+        QFETCH(QByteArray, title);
+        QFETCH(QByteArray, artist);
+        QFETCH(QString, word);
+        QFETCH(bool, found);
+        const SongList list = oneRow(RawRecord().title(title).artist(artist).genre("x").level(0));
+        QCOMPARE(SongQuery(word).matches(list, 0), found);
+        QCOMPARE(SongQuery(word).matches(list, 0, codePage932Only), found);
+        QCOMPARE(SongQuery(word + QStringLiteral(" lv:0")).matches(list, 0), found);
+    }
+
     void grammar_data()
     {
         QTest::addColumn<QString>("text");

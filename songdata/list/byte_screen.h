@@ -37,6 +37,23 @@ public:
     // Whether the first unit of every screened word shows among bytes.
     bool seesEveryWord(const unsigned char* bytes, std::size_t n) const;
 
+    // For a screen of one word of one unit alone (the first letter typed,
+    // which every row is checked for): whether the word is not among a
+    // row's bytes, may be, or surely is. It surely is where an ASCII byte
+    // that folds to the unit comes first in the text or after a byte that
+    // leads no pair: that byte is then a character of its own, and the
+    // field it is in holds the word. The answer is for a row whose text is
+    // shown as code page 932, as the screen's own.
+    enum class Sight { Absent, Maybe, Certain };
+    bool tellsCertainly() const { return !m_certainBytes.empty(); }
+    Sight sight(const SongList& list, SongList::Stored row) const
+    {
+        const QByteArrayView bytes = list.rowTextBytes(row);
+        return sightAmong(reinterpret_cast<const unsigned char*>(bytes.data()),
+                          std::size_t(bytes.size()));
+    }
+    Sight sightAmong(const unsigned char* bytes, std::size_t n) const;
+
 private:
     static constexpr std::size_t maxWords = 8; // words after these are not screened
     // Sixteen bytes are compared at once with each byte and pair a word can
@@ -68,4 +85,14 @@ private:
     };
     std::vector<WordProbes> m_probes;
     std::vector<std::array<unsigned char, 16>> m_bytes; // each byte sixteen times
+
+    // For one word of one unit: the ASCII bytes that fold to it on their
+    // own (m_certain[b], and each sixteen times in m_certainBytes; none
+    // for any other screen), and the bytes that lead pairs.
+    std::array<bool, 256> m_certain{};
+    std::array<bool, 256> m_leads{};
+    std::vector<std::array<unsigned char, 16>> m_certainBytes;
+
+    Sight sightByTable(const unsigned char* bytes, std::size_t n) const;
+    Sight sightSideBySide(const unsigned char* bytes, std::size_t n) const;
 };

@@ -3,12 +3,23 @@
 #include "songdata/parallel/parallel_for.h"
 #include "songdata/parallel/row_slices.h"
 
+#include <algorithm>
+
 namespace {
 
 // Among fewer than one row in this many, the rows asked about are read in
 // display order: flagging every row would cost more than their waits.
 constexpr std::size_t storageScanShare = 32;
 constexpr std::size_t rowsPerPart = 16384;
+
+// Work over rows 0 … count - 1 in parts of rowsPerPart, each thread taking
+// the next part left: a core that runs slower for a while takes fewer.
+template <typename Work> void inParts(std::size_t count, Work work)
+{
+    parallelForEach((count + rowsPerPart - 1) / rowsPerPart, [&](std::size_t part) {
+        work(part * rowsPerPart, std::min(count, (part + 1) * rowsPerPart));
+    });
+}
 
 template <typename RowAt>
 std::vector<std::uint32_t> inDisplayOrder(const SongList& list, const SongQuery& query,
@@ -36,12 +47,12 @@ std::vector<std::uint32_t> inStorageOrder(const SongList& list, const SongQuery&
     const std::size_t rows = list.recordCount();
     std::vector<std::uint8_t> flags(rows, count == rows ? Asked : NotAsked);
     if (count != rows) {
-        parallelFor(count, rowsPerPart, [&](std::size_t begin, std::size_t end) {
+        inParts(count, [&](std::size_t begin, std::size_t end) {
             for (std::size_t i = begin; i < end; ++i)
                 flags[list.storedRow(rowAt(i)).index] = Asked;
         });
     }
-    parallelFor(rows, rowsPerPart, [&](std::size_t begin, std::size_t end) {
+    inParts(rows, [&](std::size_t begin, std::size_t end) {
         for (std::size_t s = begin; s < end; ++s) {
             if (flags[s] == Asked && query.matches(list, SongList::Stored{s}, shown))
                 flags[s] = Kept;

@@ -216,6 +216,8 @@ SongQuery::SongQuery(QStringView text)
     std::stable_partition(m_textTerms.begin(), m_textTerms.end(),
                           [](const query::Term& t) { return !t.excluded; });
     m_screen = ByteScreen(required);
+    m_screenTells = m_textTerms.size() == 1 && !m_textTerms.front().excluded &&
+                    m_textTerms.front().field == query::Field::Any && m_screen.tellsCertainly();
 }
 
 bool SongQuery::numbersHold(const SongList& list, SongList::Stored row) const
@@ -242,6 +244,15 @@ bool SongQuery::matches(const SongList& list, SongList::Stored row, DisplayEncod
             screened = list.textShownAsCp932(row, shown) || screenHolds(list, row, shown);
         return *screened;
     };
+    if (m_screenTells) {
+        // Most rows hold a common letter as a character of its own, which
+        // their bytes show without folding any field.
+        const ByteScreen::Sight sight = m_screen.sight(list, row);
+        if (sight != ByteScreen::Sight::Maybe &&
+            (list.textShownAsCp932(row, shown) || screenHolds(list, row, shown)))
+            return sight == ByteScreen::Sight::Certain;
+        return FoldedFields(list, row, shown).holds(m_textTerms.front());
+    }
     if (screenedOut(m_screen))
         return false;
     FoldedFields fields(list, row, shown);

@@ -55,4 +55,7 @@ private:
     // each excluded text, the same look telling that a row cannot hold it.
     ByteScreen m_screen;
     std::vector<ByteScreen> m_absent;
+    // The only text term is a word of one unit that the screen can tell
+    // surely from a row's bytes (the first letter typed).
+    bool m_screenTells = false;
 };

@@ -164,3 +164,17 @@ void parallelFor(std::size_t count, std::size_t minimumPart,
     parallelFor(Parts(count, minimumPart),
                 [&](std::size_t, std::size_t begin, std::size_t end) { work(begin, end); });
 }
+
+void parallelForEach(std::size_t count, const std::function<void(std::size_t)>& work)
+{
+    std::atomic<std::size_t> next{0};
+    parallelFor(Parts(count, 1), [&](std::size_t, std::size_t, std::size_t) {
+        try {
+            for (std::size_t item = next++; item < count; item = next++)
+                work(item);
+        } catch (...) {
+            next = count;
+            throw;
+        }
+    });
+}

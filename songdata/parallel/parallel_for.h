@@ -50,3 +50,12 @@ void parallelFor(
 // Parts(count, minimumPart), each given as work(begin, end).
 void parallelFor(std::size_t count, std::size_t minimumPart,
                  const std::function<void(std::size_t begin, std::size_t end)>& work);
+
+// Calls work(item) for every item of 0 … count - 1, side by side, each
+// thread taking the next item left as soon as it is done with one. A thread
+// whose core runs slower for a while (shared with other work, as the cores
+// of a virtual machine are) then takes fewer items instead of holding the
+// step up with a fixed share: the items are for steps whose result does not
+// depend on which thread did which item. The first exception an item throws
+// is thrown again here; no item is started after it.
+void parallelForEach(std::size_t count, const std::function<void(std::size_t item)>& work);

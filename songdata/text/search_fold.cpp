@@ -172,6 +172,11 @@ bool asciiFoldsSmall()
     return foldedCp932().asciiFoldsSmall;
 }
 
+bool leadsPair(unsigned char byte)
+{
+    return foldedCp932().lead[byte];
+}
+
 Cp932Sources cp932SourcesOf(char16_t unit)
 {
     const FoldedCp932& t = foldedCp932();

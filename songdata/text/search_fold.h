@@ -30,6 +30,10 @@ std::size_t foldCp932(const unsigned char* in, std::size_t n, char16_t* out);
 // made small: then a text of those bytes alone can be searched as it is.
 bool asciiFoldsSmall();
 
+// Whether foldCp932 may read the byte with the one after it as one
+// character: a byte after any other starts a character of its own.
+bool leadsPair(unsigned char byte);
+
 // The code page 932 bytes at which a folded text holding unit can be seen:
 // the single bytes and the byte pairs (lead << 8 | trail) that fold to it,
 // or to the kana that a following mark joins into it.
