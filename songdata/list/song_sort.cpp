@@ -566,12 +566,15 @@ private:
     class FirstRows
     {
     public:
-        // Room for as many texts as rows at first: the grouping holds its
-        // room before the items are taken, and grows at most once.
-        explicit FirstRows(std::size_t rows)
+        // Room for about as many texts as expected, at most half full: a
+        // table made too small and grown once wrote, and faulted in, the
+        // room of both; one made for every row of a share where a few
+        // hundred texts come back (the charts of one song) wrote megabytes
+        // it never used. Fresh memory costs more than the look-ups in it.
+        explicit FirstRows(std::size_t texts)
         {
             std::size_t size = 1024;
-            while (size < rows)
+            while (size < 2 * texts)
                 size *= 2;
             m_slots.assign(size, Slot{0, noRow});
         }
@@ -615,13 +618,40 @@ private:
         std::size_t m_count = 0;
     };
 
+    // About how many different texts a share's rows hold, told from the
+    // hashes of rows spread through it: a hash seen once among them stands
+    // for a text of its own in as many rows as it stands for, as a rule (an
+    // invented title, a chart's location), and each hash seen more often for
+    // a text of many rows (the charts of one song). Never more than the rows.
+    template <typename Hashes>
+    static std::size_t expectedTexts(const Hashes& hashes, const std::uint32_t* rows,
+                                     std::size_t count)
+    {
+        constexpr std::size_t sampled = 4096;
+        if (count <= 2 * sampled)
+            return count;
+        std::vector<std::uint32_t> seen(sampled);
+        for (std::size_t k = 0; k < sampled; ++k)
+            seen[k] = hashes[rows[k * count / sampled]];
+        std::sort(seen.begin(), seen.end());
+        std::size_t once = 0, often = 0;
+        for (std::size_t k = 0; k < sampled;) {
+            std::size_t next = k + 1;
+            while (next < sampled && seen[next] == seen[k])
+                ++next;
+            ++(next - k == 1 ? once : often);
+            k = next;
+        }
+        return std::min(count, count * once / sampled + often);
+    }
+
     // rows are in their order, so the first of identical bytes comes first;
     // each is replaced by that first row, its group, once read (only rows
     // after it are asked for ahead).
     template <typename Hashes>
     void groupShare(const Hashes& hashes, std::uint32_t* rows, std::size_t count) const
     {
-        FirstRows firsts(count);
+        FirstRows firsts(expectedTexts(hashes, rows, count));
         // A share's rows lie far apart, and a row of bytes seen before is
         // compared with the first of them, from anywhere: each would wait on
         // memory several times (two fifths of a title click on invented
