@@ -365,6 +365,8 @@ private Q_SLOTS:
         QTest::newRow("kanji") << QByteArray("\x90\xAF") << QStringLiteral("星");
         QTest::newRow("word in capitals and small letters")
             << QByteArray("NiGhT") << QStringLiteral("night");
+        QTest::newRow("two letters") << QByteArray("aN") << QStringLiteral("an");
+        QTest::newRow("two letters full-width") << QByteArray("\x82\x81n") << QStringLiteral("an");
         QTest::newRow("signs beside the capitals") << QByteArray("@[") << QStringLiteral("@[");
     }
 
@@ -373,8 +375,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, word);
         SongList list;
-        for (const QByteArray& filler :
-             {QByteArray("x"), QByteArray("\x88\x9F"), QByteArray("`@[{ Nigh")}) {
+        for (const QByteArray& filler : {QByteArray("x"), QByteArray("\x88\x9F"),
+                                         QByteArray("`@[{ Nigh"), QByteArray("a\x93n\x89")}) {
             for (int length = int(bytes.size()); length <= 50; ++length) {
                 QByteArray around;
                 while (around.size() < length - bytes.size())
@@ -454,6 +456,84 @@ private Q_SLOTS:
         QCOMPARE(SongQuery(word).matches(list, 0), found);
         QCOMPARE(SongQuery(word).matches(list, 0, codePage932Only), found);
         QCOMPARE(SongQuery(word + QStringLiteral(" lv:0")).matches(list, 0), found);
+    }
+
+    // A word of ASCII letters typed on is told from the fields' bytes where
+    // it stands as characters of its own inside one field: not across two
+    // fields (the bytes are looked at one row at a time), not where its
+    // first letter is the second byte of a kanji (渡 is 93 6E, 餌 89 61),
+    // and written full-width or cut by a pair only as the folded text says.
+    void asciiWordInTheFields_data()
+    {
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<QByteArray>("artist");
+        QTest::addColumn<QByteArray>("genre");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("in the title")
+            << QByteArray("Ocean") << QByteArray() << QByteArray() << QStringLiteral("an") << true;
+        QTest::newRow("in the genre only") << QByteArray("\x90\xAF") << QByteArray("\x93n")
+                                           << QByteArray("insane") << QStringLiteral("an") << true;
+        QTest::newRow("across title and artist") << QByteArray("xxa") << QByteArray("nxx")
+                                                 << QByteArray() << QStringLiteral("an") << false;
+        QTest::newRow("across artist and genre")
+            << QByteArray() << QByteArray("\x90\xAFnig") << QByteArray("ht")
+            << QStringLiteral("night") << false;
+        QTest::newRow("after a lead byte")
+            << QByteArray("\x89"
+                          "an")
+            << QByteArray() << QByteArray() << QStringLiteral("an") << false;
+        QTest::newRow("its second letter in a kanji")
+            << QByteArray("a\x93n") << QByteArray() << QByteArray() << QStringLiteral("an")
+            << false;
+        QTest::newRow("after a kanji")
+            << QByteArray("\x93n"
+                          "an")
+            << QByteArray() << QByteArray() << QStringLiteral("an") << true;
+        QTest::newRow("after a field that ends in a lead byte")
+            << QByteArray("xxxxxxxxxxxxxxxxxxx\x82") << QByteArray("an") << QByteArray()
+            << QStringLiteral("an") << true;
+        QTest::newRow("capitals") << QByteArray("ANOTHER") << QByteArray() << QByteArray()
+                                  << QStringLiteral("an") << true;
+        QTest::newRow("typed in capitals") << QByteArray("xxxxxxxxxxxx another") << QByteArray()
+                                           << QByteArray() << QStringLiteral("ANOTHER") << true;
+        QTest::newRow("full-width") << QByteArray("\x82\x81\x82\x8e") << QByteArray()
+                                    << QByteArray() << QStringLiteral("an") << true;
+        QTest::newRow("half full-width") << QByteArray("xxxxxxxa\x82\x8e") << QByteArray()
+                                         << QByteArray() << QStringLiteral("an") << true;
+        QTest::newRow("at the end of sixteen bytes")
+            << QByteArray("xxxxxxxxxxxxxxan") << QByteArray() << QByteArray()
+            << QStringLiteral("an") << true;
+        QTest::newRow("across sixteen bytes") << QByteArray("xxxxxxxxxxxxxxxan") << QByteArray()
+                                              << QByteArray() << QStringLiteral("an") << true;
+        QTest::newRow("after a lead byte across eight bytes")
+            << QByteArray("xxxxxx\x89"
+                          "an")
+            << QByteArray() << QByteArray() << QStringLiteral("an") << false;
+        QTest::newRow("longer than the field") << QByteArray("ana") << QByteArray("ta")
+                                               << QByteArray() << QStringLiteral("anata") << false;
+        QTest::newRow("the whole field") << QByteArray("anata") << QByteArray() << QByteArray()
+                                         << QStringLiteral("anata") << true;
+        QTest::newRow("with a half-width mark after")
+            << QByteArray("an\xDE") << QByteArray() << QByteArray() << QStringLiteral("an") << true;
+    }
+    void asciiWordInTheFields()
+    {
+        QFETCH(QByteArray, title);
+        QFETCH(QByteArray, artist);
+        QFETCH(QByteArray, genre);
+        QFETCH(QString, word);
+        QFETCH(bool, found);
+        const SongList list =
+            oneRow(RawRecord().title(title).artist(artist).genre(genre).location("").level(0));
+        QCOMPARE(SongQuery(word).matches(list, 0), found);
+        QCOMPARE(SongQuery(word).matches(list, 0, codePage932Only), found);
+        QCOMPARE(SongQuery(word + QStringLiteral(" lv:0")).matches(list, 0), found);
+        // The same row as the fields are searched one by one, folded.
+        QCOMPARE(SongQuery(QStringLiteral("title:") + word).matches(list, 0) ||
+                     SongQuery(QStringLiteral("artist:") + word).matches(list, 0) ||
+                     SongQuery(QStringLiteral("genre:") + word).matches(list, 0),
+                 found);
     }
 
     void grammar_data()

@@ -161,6 +161,16 @@ bool screenHolds(const SongList& list, SongList::Stored row, DisplayEncoding sho
     return true;
 }
 
+// Whether a field of the row surely holds the word, from its bytes.
+bool holdsAsciiWord(const AsciiWord& word, const SongList& list, SongList::Stored row)
+{
+    for (const int column : searchedFields) {
+        if (word.surelyIn(list.fieldBytes(row, column)))
+            return true;
+    }
+    return false;
+}
+
 // Every row that later matches also matches earlier.
 bool implies(const query::Term& later, const query::Term& earlier)
 {
@@ -218,6 +228,9 @@ SongQuery::SongQuery(QStringView text)
     m_screen = ByteScreen(required);
     m_screenTells = m_textTerms.size() == 1 && !m_textTerms.front().excluded &&
                     m_textTerms.front().field == query::Field::Any && m_screen.tellsCertainly();
+    if (m_textTerms.size() == 1 && !m_textTerms.front().excluded &&
+        m_textTerms.front().field == query::Field::Any && m_textTerms.front().text.size() > 1)
+        m_asciiWord = AsciiWord(m_textTerms.front().text);
 }
 
 bool SongQuery::numbersHold(const SongList& list, SongList::Stored row) const
@@ -255,6 +268,14 @@ bool SongQuery::matches(const SongList& list, SongList::Stored row, DisplayEncod
     }
     if (screenedOut(m_screen))
         return false;
+    if (m_asciiWord.isSeeable()) {
+        // Most rows that hold a word typed on hold it as ASCII, which their
+        // bytes show without folding the fields around it.
+        if (!screened)
+            screened = list.textShownAsCp932(row, shown) || screenHolds(list, row, shown);
+        if (*screened && holdsAsciiWord(m_asciiWord, list, row))
+            return true;
+    }
     FoldedFields fields(list, row, shown);
     std::size_t excluded = 0;
     for (const query::Term& term : m_textTerms) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "songdata/list/ascii_word.h"
 #include "songdata/list/byte_screen.h"
 #include "songdata/list/query_terms.h"
 #include "songdata/list/song_list.h"
@@ -58,4 +59,8 @@ private:
     // The only text term is a word of one unit that the screen can tell
     // surely from a row's bytes (the first letter typed).
     bool m_screenTells = false;
+    // The only text term is a word of two or more ASCII units (the letters
+    // typed on after the first), looked for in the fields' bytes before
+    // any field is folded.
+    AsciiWord m_asciiWord;
 };
