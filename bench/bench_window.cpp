@@ -208,6 +208,33 @@ void BM_TickReselecting100kMarks(benchmark::State& state)
 }
 BENCHMARK(BM_TickReselecting100kMarks)->Unit(benchmark::kMillisecond);
 
+// The highlight's tick after a change (any click, key or sort changes
+// the count it looks at), 100,000 rows marked: every row's flag made its
+// mark's again, on the window's thread. Arguments: 1 for a list sorted by
+// title first, whose rows then show in another order than they are stored;
+// the data set. The change, a mark given and taken back, is untimed.
+void BM_TickAfterAChange(benchmark::State& state)
+{
+    const auto window = shownWindow(dataSet(state.range(1)));
+    markScattered(*window, 100000);
+    if (state.range(0) != 0)
+        window->ListView1_ColumnClick(1);
+    window->Timer1_Timer();
+    int row = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window->ListView1_ItemClick(row);
+        window->ListView1_ItemClick(row);
+        row += 7;
+        state.ResumeTiming();
+        window->Timer1_Timer();
+    }
+}
+BENCHMARK(BM_TickAfterAChange)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
 void BM_RepaintWith100kSelected(benchmark::State& state)
 {
     const auto window = shownWindow();

@@ -495,6 +495,44 @@ private Q_SLOTS:
         QCOMPARE(p.readAllStandardError().contains("standard output is closed"), status != 0);
     }
 
+    // An export to a name of standard output that a shell opened to append
+    // to a file (`>> all.zjl`) puts the list after what the file held; it
+    // replaced the file, and the lists gathered there were lost. Opened to
+    // be cut (`>`), the file holds the list alone.
+    void anExportToStandardOutputAppendsWhereTheShellAppends_data()
+    {
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<bool>("append");
+        QTest::newRow("/dev/stdout, >>") << QStringLiteral("/dev/stdout") << true;
+        QTest::newRow("/dev/fd/1, >>") << QStringLiteral("/dev/fd/1") << true;
+        QTest::newRow("/dev/stdout, >") << QStringLiteral("/dev/stdout") << false;
+    }
+
+    void anExportToStandardOutputAppendsWhereTheShellAppends()
+    {
+        QFETCH(QString, out);
+        QFETCH(bool, append);
+        const QString gathered = path(QStringLiteral("gathered.zjl"));
+        const QByteArray before = readFile(m_db).left(219);
+        QVERIFY(writeFile(gathered, before));
+        QProcess p;
+        p.setStandardOutputFile(gathered, append ? QIODevice::Append : QIODevice::Truncate);
+        p.start(QStringLiteral(TORVIN_CLI), {QStringLiteral("export"), m_db, out,
+                                             QStringLiteral("--mark"), QStringLiteral("2")});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        // What the same export writes to a file of its own.
+        const QString alone = path(QStringLiteral("alone.zjl"));
+        QCOMPARE(run({QStringLiteral("export"), m_db, alone, QStringLiteral("--mark"),
+                      QStringLiteral("2")})
+                     .status,
+                 0);
+        const QByteArray listed = readFile(alone);
+        QCOMPARE(listed.size(), 219);
+        QCOMPARE(readFile(gathered), append ? before + listed : listed);
+    }
+
     void manyScatteredMarks()
     {
         QByteArray records;

@@ -126,6 +126,36 @@ private Q_SLOTS:
         QVERIFY(!model.isSelected(ShownRow{2}));
     }
 
+    // After a sort the marks are read where the rows are stored, but the
+    // flags set and the range announced are those of the rows as shown:
+    // the first to the last shown row whose flag changed.
+    void selectingTheMarkedAfterASortNamesShownRows()
+    {
+        SongListModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setSongs(list({"h", "c", "f", "a", "e", "b", "g", "d"}));
+        QVERIFY(model.sortBy(cell::Title, SortOrder::Ascending) ==
+                SongListModel::SortOutcome::Sorted);
+        model.toggleMarksOfLoaded({LoadIndex{1}, LoadIndex{2}}); // c and f: shown 2 and 5
+        QSignalSpy data(&model, &QAbstractItemModel::dataChanged);
+        model.selectMarked();
+        QCOMPARE(data.count(), 1);
+        QCOMPARE(data[0][0].toModelIndex(), model.index(2, 0));
+        QCOMPARE(data[0][1].toModelIndex(), model.index(5, cell::Count - 1));
+        for (std::size_t row = 0; row < 8; ++row)
+            QCOMPARE(model.isSelected(ShownRow{row}), row == 2 || row == 5);
+        model.setFilter({QStringLiteral("f"), false}); // f alone shows
+        QCOMPARE(model.shownCount(), std::size_t(1));
+        model.toggleMarksOfLoaded({LoadIndex{1}, LoadIndex{7}}); // c off, d on: hidden
+        data.clear();
+        model.selectMarked();
+        QCOMPARE(data.count(), 0); // no shown row changed
+        model.setFilter({});
+        for (std::size_t row = 0; row < 8; ++row)
+            QCOMPARE(model.isSelected(ShownRow{row}), row == 3 || row == 5);
+    }
+
     // Each operation is one dataChanged: from the first shown row that
     // changed to the last, over the columns that show the change, with the
     // roles that changed. An operation that changes nothing says nothing.

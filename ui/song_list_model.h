@@ -160,6 +160,9 @@ private:
     void flipMark(std::size_t listRow, ListSpan& changed);
     void setFlags(std::size_t begin, std::size_t end, std::uint8_t flag, ListSpan& changed);
     void setFlagsOfShown(std::size_t from, std::size_t to, ListSpan& changed);
+    // selectMarked() while the rows show as stored, and after a sort.
+    void selectMarkedInOrder();
+    void selectMarkedAsStored();
 
     SongList m_songs; // a row's load index is where it is stored
     RowFilter m_filter;

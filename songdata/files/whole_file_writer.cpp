@@ -3,10 +3,14 @@
 #include "songdata/files/file_open.h"
 
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #ifdef Q_OS_UNIX
+#include <QRegularExpression>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -75,6 +79,40 @@ bool mustKeepItsInode(const QString& path)
 #endif
 }
 
+#ifdef Q_OS_UNIX
+// The descriptor of this process that path names, link by link
+// (/dev/stdout, /dev/fd/1, /proc/self/fd/3, a link to one), if it names
+// one of an ordinary file opened for appending (a shell's >>): written
+// beside and renamed over, the file lost what it held, where the user asked
+// for the list after it.
+std::optional<int> appendingDescriptor(const QString& path)
+{
+    static const QRegularExpression descriptors(
+        QStringLiteral("^/proc/%1(/task/[0-9]+)?/fd$").arg(::getpid()));
+    QString at = QFileInfo(path).absoluteFilePath();
+    for (int followed = 0; followed <= maxLinksInARow; ++followed) {
+        const QFileInfo info(at);
+        const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+        bool number = false;
+        const int descriptor = info.fileName().toInt(&number);
+        if (number && descriptor >= 0 && !parent.isEmpty() &&
+            (descriptors.match(parent).hasMatch() || parent == QLatin1String("/dev/fd"))) {
+            struct stat st
+            {};
+            const int flags = ::fcntl(descriptor, F_GETFL);
+            if (flags == -1 || (flags & O_APPEND) == 0 || ::fstat(descriptor, &st) != 0 ||
+                !S_ISREG(st.st_mode))
+                return std::nullopt;
+            return descriptor;
+        }
+        if (!info.isSymLink())
+            return std::nullopt;
+        at = info.symLinkTarget();
+    }
+    return std::nullopt;
+}
+#endif
+
 Target inspect(const QString& path)
 {
     const std::optional<QString> followed = followLinks(path);
@@ -129,6 +167,10 @@ FileResult WholeFileWriter::failure(FileError kind, const QString& reason) const
 
 FileResult WholeFileWriter::open()
 {
+#ifdef Q_OS_UNIX
+    if (const std::optional<int> descriptor = appendingDescriptor(m_path))
+        return openAppending(*descriptor);
+#endif
     const Target target = inspect(m_path);
     if (target.refused != FileError::None)
         return failure(target.refused, QString());
@@ -163,6 +205,27 @@ FileResult WholeFileWriter::openInPlace(const QString& target, bool cut)
         result.path = m_path;
     }
     return result;
+}
+
+FileResult WholeFileWriter::openAppending(int descriptor)
+{
+#ifdef Q_OS_UNIX
+    // A copy of the descriptor shares its place and its appending.
+    const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return failure(FileError::Failed, QString::fromLocal8Bit(std::strerror(errno)));
+    m_inPlace = std::make_unique<QFile>();
+    if (!m_inPlace->open(copy, writeMode, QFileDevice::AutoCloseHandle)) {
+        ::close(copy);
+        const QString reason = m_inPlace->errorString();
+        m_inPlace.reset();
+        return failure(FileError::Failed, reason);
+    }
+    return FileResult::success();
+#else
+    Q_UNUSED(descriptor);
+    return failure(FileError::Failed, QString());
+#endif
 }
 
 FileResult WholeFileWriter::write(const char* data, qint64 size)

@@ -17,7 +17,9 @@
 // refused at once), a file with several hard links keeps them, a file owned
 // by someone else (or another group) keeps its owner, a writable file in a folder the writer
 // may not change is still written. An ordinary file written in place is cut
-// first, so a failure there leaves it as far as it was written.
+// first, so a failure there leaves it as far as it was written. A name of
+// one of the program's own descriptors that holds an ordinary file opened
+// for appending (/dev/stdout under a shell's >>) is appended to through it.
 class WholeFileWriter
 {
 public:
@@ -39,6 +41,7 @@ private:
     FileResult failure(FileError kind, const QString& reason) const;
     FileResult openBeside(const QString& target);
     FileResult openInPlace(const QString& target, bool cut);
+    FileResult openAppending(int descriptor);
 
     QString m_path;
     std::unique_ptr<QSaveFile> m_saveFile;
