@@ -4,30 +4,12 @@
 
 #include <QtAlgorithms>
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
-namespace {
-
-constexpr std::uint64_t ones = 0x0101010101010101ull;
-
-constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7Full;
-
-// The high bit of each byte of v that is zero, and of no other.
-std::uint64_t zeroBytes(std::uint64_t v)
-{
-    return ~(((v & lows) + lows) | v | lows);
-}
-
-std::uint64_t eightAt(const unsigned char* b)
-{
-    std::uint64_t eight;
-    std::memcpy(&eight, b, 8);
-    return eight;
-}
-
-} // namespace
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TORVIN_WORD_SIDE_BY_SIDE 1
+#endif
 
 AsciiWord::AsciiWord(std::u16string_view word)
 {
@@ -73,30 +55,52 @@ bool AsciiWord::standsAt(const unsigned char* b, std::size_t at) const
     return true;
 }
 
-bool AsciiWord::surelyIn(QByteArrayView field) const
+bool AsciiWord::standsInItsField(const SongList& list, SongList::Stored row, const char* at) const
 {
-    const auto* b = reinterpret_cast<const unsigned char*>(field.data());
-    const auto n = std::size_t(field.size());
-    if (m_word.size() > n)
+    for (const int column : {cell::Title, cell::Artist, cell::Genre, cell::Location}) {
+        const QByteArrayView field = list.fieldBytes(row, column);
+        if (at < field.data() || at >= field.data() + field.size())
+            continue;
+        const auto offset = std::size_t(at - field.data());
+        return offset + m_word.size() <= std::size_t(field.size()) &&
+               standsAt(reinterpret_cast<const unsigned char*>(field.data()), offset);
+    }
+    return false;
+}
+
+bool AsciiWord::surelyIn(const SongList& list, SongList::Stored row) const
+{
+    const QByteArrayView text = list.rowTextBytes(row);
+    const auto* b = reinterpret_cast<const unsigned char*>(text.data());
+    const auto n = std::size_t(text.size());
+    if (n < m_word.size())
         return false;
-    const std::size_t places = n - m_word.size() + 1;
+    const std::size_t places = n - 1; // where the first unit may stand with one after it
     std::size_t at = 0;
-    // Eight places at a time: where a byte of the first unit is, and one of
-    // the second after it (the word has two units at least, so the eight
-    // bytes after stay within the field).
-    for (; at + 8 <= places; at += 8) {
-        const std::uint64_t here = eightAt(b + at);
-        const std::uint64_t next = eightAt(b + at + 1);
-        for (std::uint64_t hits =
-                 (zeroBytes(here ^ (ones * m_first[0])) | zeroBytes(here ^ (ones * m_first[1]))) &
-                 (zeroBytes(next ^ (ones * m_second[0])) | zeroBytes(next ^ (ones * m_second[1])));
-             hits != 0; hits &= hits - 1) {
-            if (standsAt(b, at + std::size_t(qCountTrailingZeroBits(hits)) / 8))
+#ifdef TORVIN_WORD_SIDE_BY_SIDE
+    // Sixteen places at a time: a byte of the first unit with one of the
+    // second after it; the rest of the word and its field are looked at
+    // only there.
+    const __m128i first0 = _mm_set1_epi8(char(m_first[0]));
+    const __m128i first1 = _mm_set1_epi8(char(m_first[1]));
+    const __m128i second0 = _mm_set1_epi8(char(m_second[0]));
+    const __m128i second1 = _mm_set1_epi8(char(m_second[1]));
+    for (; at + 16 <= places; at += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at + 1));
+        const __m128i hits = _mm_and_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(here, first0), _mm_cmpeq_epi8(here, first1)),
+            _mm_or_si128(_mm_cmpeq_epi8(next, second0), _mm_cmpeq_epi8(next, second1)));
+        for (unsigned mask = unsigned(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
+            if (standsInItsField(list, row, text.data() + at + qCountTrailingZeroBits(mask)))
                 return true;
         }
     }
+#endif
     for (; at < places; ++at) {
-        if (standsAt(b, at))
+        if ((b[at] == m_first[0] || b[at] == m_first[1]) &&
+            (b[at + 1] == m_second[0] || b[at + 1] == m_second[1]) &&
+            standsInItsField(list, row, text.data() + at))
             return true;
     }
     return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "songdata/list/song_list.h"
+
 #include <QByteArrayView>
 #include <array>
 #include <string>
@@ -23,12 +25,15 @@ public:
     explicit AsciiWord(std::u16string_view word);
 
     bool isSeeable() const { return !m_word.empty(); }
-    // Whether the field, read as code page 932 and folded, surely holds the
-    // word.
-    bool surelyIn(QByteArrayView field) const;
+    // Whether a text field of the row, read as code page 932 and folded,
+    // surely holds the word: the row's text is looked at all at once for
+    // the word's first two units, and only a place where they stand is
+    // looked at in the field it lies in (never across two fields).
+    bool surelyIn(const SongList& list, SongList::Stored row) const;
 
 private:
     bool standsAt(const unsigned char* bytes, std::size_t at) const;
+    bool standsInItsField(const SongList& list, SongList::Stored row, const char* at) const;
 
     std::u16string m_word;
     // The two ASCII bytes the first unit is folded from (the same twice

@@ -161,16 +161,6 @@ bool screenHolds(const SongList& list, SongList::Stored row, DisplayEncoding sho
     return true;
 }
 
-// Whether a field of the row surely holds the word, from its bytes.
-bool holdsAsciiWord(const AsciiWord& word, const SongList& list, SongList::Stored row)
-{
-    for (const int column : searchedFields) {
-        if (word.surelyIn(list.fieldBytes(row, column)))
-            return true;
-    }
-    return false;
-}
-
 // Every row that later matches also matches earlier.
 bool implies(const query::Term& later, const query::Term& earlier)
 {
@@ -273,7 +263,7 @@ bool SongQuery::matches(const SongList& list, SongList::Stored row, DisplayEncod
         // bytes show without folding the fields around it.
         if (!screened)
             screened = list.textShownAsCp932(row, shown) || screenHolds(list, row, shown);
-        if (*screened && holdsAsciiWord(m_asciiWord, list, row))
+        if (*screened && m_asciiWord.surelyIn(list, row))
             return true;
     }
     FoldedFields fields(list, row, shown);
