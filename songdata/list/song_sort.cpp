@@ -77,11 +77,12 @@ public:
           m_parts(list.recordCount(), rowsPerPart), m_arenas(m_parts.size())
     {
         const bool grouped = cell::isText(column) && mayRepeat();
-        // The items and where their texts lie are taken once the grouping
-        // has given back its own room, so that the two never add up.
-        const UnsetVector<std::uint32_t> groups =
-            grouped ? groupIdenticalBytes() : UnsetVector<std::uint32_t>();
+        // The grouping works in the items' room before they are written, and
+        // where their texts lie is taken once it has given back the rest of
+        // its own, so that the two never add up.
         m_items = SortItems(list.recordCount());
+        const UnsetVector<std::uint32_t> groups =
+            grouped ? groupIdenticalBytes(m_items) : UnsetVector<std::uint32_t>();
         // Only a text keeps folded units past its key: a column of numbers
         // takes no room for them, which the rest of its sort can use.
         if (cell::isText(column))
@@ -515,7 +516,12 @@ private:
     // finds its first rows in a table of its own, so that the shares run
     // side by side. The first row is the same whatever the number of
     // shares.
-    UnsetVector<std::uint32_t> groupIdenticalBytes() const
+    // scratch: room for the items, not yet written, which the grouping
+    // uses for its own rows and tables: they are given back before the
+    // items are written, and pages written for the first time cost more
+    // than the grouping's look-ups (about 2.5 us each), so the two share
+    // them instead of faulting in room of their own each.
+    UnsetVector<std::uint32_t> groupIdenticalBytes(SortItems& scratch) const
     {
         const std::size_t n = m_list.recordCount();
         const std::size_t parts = m_parts.size();
@@ -536,17 +542,42 @@ private:
             return shareOf(hashes[i]);
         });
         const auto shareOfRow = [&](std::size_t i) { return shareOf(hashes[i]); };
-        UnsetVector<std::uint32_t> byShare(n);
+        static_assert(sizeof(SortItem) >= sizeof(std::uint32_t) + sizeof(Slot) &&
+                      alignof(SortItem) >= alignof(Slot));
+        auto* const room = reinterpret_cast<unsigned char*>(scratch.data());
+        auto* const byShare = reinterpret_cast<std::uint32_t*>(room);
         byHash.place(shareOfRow,
                      [&](std::size_t i, std::size_t at) { byShare[at] = std::uint32_t(i); });
+        const auto rowsOf = [&](std::size_t share) { return byShare + byHash.bucketStart(share); };
+        const auto countOf = [&](std::size_t share) {
+            return byHash.bucketStart(share + 1) - byHash.bucketStart(share);
+        };
+        std::vector<std::size_t> texts(shares);
+        parallelFor(shares, 1, [&](std::size_t first, std::size_t last) {
+            for (std::size_t share = first; share < last; ++share)
+                texts[share] = expectedTexts(hashes, rowsOf(share), countOf(share));
+        });
+        // The shares' tables after the rows, where they fit.
+        std::vector<Slot*> tables(shares, nullptr);
+        auto* const slots = reinterpret_cast<Slot*>(room + (n * sizeof(std::uint32_t) + 7) / 8 * 8);
+        const std::size_t fit =
+            (scratch.size() * sizeof(SortItem) -
+             std::size_t(slots - reinterpret_cast<Slot*>(room)) * sizeof(Slot)) /
+            sizeof(Slot);
+        std::size_t used = 0;
+        for (std::size_t share = 0; share < shares; ++share) {
+            const std::size_t size = FirstRows::slotsFor(texts[share]);
+            if (used + size > fit)
+                break;
+            tables[share] = slots + used;
+            used += size;
+        }
         // Each share's groups in the share's order, written over its rows,
         // then handed to the rows in theirs: both passes go through memory
         // in order.
         parallelFor(shares, 1, [&](std::size_t first, std::size_t last) {
-            for (std::size_t share = first; share < last; ++share) {
-                const std::size_t start = byHash.bucketStart(share);
-                groupShare(hashes, byShare.data() + start, byHash.bucketStart(share + 1) - start);
-            }
+            for (std::size_t share = first; share < last; ++share)
+                groupShare(hashes, rowsOf(share), countOf(share), texts[share], tables[share]);
         });
         // Each row's hash is read before its group is written over it.
         byHash.place(shareOfRow, [&](std::size_t i, std::size_t at) { hashes[i] = byShare[at]; });
@@ -571,15 +602,27 @@ private:
         // room of both; one made for every row of a share where a few
         // hundred texts come back (the charts of one song) wrote megabytes
         // it never used. Fresh memory costs more than the look-ups in it.
-        explicit FirstRows(std::size_t texts)
+        // room, when given, holds slotsFor(texts) slots: the table lies
+        // there until it grows, else in a vector of its own.
+        FirstRows(std::size_t texts, Slot* room) : m_size(slotsFor(texts))
+        {
+            if (room == nullptr) {
+                m_own.resize(m_size);
+                room = m_own.data();
+            }
+            m_slots = room;
+            std::fill(m_slots, m_slots + m_size, Slot{0, noRow});
+        }
+
+        static std::size_t slotsFor(std::size_t texts)
         {
             std::size_t size = 1024;
             while (size < 2 * texts)
                 size *= 2;
-            m_slots.assign(size, Slot{0, noRow});
+            return size;
         }
 
-        std::size_t mask() const { return m_slots.size() - 1; }
+        std::size_t mask() const { return m_size - 1; }
         const Slot& at(std::size_t i) const { return m_slots[i]; }
 
         // The first row of row's bytes, row itself when they are new;
@@ -593,7 +636,7 @@ private:
             if (m_slots[i].row != noRow)
                 return m_slots[i].row;
             m_slots[i] = {hash, row};
-            if (2 * ++m_count > m_slots.size())
+            if (2 * ++m_count > m_size)
                 grow();
             return row;
         }
@@ -601,9 +644,10 @@ private:
     private:
         void grow()
         {
-            std::vector<Slot> grown(2 * m_slots.size(), Slot{0, noRow});
+            std::vector<Slot> grown(2 * m_size, Slot{0, noRow});
             const std::size_t mask = grown.size() - 1;
-            for (const Slot& slot : m_slots) {
+            for (std::size_t k = 0; k < m_size; ++k) {
+                const Slot& slot = m_slots[k];
                 if (slot.row == noRow)
                     continue;
                 std::size_t i = slot.hash & mask;
@@ -611,10 +655,14 @@ private:
                     i = (i + 1) & mask;
                 grown[i] = slot;
             }
-            m_slots.swap(grown);
+            m_own.swap(grown);
+            m_slots = m_own.data();
+            m_size = m_own.size();
         }
 
-        std::vector<Slot> m_slots;
+        Slot* m_slots = nullptr;
+        std::size_t m_size;
+        std::vector<Slot> m_own;
         std::size_t m_count = 0;
     };
 
@@ -649,9 +697,10 @@ private:
     // each is replaced by that first row, its group, once read (only rows
     // after it are asked for ahead).
     template <typename Hashes>
-    void groupShare(const Hashes& hashes, std::uint32_t* rows, std::size_t count) const
+    void groupShare(const Hashes& hashes, std::uint32_t* rows, std::size_t count, std::size_t texts,
+                    Slot* room) const
     {
-        FirstRows firsts(expectedTexts(hashes, rows, count));
+        FirstRows firsts(texts, room);
         // A share's rows lie far apart, and a row of bytes seen before is
         // compared with the first of them, from anywhere: each would wait on
         // memory several times (two fifths of a title click on invented
