@@ -7,7 +7,7 @@
 // number field's range around the cell read as a whole number, an excluded
 // term not holding); a query without quotes, colons or minus signs is read
 // as its words (the text split at half- and full-width spaces and tabs, each
-// word folded) and nothing else; filterRows keeps exactly the rows that
+// word folded) and nothing else, each word once; filterRows keeps exactly the rows that
 // match, in order; a query that narrows its first half gives the same rows
 // from the rows the first half kept as from all.
 #include "fuzz_rows.h"
@@ -53,6 +53,18 @@ std::vector<std::u16string> wordsOf(const QString& query)
         i = end;
     }
     return words;
+}
+
+// The words in their order, each the first time it comes: a word given
+// again asks nothing more of a row, and the query looks for it once.
+std::vector<std::u16string> onceEach(const std::vector<std::u16string>& words)
+{
+    std::vector<std::u16string> once;
+    for (const std::u16string& word : words) {
+        if (std::find(once.begin(), once.end(), word) == once.end())
+            once.push_back(word);
+    }
+    return once;
 }
 
 // Whether the text needs the grammar: quotes, colons or minus signs, in
@@ -141,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const SongQuery query(text);
     if (!usesTheGrammar(text)) {
         const std::vector<std::u16string> words = wordsOf(text);
-        if (query.terms().size() != words.size() || query.words() != words)
+        if (query.terms().size() != words.size() || query.words() != onceEach(words))
             std::abort();
     }
     const std::vector<std::uint32_t> kept = filterRows(list, query);
